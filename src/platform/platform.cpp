@@ -1,0 +1,19 @@
+#include "platform/platform.h"
+
+#include "platform/lifecycle.h"
+#include "platform/secure_storage.h"
+
+namespace dravik {
+
+Platform systemPlatform(std::shared_ptr<Channels> channels)
+{
+    Platform platform;
+    platform.folders = systemFolders();
+    platform.secureStorage = systemSecureStorage(platform.folders);
+    platform.lifecycle = std::make_shared<Lifecycle>();
+    platform.channels = std::move(channels);
+    // WIRE(files): the opener, the file dialogs and the clipboard.
+    return platform;
+}
+
+} // namespace dravik

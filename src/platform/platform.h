@@ -1,0 +1,30 @@
+// The system's services, as the application is handed them. Tests hand it others.
+#pragma once
+
+#include "platform/folders.h"
+
+#include <memory>
+
+namespace dravik {
+
+class Channels;
+class Clipboard;
+class FileDialogs;
+class Lifecycle;
+class Opener;
+class SecureStorage;
+
+struct Platform {
+    Folders folders;
+    std::shared_ptr<SecureStorage> secureStorage;
+    std::shared_ptr<Lifecycle> lifecycle;
+    std::shared_ptr<Channels> channels;
+    std::shared_ptr<Opener> opener;
+    std::shared_ptr<FileDialogs> fileDialogs;
+    std::shared_ptr<Clipboard> clipboard;
+};
+
+// The real services. The channels come from the engine.
+Platform systemPlatform(std::shared_ptr<Channels> channels);
+
+} // namespace dravik
