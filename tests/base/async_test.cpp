@@ -61,7 +61,9 @@ TEST(Task, GivesItsFirstOutcomeToEveryAwaiter)
     completer.fail(StateError("late"));
     EXPECT_EQ(wait(first), 4);
     EXPECT_EQ(wait(second), 4);
-    failure<Abandoned>(Completer<>().task());
+    // The completer is gone once the statement that made it ends.
+    const auto orphaned = Completer<>().task();
+    failure<Abandoned>(orphaned);
 }
 
 TEST(Async, TimeoutFailsOnlyWhatIsLateAndLeavesNoTimer)
