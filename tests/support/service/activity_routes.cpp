@@ -75,6 +75,12 @@ void addActivityRoutes(Routes &routes, ServiceDomain &domain)
         return QJsonObject();
     });
 
+    routes.add("GET", "/devices/push", [&](const RouteCall &call) { return activity.pushBinding(call.callerId); });
+
+    routes.add("POST", "/devices/push", [&](const RouteCall &call) {
+        return activity.bindPush(call.callerId, call.text("provider"), call.text("push_id"));
+    });
+
     routes.add("GET", "/history/devices", [](const RouteCall &) { return QJsonObject{{"items", QJsonArray()}}; });
 }
 

@@ -6,6 +6,7 @@ ServiceDomain::ServiceDomain()
     : m_directory(m_events)
     , m_conversations(m_directory, m_events)
     , m_activity(m_conversations, m_events)
+    , m_changeSignals(m_events)
 {
     addSessionRoutes(m_routes, *this);
     addDirectoryRoutes(m_routes, *this);

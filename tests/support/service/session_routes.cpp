@@ -1,5 +1,7 @@
 // Signing in and out, switching organization, and the signed-in user's own account.
+#include "base/ids.h"
 #include "base/text.h"
+#include "base/units.h"
 #include "support/service/service_domain.h"
 
 #include <QJsonArray>
@@ -10,6 +12,9 @@ namespace {
 
 constexpr qsizetype kShortestPassword = 12;
 constexpr qsizetype kLongestPassword = 72;
+// The whole multipart body, so a little more than the image itself.
+constexpr qsizetype kLargestAvatarBytes = 2_MiB + 64_KiB;
+constexpr qsizetype kAvatarIdBytes = 8;
 
 QJsonObject session(Directory &directory, const QString &memberId)
 {
@@ -81,6 +86,14 @@ void addSessionRoutes(Routes &routes, ServiceDomain &domain)
             throw DomainRefusal::badRequest("新密码需为 12 到 72 个字节");
         directory.setPassword(call.callerId, password);
         return QJsonObject();
+    });
+
+    routes.add("POST", "/me/avatar", [&](const RouteCall &call) {
+        if (!call.request.contentType.startsWith("multipart/form-data") || call.request.body.isEmpty())
+            throw DomainRefusal::badRequest("请上传图片");
+        if (call.request.body.size() > kLargestAvatarBytes)
+            throw DomainRefusal(413, "file_too_large", "头像不能超过 2 MB");
+        return QJsonObject{{"user", directory.updateMember(call.callerId, {{"avatar_id", newHexId(kAvatarIdBytes)}})}};
     });
 
     routes.add("DELETE", "/me/avatar", [&](const RouteCall &call) {
