@@ -3,7 +3,7 @@
 #include "base/time.h"
 #include "support/service/domain_request.h"
 
-namespace dravik::test {
+namespace dravik::standin {
 
 Activity::Activity(Conversations &conversations, EventLog &events)
     : m_conversations(conversations)
@@ -136,4 +136,4 @@ void Activity::tellParties(const QJsonObject &call)
         m_events.append(call.value(QLatin1StringView(party)).toString(), "call.updated", call, conversationId);
 }
 
-} // namespace dravik::test
+} // namespace dravik::standin

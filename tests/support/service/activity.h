@@ -8,7 +8,7 @@
 #include <QHash>
 #include <QJsonObject>
 
-namespace dravik::test {
+namespace dravik::standin {
 
 class Activity {
 public:
@@ -49,4 +49,4 @@ private:
     qint64 m_lastId = 0;
 };
 
-} // namespace dravik::test
+} // namespace dravik::standin

@@ -2,7 +2,7 @@
 
 #include <QJsonDocument>
 
-namespace dravik::test {
+namespace dravik::standin {
 
 namespace {
 
@@ -70,4 +70,4 @@ void EventSignals::answer(QWebSocket *socket, const QString &message)
         socket->sendTextMessage(frame({{"type", "pong"}}));
 }
 
-} // namespace dravik::test
+} // namespace dravik::standin

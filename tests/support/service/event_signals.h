@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QWebSocket>
 
-namespace dravik::test {
+namespace dravik::standin {
 
 class EventSignals : public QObject {
     Q_OBJECT
@@ -33,4 +33,4 @@ private:
     QMultiHash<QString, QPointer<QWebSocket>> m_sockets;
 };
 
-} // namespace dravik::test
+} // namespace dravik::standin

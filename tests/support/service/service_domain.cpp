@@ -1,6 +1,6 @@
 #include "support/service/service_domain.h"
 
-namespace dravik::test {
+namespace dravik::standin {
 
 ServiceDomain::ServiceDomain()
     : m_directory(m_events)
@@ -25,4 +25,4 @@ std::optional<QString> ServiceDomain::authenticate(const QByteArray &authorizati
     return token.isEmpty() ? std::nullopt : m_directory.memberOfToken(token);
 }
 
-} // namespace dravik::test
+} // namespace dravik::standin

@@ -6,11 +6,11 @@
 #include "support/service/activity.h"
 #include "support/service/conversations.h"
 #include "support/service/directory.h"
+#include "support/service/domain_routes.h"
 #include "support/service/event_log.h"
 #include "support/service/event_signals.h"
-#include "support/service/routes.h"
 
-namespace dravik::test {
+namespace dravik::standin {
 
 class ServiceDomain {
 public:
@@ -34,13 +34,13 @@ private:
     Conversations m_conversations;
     Activity m_activity;
     EventSignals m_changeSignals;
-    Routes m_routes;
+    DomainRoutes m_routes;
 };
 
 // Each adds the endpoints of one area.
-void addSessionRoutes(Routes &routes, ServiceDomain &domain);
-void addDirectoryRoutes(Routes &routes, ServiceDomain &domain);
-void addConversationRoutes(Routes &routes, ServiceDomain &domain);
-void addActivityRoutes(Routes &routes, ServiceDomain &domain);
+void addSessionRoutes(DomainRoutes &routes, ServiceDomain &domain);
+void addDirectoryRoutes(DomainRoutes &routes, ServiceDomain &domain);
+void addConversationRoutes(DomainRoutes &routes, ServiceDomain &domain);
+void addActivityRoutes(DomainRoutes &routes, ServiceDomain &domain);
 
-} // namespace dravik::test
+} // namespace dravik::standin
