@@ -120,4 +120,11 @@ bool MessageRecord::localOnly() const
     return flag("local_only");
 }
 
+MessageRecord MessageRecord::withLocalBody(const QJsonObject &body) const
+{
+    auto changed = with("body", body);
+    changed.remove(QLatin1StringView("local_only"));
+    return MessageRecord(changed);
+}
+
 } // namespace dravik

@@ -50,6 +50,10 @@ public:
     bool expired() const;
     // In a send reply: the service kept the message for this sender only.
     bool localOnly() const;
+
+    // A send reply of a message the service kept for this sender only comes without its body: the copy has the body
+    // that was sent, and no longer says it was kept locally.
+    MessageRecord withLocalBody(const QJsonObject &body) const;
 };
 
 } // namespace dravik

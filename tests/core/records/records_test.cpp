@@ -3,6 +3,7 @@
 #include "core/records/call_record.h"
 #include "core/records/event_record.h"
 #include "core/records/member_record.h"
+#include "core/records/message_record.h"
 
 namespace dravik::test {
 namespace {
@@ -42,6 +43,16 @@ TEST(ConversationRecord, MovesMarksForwardOnlyAndKeepsUnknownKeys)
     EXPECT_EQ(raised.withReadSeqAtLeast(2).withSeqAtLeast(1), raised);
     // An absent mark is raised even to 0, so the copy says what it knows.
     EXPECT_TRUE(ConversationRecord(object(R"({"id":"c1"})")).withReadSeqAtLeast(0).hasReadSeq());
+}
+
+TEST(MessageRecord, TakesTheSentBodyIntoALocalOnlyReply)
+{
+    const MessageRecord reply(object(R"({"id":"m1","seq":4,"local_only":true,"kind":"text"})"));
+    const auto kept = reply.withLocalBody(object(R"({"text":"只给自己"})"));
+    EXPECT_FALSE(kept.localOnly());
+    EXPECT_FALSE(kept.json().contains("local_only"));
+    EXPECT_EQ(kept.body().text(), "只给自己");
+    EXPECT_EQ(kept.seq(), 4);
 }
 
 TEST(MemberRecord, WithoutKindIsNeitherHumanNorAgent)
