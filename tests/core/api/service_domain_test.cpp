@@ -267,6 +267,36 @@ TEST_F(ServiceDomainTest, TellsEachChangeToWhomItConcerns)
     EXPECT_EQ(newest(bobId).value("data").toObject().value("state"), "accepted");
 }
 
+TEST_F(ServiceDomainTest, ForwardsCopiesAndHoldsBackForTheSenderOnly)
+{
+    const auto source = domain.conversations().post(directId, bobId, "file", {{"name", "报告.pdf"}});
+    const auto groupId = domain.conversations().addGroup(aliceId, "群", {bobId});
+    const auto forwarded = call("POST", "/conversations/" + groupId.toUtf8() + "/forward",
+                                {{"message_id", source.value("id")}, {"client_message_id", "f1"}});
+    ASSERT_EQ(forwarded.status, 200);
+    EXPECT_EQ(forwarded.body.value("kind"), "file");
+    EXPECT_EQ(forwarded.body.value("body"), source.value("body"));
+    EXPECT_EQ(forwarded.body.value("forwarded_from").toObject().value("sender_name"), source.value("sender_name"));
+    EXPECT_EQ(call("POST", "/conversations/" + groupId.toUtf8() + "/forward",
+                   {{"message_id", "missing"}, {"client_message_id", "f2"}})
+                  .status,
+              404);
+
+    domain.conversations().setKeptForSenderOnly(groupId, true);
+    const auto bobEvents = domain.events().head(bobId);
+    const auto held = call("POST", "/conversations/" + groupId.toUtf8() + "/messages",
+                           {{"client_message_id", "h1"}, {"kind", "text"}, {"body", QJsonObject{{"text", "仅自己"}}}});
+    EXPECT_TRUE(held.body.value("local_only").toBool());
+    EXPECT_FALSE(held.body.contains("body"));
+    EXPECT_EQ(domain.events().head(bobId), bobEvents);
+    const auto bobToken = domain.directory().issueToken(bobId);
+    const auto bobPage =
+        call("GET", "/conversations/" + groupId.toUtf8() + "/messages", {}, bobToken, "backwards=true");
+    EXPECT_EQ(bobPage.body.value("items").toArray().size(), 1);
+    EXPECT_EQ(domain.conversations().record(groupId, bobId).value("seq"), 1);
+    EXPECT_EQ(domain.conversations().record(groupId, aliceId).value("seq"), 2);
+}
+
 TEST_F(ServiceDomainTest, FindsIdsThatNeedEncoding)
 {
     const auto oddId = domain.conversations().addGroup(aliceId, "群", {bobId}, "a/b c");

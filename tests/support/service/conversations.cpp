@@ -249,7 +249,7 @@ QJsonObject Conversations::record(const QString &conversationId, const QString &
         {"peer_id", orNull(peerId)},
         {"owner_id", conversation.ownerId},
         {"session", conversation.session},
-        {"seq", qint64(conversation.messages.size())},
+        {"seq", newestSeq(conversation, viewerId)},
         {"created_at", conversation.createdAt},
         {"automation_paused", false},
     };
@@ -279,6 +279,12 @@ QList<QJsonObject> Conversations::messages(const QString &conversationId) const
     for (const auto &message : find(conversationId).messages)
         records.append(message.record);
     return records;
+}
+
+qint64 Conversations::newestSeq(const Conversation &conversation, const QString &viewerId) const
+{
+    const auto visible = visibleMessages(conversation, viewerId);
+    return visible.isEmpty() ? 0 : visible.last().value("seq").toInteger();
 }
 
 QList<QJsonObject> Conversations::visibleMessages(const Conversation &conversation, const QString &viewerId) const

@@ -83,6 +83,7 @@ private:
     QString add(Conversation conversation, QString id);
     const Conversation &find(const QString &conversationId) const;
     QList<QJsonObject> visibleMessages(const Conversation &conversation, const QString &viewerId) const;
+    qint64 newestSeq(const Conversation &conversation, const QString &viewerId) const;
     void tellMembers(const QString &conversationId);
 
     Directory &m_directory;
