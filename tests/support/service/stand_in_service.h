@@ -1,0 +1,25 @@
+// The stand-in service as tests and the program start it: the server on loopback, carrying the domain's endpoints
+// and its change signal. Tests seed and inspect the state through `domain()` and steer the network through `server()`.
+#pragma once
+
+#include "support/service/server.h"
+#include "support/service/service_domain.h"
+
+namespace dravik::standin {
+
+class StandInService {
+public:
+    StandInService();
+    Q_DISABLE_COPY_MOVE(StandInService)
+
+    ServiceDomain &domain() { return m_domain; }
+    Server &server() { return m_server; }
+    QString address() const { return m_server.address(); }
+
+private:
+    // The domain outlives the server, which owns the sockets that the domain signals.
+    ServiceDomain m_domain;
+    Server m_server;
+};
+
+} // namespace dravik::standin
