@@ -126,7 +126,7 @@ QColor Button::fill() const
 QColor Button::foreground() const
 {
     if (m_busy)
-        return (m_kind == Kind::Primary || m_kind == Kind::Danger) ? theme::kPrimary : theme::kSecondaryText;
+        return (m_kind == Kind::Primary || m_kind == Kind::Danger) ? theme::kOnPrimary : theme::kPrimary;
     if (!isEnabled())
         return theme::kDisabledText;
     switch (m_kind) {
@@ -286,7 +286,10 @@ void IconButton::paintEvent(QPaintEvent *)
     const QColor color = !isEnabled() ? theme::kDisabledText : m_highlighted ? theme::kPrimary : m_color;
     const QRectF glyph(0, 0, kIconButtonGlyph, kIconButtonGlyph);
     m_icon.paint(painter, glyph.translated(area.center() - glyph.center()), color);
-    paintBadge(painter, area.topRight() + QPointF(-6, 7), m_badge);
+    const QSizeF badge = badgeSize(m_badge);
+    const qreal badgeX =
+        std::min(area.right() - badge.width() / 2, glyph.translated(area.center() - glyph.center()).right());
+    paintBadge(painter, QPointF(badgeX, area.top() + badge.height() / 2), m_badge);
 }
 
 void IconButton::keyPressEvent(QKeyEvent *event)

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kIconSize = 64;
 constexpr float kIconOpacity = 0.45F;
-constexpr int kMaximumTextWidth = 360;
+constexpr int kSideMargin = 32;
 
 } // namespace
 
@@ -25,23 +25,22 @@ EmptyState::EmptyState(const Icon &icon, const QString &title, const QString &hi
     faded.setAlphaF(kIconOpacity);
     view->setColor(faded);
 
-    m_title->setAlignment(Qt::AlignHCenter);
-    m_title->setWrapping(true);
-    m_title->setMaximumWidth(kMaximumTextWidth);
-    m_hint->setAlignment(Qt::AlignHCenter);
-    m_hint->setWrapping(true);
+    // The texts span the width and wrap within it, centred, so the layout can measure their height.
+    for (Label *label : {m_title, m_hint}) {
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setWrapping(true);
+    }
     m_hint->setColor(theme::kSecondaryText);
-    m_hint->setMaximumWidth(kMaximumTextWidth);
     m_hint->setVisible(!hint.isEmpty());
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(theme::kGapHuge, theme::kGapHuge, theme::kGapHuge, theme::kGapHuge);
-    column->setSpacing(theme::kGap);
+    column->setContentsMargins(kSideMargin, theme::kGapHuge, kSideMargin, theme::kGapHuge);
+    column->setSpacing(theme::kGapSmall);
     column->addStretch(1);
     column->addWidget(view, 0, Qt::AlignHCenter);
-    column->addSpacing(theme::kGapSmall);
-    column->addWidget(m_title, 0, Qt::AlignHCenter);
-    column->addWidget(m_hint, 0, Qt::AlignHCenter);
+    column->addSpacing(theme::kGap);
+    column->addWidget(m_title);
+    column->addWidget(m_hint);
     column->addStretch(1);
 }
 

@@ -17,6 +17,7 @@ constexpr int kMinimumWidth = 168;
 constexpr int kMaximumWidth = 320;
 constexpr int kEdgeMargin = 8;
 constexpr int kMenuShadow = 10;
+constexpr int kTextSlack = 12; // measuring mixed Chinese and Latin text comes out a little short
 
 } // namespace
 
@@ -45,7 +46,7 @@ QSize Menu::sizeHint() const
         anyIcon = anyIcon || !item.icon.isNull();
     }
     const int iconRoom = anyIcon ? theme::kIconSize + theme::kGapMedium : 0;
-    const int width = std::clamp(widest + iconRoom + 2 * kItemPadding, kMinimumWidth, kMaximumWidth);
+    const int width = std::clamp(widest + iconRoom + 2 * kItemPadding + kTextSlack, kMinimumWidth, kMaximumWidth);
     const int height = static_cast<int>(m_items.size()) * kItemHeight + 2 * kVerticalPadding;
     return {width + 2 * kMenuShadow, height + 2 * kMenuShadow};
 }

@@ -96,7 +96,7 @@ void Page::updateBack()
         return;
     const Navigator *shownOn = navigator();
     const bool first = shownOn && !shownOn->entries().isEmpty() && shownOn->entries().first() == this;
-    m_back->setVisible(!first);
+    m_back->setVisible(shownOn && !first);
     m_back->setEnabled(isClosable());
 }
 

@@ -22,6 +22,8 @@ constexpr int kAreaPadding = 8;
 constexpr int kLabelGap = 6;
 constexpr int kRevealButtonSize = 30;
 
+constexpr auto kBareInputStyle = "background: transparent; border: none; lineedit-password-character: 8226;";
+
 constexpr Qt::InputMethodHints kSecretHints =
     Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhPreferLatin;
 
@@ -37,6 +39,8 @@ void makeBare(QWidget *input)
     input->setPalette(colors);
     input->setFont(theme::font(theme::TextStyle::Body));
     input->setAutoFillBackground(false);
+    // The application's style sheet would otherwise give the input a background of its own.
+    input->setStyleSheet(kBareInputStyle);
 }
 
 Label *makeCaption(const QString &text, QWidget *parent)
