@@ -171,7 +171,19 @@ void Tile::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_pressed = true;
+    m_pressedAt = event->globalPosition().toPoint();
     update();
+}
+
+void Tile::mouseMoveEvent(QMouseEvent *event)
+{
+    // A press that wanders off is a drag or a swipe, not a click.
+    const QPoint moved = event->globalPosition().toPoint() - m_pressedAt;
+    if (m_pressed && moved.manhattanLength() > LongPress::kSlackPixels) {
+        m_pressed = false;
+        update();
+    }
+    QWidget::mouseMoveEvent(event);
 }
 
 void Tile::mouseReleaseEvent(QMouseEvent *event)

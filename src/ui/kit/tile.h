@@ -48,6 +48,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -66,6 +67,7 @@ private:
     LongPress *m_longPress;
     bool m_selected = false;
     bool m_pressed = false;
+    QPoint m_pressedAt;
     bool m_hovered = false;
     bool m_keyboardFocus = false;
     bool m_dense = false;
