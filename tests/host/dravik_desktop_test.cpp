@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QWidget>
 
 namespace dravik::test {
@@ -29,6 +30,17 @@ QString xdotool(const QStringList &arguments)
 QString visibleWindow(const QString &title)
 {
     return xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}).section('\n', 0, 0);
+}
+
+// The program's visible windows other than its main window: its tray icon, when it is in a tray.
+QString trayIcon(const QString &mainWindow)
+{
+    const auto windows = xdotool({"search", "--onlyvisible", "--class", "^dravik$"}).split('\n', Qt::SkipEmptyParts);
+    for (const auto &window : windows) {
+        if (window != mainWindow)
+            return window;
+    }
+    return {};
 }
 
 QString activeWindowName()
@@ -98,12 +110,28 @@ protected:
 
     QString start()
     {
+        // Whatever the working directory, the program finds its library beside itself.
+        first.setWorkingDirectory(QDir::rootPath());
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", data.path());
+        first.setProcessEnvironment(environment);
         first.start(buildPath("dravik"));
         QString window;
         waitUntil([&] { return !(window = visibleWindow("维岚")).isEmpty(); });
         return window;
     }
 
+    // Closes the main window as the user does, by the window manager's key.
+    static void closeByKey()
+    {
+        waitUntil([&] { return activeWindowName() == "维岚"; });
+        xdotool({"key", "alt+F4"});
+    }
+
+    QString preferenceFile() const { return data.filePath("dravik/window-close-preference"); }
+
+    // The program's files, its close preference among them, are this test's own.
+    QTemporaryDir data;
     QProcess first;
 };
 
@@ -137,19 +165,49 @@ TEST_F(Program, ASecondStartBringsUpTheFirstAndEndsWithZero)
 TEST_F(Program, WithoutATrayTheFirstCloseAsksAndThenSaysWhyTheWindowStays)
 {
     const auto window = start();
-    waitUntil([&] { return activeWindowName() == "维岚"; });
-    xdotool({"key", "alt+F4"});
+    closeByKey();
 
     // The emphasised choice is to keep the program in the tray, which this desktop lacks.
     waitUntil([&] { return activeWindowName() == "关闭窗口时"; });
     xdotool({"key", "Return"});
     waitUntil([&] { return activeWindowName() == "操作未完成"; });
     EXPECT_EQ(visibleWindow("维岚"), window);
-    EXPECT_EQ(readFile(QDir::homePath() + "/.local/share/dravik/window-close-preference"), "tray");
+    EXPECT_EQ(readFile(preferenceFile()), "tray");
 
     xdotool({"key", "Return"});
     waitUntil([&] { return visibleWindow("操作未完成").isEmpty(); });
     EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(Program, UnderATrayTheWindowHidesThereComesBackAndQuitsFromTheMenu)
+{
+    QProcess tray;
+    tray.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "120"});
+    waitUntil([] { return !xdotool({"search", "--onlyvisible", "--class", "^trayer$"}).isEmpty(); });
+    const auto window = start();
+
+    closeByKey();
+    waitUntil([&] { return activeWindowName() == "关闭窗口时"; });
+    xdotool({"key", "Return"});
+    QString icon;
+    waitUntil([&] { return visibleWindow("维岚").isEmpty() && !(icon = trayIcon(window)).isEmpty(); });
+
+    // A click on the icon brings the window back and takes the icon away.
+    xdotool({"mousemove", "--window", icon, "5", "5", "click", "1"});
+    waitUntil([&] { return visibleWindow("维岚") == window && trayIcon(window).isEmpty(); });
+
+    // The choice is remembered: this close hides the window without asking.
+    closeByKey();
+    waitUntil([&] { return visibleWindow("维岚").isEmpty() && !(icon = trayIcon(window)).isEmpty(); });
+
+    // The menu's last entry ends the program.
+    xdotool({"mousemove", "--window", icon, "5", "5", "click", "3"});
+    waitUntil([] { return xdotool({"search", "--onlyvisible", "--class", "^dravik$"}).count('\n') == 1; });
+    xdotool({"key", "Up", "Return"});
+    ASSERT_TRUE(first.waitForFinished(kProcessLimitMs));
+    EXPECT_EQ(first.exitCode(), 0);
+    tray.terminate();
+    tray.waitForFinished(kProcessLimitMs);
 }
 
 } // namespace
