@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include "engine/application_link.h"
+#include "engine/lifecycle_watch.h"
 #include "engine/switchboard.h"
 
 #include "base/clock.h"
@@ -27,53 +28,6 @@ void complain(const QString &what)
     std::fprintf(stderr, "dravik: %s\n", qUtf8Printable(what));
 }
 
-// Tells the application how the window that holds its view is shown.
-class LifecycleWatch : public QObject {
-public:
-    LifecycleWatch(QWidget *window, std::function<void(LifecycleState)> report)
-        : QObject(window)
-        , m_window(window)
-        , m_report(std::move(report))
-    {
-        window->installEventFilter(this);
-        update();
-    }
-
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::Show:
-        case QEvent::Hide:
-        case QEvent::WindowActivate:
-        case QEvent::WindowDeactivate:
-        case QEvent::WindowStateChange:
-            update();
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    void update()
-    {
-        auto state = LifecycleState::Inactive;
-        if (!m_window->isVisible() || m_window->isMinimized())
-            state = LifecycleState::Hidden;
-        else if (m_window->isActiveWindow())
-            state = LifecycleState::Resumed;
-        if (state == m_last || !m_report)
-            return;
-        m_last = state;
-        m_report(state);
-    }
-
-    QWidget *m_window;
-    std::function<void(LifecycleState)> m_report;
-    std::optional<LifecycleState> m_last;
-};
-
 class QtEngine : public Engine {
 public:
     QtEngine(int &argc, char **argv, Project project)
@@ -89,6 +43,7 @@ public:
 
     ~QtEngine() override
     {
+        delete m_watch;
         delete m_view;
         m_switchboard.close();
     }
@@ -124,7 +79,8 @@ public:
         auto *layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_view);
-        new LifecycleWatch(window, [this](LifecycleState state) {
+        delete m_watch;
+        m_watch = new LifecycleWatch(window, [this](LifecycleState state) {
             if (m_link.lifecycleChanged)
                 m_link.lifecycleChanged(state);
         });
@@ -155,6 +111,7 @@ private:
     Switchboard m_switchboard;
     ApplicationLink m_link;
     QPointer<QWidget> m_view;
+    QPointer<LifecycleWatch> m_watch;
 };
 
 class ClockAlarm : public Alarm {

@@ -83,13 +83,15 @@ bool HostWindow::hideToTray()
 void HostWindow::ask(const std::string &title, const std::string &question, std::function<void(bool yes)> answer)
 {
     auto *box = new QMessageBox(QMessageBox::Question, QString::fromStdString(title), QString::fromStdString(question),
-                                QMessageBox::Yes | QMessageBox::No, this);
+                                QMessageBox::NoButton, this);
     box->setTextFormat(Qt::PlainText);
-    box->setDefaultButton(QMessageBox::No);
-    box->setEscapeButton(QMessageBox::No);
+    auto *yes = box->addButton("是", QMessageBox::YesRole);
+    auto *no = box->addButton("否", QMessageBox::NoRole);
+    box->setDefaultButton(no);
+    box->setEscapeButton(no);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this,
-            [box, answer = std::move(answer)] { answer(box->clickedButton() == box->button(QMessageBox::Yes)); });
+            [box, yes, answer = std::move(answer)] { answer(box->clickedButton() == yes); });
     box->open();
 }
 
