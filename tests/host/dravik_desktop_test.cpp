@@ -179,6 +179,17 @@ TEST_F(Program, WithoutATrayTheFirstCloseAsksAndThenSaysWhyTheWindowStays)
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 
+TEST(ProgramAlone, EndsWithOneWithoutItsLibrary)
+{
+    const QTemporaryDir folder;
+    const auto program = folder.filePath("dravik");
+    ASSERT_TRUE(QFile::copy(buildPath("dravik"), program));
+    QProcess alone;
+    alone.start(program);
+    ASSERT_TRUE(alone.waitForFinished(kProcessLimitMs));
+    EXPECT_EQ(alone.exitCode(), 1);
+}
+
 TEST_F(Program, UnderATrayTheWindowHidesThereComesBackAndQuitsFromTheMenu)
 {
     QProcess tray;
