@@ -33,9 +33,10 @@ public:
         }
         namespace text = window_close_text;
         auto *box = messageBox(text::kTitle, text::prompt(current));
-        box->addButton(text::kCancel, QMessageBox::RejectRole);
-        auto *quit = box->addButton(text::kQuit, QMessageBox::DestructiveRole);
-        auto *tray = box->addButton(text::kTray, QMessageBox::AcceptRole);
+        // One role for all, so that they stay in this order.
+        box->setEscapeButton(box->addButton(text::kCancel, QMessageBox::ActionRole));
+        auto *quit = box->addButton(text::kQuit, QMessageBox::ActionRole);
+        auto *tray = box->addButton(text::kTray, QMessageBox::ActionRole);
         box->setDefaultButton(tray);
         QObject::connect(box, &QMessageBox::finished, box, [box, quit, tray, chosen] {
             if (box->clickedButton() == tray)
