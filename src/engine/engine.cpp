@@ -31,12 +31,12 @@ void complain(const QString &what)
 class QtEngine : public Engine {
 public:
     QtEngine(int &argc, char **argv, Project project)
+        : m_project(std::move(project))
     {
         if (!QCoreApplication::instance()) {
             m_application = std::make_unique<QApplication>(argc, argv);
             QApplication::setQuitOnLastWindowClosed(false);
         }
-        m_project = std::move(project);
         m_link.messenger = &m_switchboard.application();
         m_link.arguments = m_project.arguments;
     }
@@ -50,8 +50,9 @@ public:
 
     bool load()
     {
-        QDir data(QCoreApplication::applicationDirPath());
-        data.cd(QString::fromStdString(m_project.dataFolder));
+        // Beside the executable, never in the working directory.
+        const QDir data(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromStdString(m_project.dataFolder)));
         // The library stays loaded to the end: objects it made may outlive the view.
         QLibrary library(data.filePath(kLibraryName));
         const auto entry = reinterpret_cast<Entry>(library.resolve(kApplicationEntry));

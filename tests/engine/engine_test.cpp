@@ -12,6 +12,7 @@ TEST(Engine, GivesNothingWithoutTheApplicationLibrary)
     char name[] = "dravik";
     char *argv[] = {name, nullptr};
     EXPECT_FALSE(engine::Engine::start(argc, argv, {.dataFolder = empty.path().toStdString()}));
+    EXPECT_FALSE(engine::Engine::start(argc, argv, {.dataFolder = empty.filePath("missing").toStdString()}));
 }
 
 } // namespace
