@@ -1,0 +1,225 @@
+#include "engine/engine.h"
+
+#include "base/files.h"
+#include "support/paths.h"
+#include "support/wait.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWidget>
+
+namespace dravik::test {
+namespace {
+
+constexpr int kProcessLimitMs = 30'000;
+
+QString xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start("xdotool", arguments);
+    process.waitForFinished(kProcessLimitMs);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The visible top-level window with exactly this title, or "".
+QString visibleWindow(const QString &title)
+{
+    return xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}).section('\n', 0, 0);
+}
+
+// The program's visible windows other than its main window: its tray icon, when it is in a tray.
+QString trayIcon(const QString &mainWindow)
+{
+    const auto windows = xdotool({"search", "--onlyvisible", "--class", "^dravik$"}).split('\n', Qt::SkipEmptyParts);
+    for (const auto &window : windows) {
+        if (window != mainWindow)
+            return window;
+    }
+    return {};
+}
+
+QString activeWindowName()
+{
+    return xdotool({"getactivewindow", "getwindowname"});
+}
+
+// Records the first paint of a widget.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget *widget, QStringList &trace)
+        : m_trace(trace)
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !std::exchange(m_painted, true))
+            m_trace << "view painted";
+        return false;
+    }
+
+private:
+    QStringList &m_trace;
+    bool m_painted = false;
+};
+
+TEST(Engine, DrawsTheViewsFirstFrameBeforeTheHostShowsItsWindowAndThenTheApplicationIsReady)
+{
+    int argc = 1;
+    char name[] = "dravik";
+    char *argv[] = {name, nullptr};
+    const auto engine = engine::Engine::start(argc, argv, {.dataFolder = buildPath("data").toStdString()});
+    ASSERT_TRUE(engine);
+
+    QStringList trace;
+    engine->messenger().setHandler("com.quenlow.dravik/window",
+                                   [&trace](const std::string &method, const std::string &, engine::Reply reply) {
+                                       trace << "host heard " + QString::fromStdString(method);
+                                       reply(engine::MethodResult::success());
+                                   });
+    QWidget window;
+    window.resize(640, 400);
+    engine->attachView(window.winId());
+    auto *view = window.findChild<QWidget *>("root");
+    ASSERT_TRUE(view);
+    const FirstPaint watch(view, trace);
+
+    engine->onNextFrame([&] {
+        trace << (window.isVisible() ? "frame, window shown" : "frame, window hidden");
+        window.show();
+    });
+    EXPECT_TRUE(trace.isEmpty());
+    waitUntil([&] { return trace.contains("host heard ready"); });
+    EXPECT_EQ(trace, QStringList({"view painted", "frame, window hidden", "host heard ready"}));
+    EXPECT_EQ(view->size(), window.size());
+}
+
+class Program : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        first.terminate();
+        first.waitForFinished(kProcessLimitMs);
+    }
+
+    QString start()
+    {
+        // Whatever the working directory, the program finds its library beside itself.
+        first.setWorkingDirectory(QDir::rootPath());
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", data.path());
+        first.setProcessEnvironment(environment);
+        first.start(buildPath("dravik"));
+        QString window;
+        waitUntil([&] { return !(window = visibleWindow("维岚")).isEmpty(); });
+        return window;
+    }
+
+    // Closes the main window as the user does, by the window manager's key.
+    static void closeByKey()
+    {
+        waitUntil([&] { return activeWindowName() == "维岚"; });
+        xdotool({"key", "alt+F4"});
+    }
+
+    QString preferenceFile() const { return data.filePath("dravik/window-close-preference"); }
+
+    // The program's files, its close preference among them, are this test's own.
+    QTemporaryDir data;
+    QProcess first;
+};
+
+TEST_F(Program, OpensOneTitledWindowShowingTheApplication)
+{
+    const auto window = start();
+    EXPECT_THAT(xdotool({"getwindowgeometry", window}).toStdString(), testing::HasSubstr("Geometry: 1280x800"));
+
+    // Already drawn when it shows: the page's own background, not a blank window.
+    const auto frame = QGuiApplication::primaryScreen()->grabWindow(window.toULongLong()).toImage();
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_EQ(frame.pixelColor(20, 20), QColor(0xF4, 0xF6, 0xF5));
+}
+
+TEST_F(Program, ASecondStartBringsUpTheFirstAndEndsWithZero)
+{
+    const auto window = start();
+    xdotool({"windowminimize", "--sync", window});
+    EXPECT_TRUE(visibleWindow("维岚").isEmpty());
+
+    QProcess second;
+    second.start(buildPath("dravik"), {"--unused"});
+    ASSERT_TRUE(second.waitForFinished(kProcessLimitMs));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+
+    waitUntil([&] { return visibleWindow("维岚") == window && activeWindowName() == "维岚"; });
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(Program, WithoutATrayTheFirstCloseAsksAndThenSaysWhyTheWindowStays)
+{
+    const auto window = start();
+    closeByKey();
+
+    // The emphasised choice is to keep the program in the tray, which this desktop lacks.
+    waitUntil([&] { return activeWindowName() == "关闭窗口时"; });
+    xdotool({"key", "Return"});
+    waitUntil([&] { return activeWindowName() == "操作未完成"; });
+    EXPECT_EQ(visibleWindow("维岚"), window);
+    EXPECT_EQ(readFile(preferenceFile()), "tray");
+
+    xdotool({"key", "Return"});
+    waitUntil([&] { return visibleWindow("操作未完成").isEmpty(); });
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST(ProgramAlone, EndsWithOneWithoutItsLibrary)
+{
+    const QTemporaryDir folder;
+    const auto program = folder.filePath("dravik");
+    ASSERT_TRUE(QFile::copy(buildPath("dravik"), program));
+    QProcess alone;
+    alone.start(program);
+    ASSERT_TRUE(alone.waitForFinished(kProcessLimitMs));
+    EXPECT_EQ(alone.exitCode(), 1);
+}
+
+TEST_F(Program, UnderATrayTheWindowHidesThereComesBackAndQuitsFromTheMenu)
+{
+    QProcess tray;
+    tray.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "120"});
+    waitUntil([] { return !xdotool({"search", "--onlyvisible", "--class", "^trayer$"}).isEmpty(); });
+    const auto window = start();
+
+    closeByKey();
+    waitUntil([&] { return activeWindowName() == "关闭窗口时"; });
+    xdotool({"key", "Return"});
+    QString icon;
+    waitUntil([&] { return visibleWindow("维岚").isEmpty() && !(icon = trayIcon(window)).isEmpty(); });
+
+    // A click on the icon brings the window back and takes the icon away.
+    xdotool({"mousemove", "--window", icon, "5", "5", "click", "1"});
+    waitUntil([&] { return visibleWindow("维岚") == window && trayIcon(window).isEmpty(); });
+
+    // The choice is remembered: this close hides the window without asking.
+    closeByKey();
+    waitUntil([&] { return visibleWindow("维岚").isEmpty() && !(icon = trayIcon(window)).isEmpty(); });
+
+    // The menu's last entry ends the program.
+    xdotool({"mousemove", "--window", icon, "5", "5", "click", "3"});
+    waitUntil([] { return xdotool({"search", "--onlyvisible", "--class", "^dravik$"}).count('\n') == 1; });
+    xdotool({"key", "Up", "Return"});
+    ASSERT_TRUE(first.waitForFinished(kProcessLimitMs));
+    EXPECT_EQ(first.exitCode(), 0);
+    tray.terminate();
+    tray.waitForFinished(kProcessLimitMs);
+}
+
+} // namespace
+} // namespace dravik::test
