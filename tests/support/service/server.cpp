@@ -101,11 +101,12 @@ public:
         QMetaObject::invokeMethod(this, &Connection::readRequests, Qt::QueuedConnection);
     }
 
-    // Promises the whole body, sends half of it and closes.
-    void answerCut(const HttpResponse &response)
+    // Promises the whole body and sends half of it; then closes, or sends nothing more.
+    void answerHalf(const HttpResponse &response, bool close)
     {
         m_socket->write(serialise(response, true, response.body.size() / 2));
-        drop();
+        if (close)
+            drop();
     }
 
     // Closes without a word more; what was written still goes out.
@@ -317,7 +318,8 @@ void Server::serve(Connection *connection, HttpRequest request)
         });
         return;
     case Fault::Kind::CutBody:
-        connection->answerCut(dispatch(request));
+    case Fault::Kind::StallBody:
+        connection->answerHalf(dispatch(request), fault->kind == Fault::Kind::CutBody);
         return;
     case Fault::Kind::CommitThenDrop:
         dispatch(request);

@@ -33,6 +33,7 @@ struct Fault {
         Stall,          // never answers; the handler doesn't run
         CutBody,        // runs the handler, promises the whole body's length, sends half of it and closes
         CommitThenDrop, // runs the handler, then closes without answering
+        StallBody,      // runs the handler, sends the head and half of the body, then nothing more
     };
 
     Kind kind;
@@ -43,6 +44,7 @@ struct Fault {
     static Fault stall() { return {Kind::Stall}; }
     static Fault cutBody() { return {Kind::CutBody}; }
     static Fault commitThenDrop() { return {Kind::CommitThenDrop}; }
+    static Fault stallBody() { return {Kind::StallBody}; }
 };
 
 using Handler = std::function<HttpResponse(const HttpRequest &request)>;
