@@ -260,6 +260,12 @@ void Server::pushText(const QString &pattern, const QString &text)
         socket->sendTextMessage(text);
 }
 
+void Server::dropSockets(const QString &pattern)
+{
+    for (QWebSocket *socket : sockets(pattern))
+        socket->abort();
+}
+
 void Server::faultRoute(const QByteArray &method, const QString &pattern, Fault fault)
 {
     m_routeFaults.append(RouteFault{method, patternSegments(pattern), fault});
