@@ -87,6 +87,7 @@ TEST_F(EventSyncService, FetchesAndAcknowledgesTheLogAndGoesOnFromItsCursorAfter
     receive(250);
     wait(sync->catchUp());
     EXPECT_EQ(requestedCursors(), (QStringList{"0", "100", "200"}));
+    EXPECT_EQ(service.server().logged("GET", "/v1/events").first().queryValue("limit"), "100");
     EXPECT_EQ(service.domain().events().acknowledged(memberId), 250);
     EXPECT_EQ(handed, 250);
     EXPECT_EQ(storedSeq(), 250);
