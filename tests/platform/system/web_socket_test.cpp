@@ -1,5 +1,6 @@
 #include "base/async.h"
 #include "platform/web_socket.h"
+#include "support/service/server.h"
 #include "support/wait.h"
 
 #include <QTcpServer>
@@ -54,7 +55,7 @@ TEST_F(WebSocketTest, OpensWithItsHeadersAndCarriesTextAndPings)
 {
     const auto socket = systemWebSocket();
     Emissions emissions(*socket);
-    socket->open(url(), {{"Authorization", "Bearer t0ken"}});
+    socket->open({url(), {{"Authorization", "Bearer t0ken"}}, std::nullopt});
     waitUntil([&] { return emissions.opened == 1 && peer; });
     EXPECT_EQ(peer->request().rawHeader("Authorization"), "Bearer t0ken");
     EXPECT_EQ(peer->requestUrl().query(), "cursor=7");
@@ -77,7 +78,7 @@ TEST_F(WebSocketTest, ClosingIsQuiet)
 {
     const auto socket = systemWebSocket();
     Emissions emissions(*socket);
-    socket->open(url(), {});
+    socket->open({url(), {}, std::nullopt});
     waitUntil([&] { return emissions.opened == 1 && peer; });
     bool peerGone = false;
     QObject::connect(peer, &QWebSocket::disconnected, [&] { peerGone = true; });
@@ -108,7 +109,7 @@ TEST(WebSocket, ARefusedUpgradeOrAbsentServerFailsOnce)
     for (const auto port : {refuser.serverPort(), closedPort}) {
         const auto socket = systemWebSocket();
         Emissions emissions(*socket);
-        socket->open(QUrl(QString("ws://127.0.0.1:%1/v1/events/ws").arg(port)), {});
+        socket->open({QUrl(QString("ws://127.0.0.1:%1/v1/events/ws").arg(port)), {}, std::nullopt});
         waitUntil([&] { return emissions.ends() > 0; });
         for (int turn = 0; turn < 20; ++turn)
             wait(nextTurn());
@@ -116,6 +117,32 @@ TEST(WebSocket, ARefusedUpgradeOrAbsentServerFailsOnce)
         EXPECT_EQ(emissions.failures.size(), 1) << port;
         EXPECT_EQ(emissions.closed, 0) << port;
     }
+}
+
+TEST(WebSocket, OverTlsTrustsOnlyWhatItIsGiven)
+{
+    standin::Server server;
+    server.webSocket(
+        "/v1/events/ws", [](const standin::HttpRequest &) { return std::nullopt; },
+        [](QWebSocket *socket, const standin::HttpRequest &) { socket->sendTextMessage("hello"); });
+    const QUrl url("wss://127.0.0.1:" + QString::number(server.port()) + "/v1/events/ws");
+    auto trusting = QSslConfiguration::defaultConfiguration();
+    trusting.setCaCertificates({server.caCertificate()});
+
+    const auto trusted = systemWebSocket();
+    Emissions heard(*trusted);
+    trusted->open({url, {}, trusting});
+    waitUntil([&] { return heard.texts == QStringList{"hello"}; });
+    EXPECT_EQ(heard.opened, 1);
+
+    // The stand-in's authority is no system one.
+    const auto stranger = systemWebSocket();
+    Emissions refused(*stranger);
+    stranger->open({url, {}, std::nullopt});
+    waitUntil([&] { return refused.ends() > 0; });
+    EXPECT_EQ(refused.opened, 0);
+    EXPECT_EQ(refused.failures.size(), 1);
+    EXPECT_EQ(server.sockets("/v1/events/ws").size(), 1);
 }
 
 } // namespace
