@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHelpEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -226,6 +227,40 @@ TEST_F(ControlsTest, NoticesShowErrorsByTheirTextAndGoAwayByThemselves)
 
     showError(*m_root, QString(kTrickyName));
     EXPECT_EQ(notices.findChild<Label *>()->textFormat(), Qt::PlainText);
+}
+
+} // namespace
+} // namespace dravik::test
+
+namespace dravik::test {
+namespace {
+
+TEST_F(ControlsTest, AComposerSendsOnEnterButNotWhileComposing)
+{
+    auto *composer = new TextArea({}, 1, 5);
+    composer->setSubmitOnEnter(true);
+    m_root->setBody(column({composer}));
+    settle();
+    QSignalSpy sent(composer, &TextArea::submitted);
+    composer->setFocus();
+    type("hi");
+    press(Qt::Key_Return, Qt::ShiftModifier);
+    type("there");
+    EXPECT_EQ(composer->text(), "hi\nthere");
+    EXPECT_EQ(composer->visibleLines(), 2);
+
+    // Enter that the input method still needs for its own text sends nothing.
+    QInputMethodEvent composing("ni", {});
+    QApplication::sendEvent(composer->input(), &composing);
+    press(Qt::Key_Return);
+    EXPECT_EQ(sent.count(), 0);
+    QInputMethodEvent committed;
+    committed.setCommitString("你");
+    QApplication::sendEvent(composer->input(), &committed);
+
+    press(Qt::Key_Return);
+    EXPECT_EQ(sent.count(), 1);
+    EXPECT_EQ(composer->text(), "hi\nthere你");
 }
 
 } // namespace

@@ -18,12 +18,14 @@
 #include "ui/kit/tabs.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/tile.h"
+#include "ui/kit/tile_list.h"
 
 #include <QDir>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace dravik::test {
@@ -255,6 +257,37 @@ TEST_F(Gallery, ConversationList)
     window->resize(1000, 560);
     window->show();
     save(window.get(), "conversations");
+}
+
+TEST_F(Gallery, LongList)
+{
+    QStandardItemModel model;
+    const QList<QColor> colors = {QColor(0x5B, 0x8D, 0xEF), QColor(0xF0, 0x9A, 0x4A), QColor(0x0C, 0xA6, 0x6B),
+                                  QColor(0x9B, 0x6B, 0xD6)};
+    const QStringList names = {"产品研发群", "王芳", "小维 · 数字员工", kTrickyName, "市场部周会", "陈磊"};
+    for (int row = 0; row < 2000; ++row) {
+        auto *item = new QStandardItem(names[row % names.size()]);
+        item->setData(row == 2 ? "我" : "", TileRole::Trailing);
+        item->setData(QString("第 %1 条预览：下午三点评审，记得带原型和上周的数据").arg(row), TileRole::Subtitle);
+        item->setData(row < 3 ? "09:05" : "3/7", TileRole::Meta);
+        item->setData(row == 0 ? 3 : row == 3 ? 100 : 0, TileRole::Badge);
+        item->setData(row == 1, TileRole::Selected);
+        model.appendRow(item);
+    }
+    auto *list = new TileList;
+    list->setModel(&model);
+    list->setLeadingPainter([&colors](QPainter &painter, const QRect &rect, const QModelIndex &index) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors[index.row() % colors.size()]);
+        painter.drawEllipse(rect);
+        painter.setPen(Qt::white);
+        painter.setFont(theme::font(theme::TextStyle::Title));
+        painter.drawText(rect, Qt::AlignCenter, index.data().toString().left(1));
+    });
+    const std::unique_ptr<QWidget> panel(surface(list));
+    panel->resize(360, 420);
+    panel->show();
+    save(panel.get(), "tile-list");
 }
 
 TEST_F(Gallery, BottomNavigation)
