@@ -5,6 +5,8 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
 
 namespace dravik {
 
@@ -34,7 +36,35 @@ Menu::Menu(QList<MenuItem> items, QPoint globalPosition, QWidget *parent)
 
 QRect Menu::itemRect(int index) const
 {
-    return {kMenuShadow, kMenuShadow + kVerticalPadding + index * kItemHeight, width() - 2 * kMenuShadow, kItemHeight};
+    return {kMenuShadow, kMenuShadow + kVerticalPadding + index * kItemHeight - m_scroll, width() - 2 * kMenuShadow,
+            kItemHeight};
+}
+
+void Menu::scrollBy(int pixels)
+{
+    const int content = static_cast<int>(m_items.size()) * kItemHeight + 2 * kVerticalPadding;
+    const int room = height() - 2 * kMenuShadow;
+    m_scroll = std::clamp(m_scroll + pixels, 0, std::max(0, content - room));
+    update();
+}
+
+void Menu::showCurrent()
+{
+    if (m_current < 0)
+        return;
+    const QRect row = itemRect(m_current);
+    const int top = kMenuShadow + kVerticalPadding;
+    const int bottom = height() - kMenuShadow - kVerticalPadding;
+    if (row.top() < top)
+        scrollBy(row.top() - top);
+    else if (row.bottom() > bottom)
+        scrollBy(row.bottom() - bottom);
+}
+
+void Menu::wheelEvent(QWheelEvent *event)
+{
+    scrollBy(-event->angleDelta().y() / 120 * kItemHeight);
+    event->accept();
 }
 
 QSize Menu::sizeHint() const
@@ -72,6 +102,9 @@ void Menu::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(kMenuShadow, kMenuShadow, -kMenuShadow, -kMenuShadow);
     paintCard(painter, card, CardCorners::All);
+    QPainterPath inside;
+    inside.addRoundedRect(card, theme::kRadiusLarge, theme::kRadiusLarge);
+    painter.setClipPath(inside);
     bool anyIcon = false;
     for (const MenuItem &item : m_items)
         anyIcon = anyIcon || !item.icon.isNull();
@@ -160,6 +193,7 @@ void Menu::moveCurrent(int step)
         if (m_items[m_current].enabled)
             break;
     }
+    showCurrent();
     update();
 }
 

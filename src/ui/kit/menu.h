@@ -36,11 +36,16 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     QList<MenuItem> m_items;
     QPoint m_globalPosition;
     int m_current = -1;
+    int m_scroll = 0; // pixels, when more items are there than room
+
+    void scrollBy(int pixels);
+    void showCurrent();
 
     int itemAt(QPoint position) const;
     void moveCurrent(int step);

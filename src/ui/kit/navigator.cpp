@@ -119,6 +119,15 @@ Task<QVariant> Navigator::replace(Entry *page)
     return task;
 }
 
+bool Navigator::pop(const QVariant &result)
+{
+    Entry *page = top();
+    if (!page || page->isOverlay() || !page->isClosable() || m_shown.size() == 1)
+        return false;
+    page->finish(result);
+    return true;
+}
+
 bool Navigator::closeTop()
 {
     Entry *entry = top();

@@ -3,6 +3,7 @@
 #include "ui/kit/badge.h"
 #include "ui/kit/gestures.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/toggles.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -19,6 +20,7 @@ constexpr int kGap = 12;
 constexpr qreal kInset = 6;
 constexpr int kSwipeIconSize = 22;
 constexpr int kTextGap = 3;
+constexpr int kCheckBoxSize = 18;
 
 class TileDelegate : public QStyledItemDelegate {
 public:
@@ -79,6 +81,11 @@ private:
     void paintContent(QPainter &painter, const QRect &row, const QModelIndex &index) const
     {
         int left = row.left() + kPadding;
+        if (const QVariant checked = index.data(TileRole::Checked); checked.isValid()) {
+            const QRectF box(left, row.center().y() - kCheckBoxSize / 2.0, kCheckBoxSize, kCheckBoxSize);
+            paintCheckBox(painter, box, checked.toBool(), true);
+            left += kCheckBoxSize + kGap;
+        }
         const QRect leading(left, row.center().y() - TileList::kLeadingSize / 2 + 1, TileList::kLeadingSize,
                             TileList::kLeadingSize);
         if (m_list.leadingPainter()) {

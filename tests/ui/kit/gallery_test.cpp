@@ -7,6 +7,7 @@
 #include "ui/kit/badge.h"
 #include "ui/kit/button.h"
 #include "ui/kit/chip.h"
+#include "ui/kit/choice_field.h"
 #include "ui/kit/dialog.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/empty_state.h"
@@ -15,10 +16,12 @@
 #include "ui/kit/notice_bar.h"
 #include "ui/kit/progress.h"
 #include "ui/kit/sheet.h"
+#include "ui/kit/surfaces.h"
 #include "ui/kit/tabs.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/tile.h"
 #include "ui/kit/tile_list.h"
+#include "ui/kit/toggles.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -257,6 +260,60 @@ TEST_F(Gallery, ConversationList)
     window->resize(1000, 560);
     window->show();
     save(window.get(), "conversations");
+}
+
+TEST_F(Gallery, FormsAndCards)
+{
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    auto *card = new Card;
+    auto *cardColumn = new QVBoxLayout(card);
+    cardColumn->setSpacing(12);
+    cardColumn->addWidget(new Label("通知", theme::TextStyle::Heading));
+    for (const auto &[text, on] : {std::pair{"新消息提醒", true}, {"来电铃声", false}}) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(new Label(text));
+        auto *toggle = new Switch;
+        toggle->setChecked(on);
+        row->addWidget(toggle);
+        cardColumn->addLayout(row);
+    }
+    cardColumn->addWidget(new Divider);
+    auto *checked = new CheckBox("关闭窗口时最小化到托盘");
+    checked->setChecked(true);
+    cardColumn->addWidget(checked);
+    cardColumn->addWidget(new CheckBox("开机时启动"));
+    auto *off = new CheckBox("不可用的选项");
+    off->setEnabled(false);
+    cardColumn->addWidget(off);
+    column->addWidget(card);
+
+    auto *department = new ChoiceField("部门");
+    department->setItems({{.value = "", .text = "全部成员"}, {.value = "d1", .text = "研发中心 / 平台组"}});
+    department->setValue("d1");
+    column->addWidget(department);
+    auto *none = new ChoiceField("上级部门");
+    none->setPlaceholder("不选择");
+    column->addWidget(none);
+
+    QStandardItemModel model;
+    for (const auto &[name, on] : {std::pair{"王芳", true}, {"陈磊", false}, {"小维", true}}) {
+        auto *item = new QStandardItem(name);
+        item->setData(on, TileRole::Checked);
+        item->setData(QString(name) == "小维" ? "数字员工" : "团队成员", TileRole::Subtitle);
+        model.appendRow(item);
+    }
+    auto *members = new TileList;
+    members->setModel(&model);
+    members->setDense(true);
+    column->addWidget(members, 1);
+
+    const std::unique_ptr<QWidget> window(body);
+    window->resize(420, 640);
+    window->show();
+    save(window.get(), "forms");
 }
 
 TEST_F(Gallery, LongList)

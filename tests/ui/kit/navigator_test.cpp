@@ -107,7 +107,11 @@ TEST_F(NavigatorTest, PagesArePushedReplacedAndLeftByEscapeOrBack)
     click(details->findChild<QWidget *>("page-back"));
     EXPECT_FALSE(wait(shown).isValid());
 
-    // The first page stays, Escape or not.
+    // A page ends with a result; the first page stays, Escape or not.
+    const auto member = m_navigator->push(new Page("成员详情"));
+    EXPECT_TRUE(m_navigator->pop(true));
+    EXPECT_EQ(wait(member), QVariant(true));
+    EXPECT_FALSE(m_navigator->pop());
     press(Qt::Key_Escape);
     EXPECT_EQ(m_navigator->top(), m_root);
     EXPECT_TRUE(m_root->isVisible());
