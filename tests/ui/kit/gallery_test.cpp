@@ -187,6 +187,13 @@ TEST_F(Gallery, Controls)
     auto *elided = new Label("一段很长很长的说明文字，放不下的部分应当以省略号结束，而不是把旁边的控件挤开");
     elided->setMaximumWidth(300);
     misc->addWidget(elided);
+    auto *emoji = new QHBoxLayout;
+    emoji->addWidget(new Label("表情 😀 👍 ❤️"));
+    auto *panelCell = new Label("⚠️ ✌️ 🎉");
+    panelCell->setFont(theme::emojiFont(20));
+    emoji->addWidget(panelCell);
+    emoji->addStretch(1);
+    misc->addLayout(emoji);
     grid->addLayout(misc, 4, 1, Qt::AlignTop);
     grid->setRowStretch(5, 1);
 
