@@ -1,4 +1,5 @@
-// Renders the kit's pieces to PNG files in the build folder's "gallery", at 100 and 200 percent, to be looked at.
+// Renders the kit's pieces to PNG files in the build folder's "gallery", at 100, 150 and 200 percent, to be looked
+// at; "@window" is what the window shows at the scale it runs with (QT_SCALE_FACTOR=2 for 200 percent).
 
 #include "kit_fixture.h"
 
@@ -71,14 +72,16 @@ protected:
     {
         settle();
         QDir().mkpath(buildPath("gallery"));
-        for (const int scale : {1, 2}) {
-            QPixmap pixmap(widget->size() * scale);
+        for (const qreal scale : {1.0, 1.5, 2.0}) {
+            QPixmap pixmap((QSizeF(widget->size()) * scale).toSize());
             pixmap.setDevicePixelRatio(scale);
             pixmap.fill(theme::kBackground);
             widget->render(&pixmap);
             const QString path = buildPath("gallery/" + name + "@" + QString::number(scale) + "x.png");
             ASSERT_TRUE(pixmap.save(path)) << path.toStdString();
         }
+        const QString shown = buildPath("gallery/" + name + "@window.png");
+        ASSERT_TRUE(widget->grab().save(shown)) << shown.toStdString();
     }
 
     QWidget *surface(QWidget *content)
