@@ -132,7 +132,10 @@ void ChoiceField::setPlaceholder(const QString &placeholder)
 
 Task<> ChoiceField::open()
 {
-    const std::optional<QString> picked = co_await openMenuBelow(*m_box, m_items);
+    QList<MenuItem> items = m_items;
+    for (MenuItem &item : items)
+        item.checked = item.value == m_value;
+    const std::optional<QString> picked = co_await openMenuBelow(*m_box, items);
     if (!picked)
         co_return;
     setValue(*picked);

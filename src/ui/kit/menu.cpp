@@ -19,6 +19,7 @@ constexpr int kMinimumWidth = 168;
 constexpr int kMaximumWidth = 320;
 constexpr int kEdgeMargin = 8;
 constexpr int kMenuShadow = 10;
+constexpr int kTickSize = 18;
 constexpr int kTextSlack = 12; // measuring mixed Chinese and Latin text comes out a little short
 
 } // namespace
@@ -71,11 +72,14 @@ QSize Menu::sizeHint() const
 {
     int widest = 0;
     bool anyIcon = false;
+    bool anyChecked = false;
     for (const MenuItem &item : m_items) {
         widest = std::max(widest, fontMetrics().horizontalAdvance(item.text));
         anyIcon = anyIcon || !item.icon.isNull();
+        anyChecked = anyChecked || item.checked;
     }
-    const int iconRoom = anyIcon ? theme::kIconSize + theme::kGapMedium : 0;
+    const int iconRoom =
+        (anyIcon ? theme::kIconSize + theme::kGapMedium : 0) + (anyChecked ? kTickSize + theme::kGap : 0);
     const int width = std::clamp(widest + iconRoom + 2 * kItemPadding + kTextSlack, kMinimumWidth, kMaximumWidth);
     const int height = static_cast<int>(m_items.size()) * kItemHeight + 2 * kVerticalPadding;
     return {width + 2 * kMenuShadow, height + 2 * kMenuShadow};
@@ -106,8 +110,11 @@ void Menu::paintEvent(QPaintEvent *)
     inside.addRoundedRect(card, theme::kRadiusLarge, theme::kRadiusLarge);
     painter.setClipPath(inside);
     bool anyIcon = false;
-    for (const MenuItem &item : m_items)
+    bool anyChecked = false;
+    for (const MenuItem &item : m_items) {
         anyIcon = anyIcon || !item.icon.isNull();
+        anyChecked = anyChecked || item.checked;
+    }
 
     for (int index = 0; index < m_items.size(); ++index) {
         const MenuItem &item = m_items[index];
@@ -124,7 +131,13 @@ void Menu::paintEvent(QPaintEvent *)
             item.icon.paint(painter, glyph, item.destructive ? theme::kError : theme::kSecondaryText);
             x += theme::kIconSize + theme::kGapMedium;
         }
-        const QRect textRect(x, row.top(), row.right() - kItemPadding - x, row.height());
+        const int tickRoom = anyChecked ? kTickSize + theme::kGap : 0;
+        const QRect textRect(x, row.top(), row.right() - kItemPadding - tickRoom - x, row.height());
+        if (item.checked) {
+            const QRectF tick(row.right() - kItemPadding - kTickSize, row.center().y() - kTickSize / 2.0 + 1, kTickSize,
+                              kTickSize);
+            Icon("check").paint(painter, tick, theme::kPrimary);
+        }
         painter.setPen(color);
         painter.drawText(textRect, Qt::AlignVCenter | Qt::TextSingleLine,
                          fontMetrics().elidedText(item.text, Qt::ElideRight, textRect.width()));

@@ -13,6 +13,8 @@ struct MenuItem {
     Icon icon = {};
     bool destructive = false;
     bool enabled = true;
+    // Marked with a tick, as the current choice.
+    bool checked = false;
 };
 
 class Menu : public Entry {

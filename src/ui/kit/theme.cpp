@@ -10,7 +10,9 @@ namespace dravik::theme {
 
 namespace {
 
-const QStringList kFontFamilies = {"Noto Sans CJK SC", "Noto Color Emoji"};
+// The Chinese face, then colour emoji; on Windows their counterparts there. A family that is missing is skipped.
+const QStringList kFontFamilies = {"Noto Sans CJK SC", "Microsoft YaHei UI", "Noto Color Emoji", "Segoe UI Emoji"};
+const QStringList kEmojiFamilies = {"Noto Color Emoji", "Segoe UI Emoji", "Noto Sans CJK SC", "Microsoft YaHei UI"};
 
 const QColor kScrollHandle{0x1B, 0x23, 0x1F, 0x38};
 const QColor kScrollHandleHover{0x1B, 0x23, 0x1F, 0x64};
@@ -106,7 +108,7 @@ QFont font(TextStyle style)
 QFont emojiFont(int pixelSize)
 {
     QFont result;
-    result.setFamilies({kFontFamilies.last(), kFontFamilies.first()});
+    result.setFamilies(kEmojiFamilies);
     result.setPixelSize(pixelSize);
     return result;
 }

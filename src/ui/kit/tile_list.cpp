@@ -52,6 +52,10 @@ public:
 
 private:
     TileList &m_list;
+    QFont m_titleFont = theme::font(theme::TextStyle::Title);
+    QFont m_captionFont = theme::font(theme::TextStyle::Caption);
+    QFontMetrics m_titleMetrics{m_titleFont};
+    QFontMetrics m_captionMetrics{m_captionFont};
 
     void paintSwipeBand(QPainter &painter, const QRect &row) const
     {
@@ -101,11 +105,12 @@ private:
 
         int right = row.right() - kPadding;
         right = paintTrailing(painter, QRect(QPoint(left, row.top()), QPoint(right, row.bottom())), index);
+        painter.setPen(theme::kText);
 
-        const QFont titleFont = theme::font(theme::TextStyle::Title);
-        const QFont subtitleFont = theme::font(theme::TextStyle::Caption);
-        const QFontMetrics titleMetrics(titleFont);
-        const QFontMetrics subtitleMetrics(subtitleFont);
+        const QFont &titleFont = m_titleFont;
+        const QFont &subtitleFont = m_captionFont;
+        const QFontMetrics &titleMetrics = m_titleMetrics;
+        const QFontMetrics &subtitleMetrics = m_captionMetrics;
         const QString subtitle = index.data(TileRole::Subtitle).toString();
         const int width = std::max(0, right - left);
         const int height = titleMetrics.height() + (subtitle.isEmpty() ? 0 : kTextGap + subtitleMetrics.height());
@@ -126,11 +131,10 @@ private:
     }
 
     // Returns the right edge that is left for the texts.
-    static int paintTrailing(QPainter &painter, const QRect &room, const QModelIndex &index)
+    int paintTrailing(QPainter &painter, const QRect &room, const QModelIndex &index) const
     {
-        const QFont font = theme::font(theme::TextStyle::Caption);
-        const QFontMetrics metrics(font);
-        painter.setFont(font);
+        const QFontMetrics &metrics = m_captionMetrics;
+        painter.setFont(m_captionFont);
         painter.setPen(theme::kSecondaryText);
 
         if (const QString trailing = index.data(TileRole::Trailing).toString(); !trailing.isEmpty()) {

@@ -189,6 +189,13 @@ TEST_F(ControlsTest, APasswordKeepsNoPastedLineBreaksAndStaysSecretWhenRevealed)
     EXPECT_EQ(password->text(), "abcorrecthorse");
 }
 
+TEST_F(ControlsTest, TextIsSetInTheChineseFace)
+{
+    EXPECT_EQ(QFontInfo(theme::font(theme::TextStyle::Body)).family(), "Noto Sans CJK SC");
+    EXPECT_EQ(QFontInfo(QApplication::font()).family(), "Noto Sans CJK SC");
+    EXPECT_EQ(QFontInfo(theme::emojiFont(20)).family(), "Noto Color Emoji");
+}
+
 TEST_F(ControlsTest, IconsAreFoundByNameAndDrawnSharpAtEveryScale)
 {
     EXPECT_FALSE(Icon("chat").isNull());
