@@ -192,7 +192,7 @@ void Navigator::remove(Entry *entry, const QVariant *result)
     if (found == m_shown.end())
         return;
     const bool wasTop = found + 1 == m_shown.end();
-    const Shown shown = *found;
+    const Shown shown = std::move(*found);
     m_shown.erase(found);
 
     if (result) {

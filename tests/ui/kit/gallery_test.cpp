@@ -42,7 +42,7 @@ class Disc : public QWidget {
 public:
     Disc(QColor color, QString letter, QWidget *parent = nullptr)
         : QWidget(parent)
-        , m_color(std::move(color))
+        , m_color(color)
         , m_letter(std::move(letter))
     {
         setFixedSize(40, 40);
@@ -100,7 +100,7 @@ protected:
     Tile *conversation(const QString &title, const QString &preview, const QString &time, int unread, QColor color)
     {
         auto *tile = new Tile(title, preview);
-        tile->setLeading(new Disc(std::move(color), title.left(1)));
+        tile->setLeading(new Disc(color, title.left(1)));
         tile->setMeta(time);
         tile->setBadge(unread);
         return tile;
