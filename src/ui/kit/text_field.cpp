@@ -7,10 +7,12 @@
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace dravik {
@@ -293,6 +295,7 @@ TextArea::TextArea(const QString &label, int fewestLines, int mostLines, QWidget
     makeBare(m_edit);
     m_edit->document()->setDocumentMargin(2);
     m_box->watch(m_edit);
+    m_edit->installEventFilter(this);
     setFocusProxy(m_edit);
     row->addWidget(m_edit);
 
@@ -337,6 +340,28 @@ void TextArea::setSecret(bool secret)
 {
     const Qt::InputMethodHints others = m_edit->inputMethodHints() & ~kSecretHints;
     m_edit->setInputMethodHints(secret ? others | kSecretHints : others);
+}
+
+bool TextArea::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_edit || event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ShiftModifier) {
+        // Qt would put in a line separator, which is no line break to anyone reading the text.
+        m_edit->insertPlainText("\n");
+        return true;
+    }
+    if (!m_submitOnEnter || modifiers != Qt::NoModifier)
+        return false;
+    // While an input method composes, Enter is its business: it neither sends nor breaks the line.
+    const QTextLayout *layout = m_edit->textCursor().block().layout();
+    if (!layout || layout->preeditAreaText().isEmpty())
+        emit submitted();
+    return true;
 }
 
 int TextArea::visibleLines() const

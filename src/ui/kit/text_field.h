@@ -99,11 +99,17 @@ public:
     void setSecret(bool secret);
     // How many lines the box shows now.
     int visibleLines() const;
+    // Enter then sends (submitted()) unless an input method is composing; Shift+Enter always starts a new line.
+    void setSubmitOnEnter(bool submit) { m_submitOnEnter = submit; }
 
     QPlainTextEdit *input() const { return m_edit; }
 
 signals:
     void textEdited();
+    void submitted();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Label *m_label = nullptr;
@@ -113,6 +119,7 @@ private:
     int m_fewestLines;
     int m_mostLines;
     int m_visibleLines = 0;
+    bool m_submitOnEnter = false;
 
     void fitLines();
 };

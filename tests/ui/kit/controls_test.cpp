@@ -3,6 +3,7 @@
 #include "support/wait.h"
 #include "ui/kit/badge.h"
 #include "ui/kit/button.h"
+#include "ui/kit/choice_field.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/label.h"
 #include "ui/kit/menu.h"
@@ -10,12 +11,14 @@
 #include "ui/kit/tabs.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/tile.h"
+#include "ui/kit/toggles.h"
 
 #include "support/manual_clock.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHelpEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -186,6 +189,13 @@ TEST_F(ControlsTest, APasswordKeepsNoPastedLineBreaksAndStaysSecretWhenRevealed)
     EXPECT_EQ(password->text(), "abcorrecthorse");
 }
 
+TEST_F(ControlsTest, TextIsSetInTheChineseFace)
+{
+    EXPECT_EQ(QFontInfo(theme::font(theme::TextStyle::Body)).family(), "Noto Sans CJK SC");
+    EXPECT_EQ(QFontInfo(QApplication::font()).family(), "Noto Sans CJK SC");
+    EXPECT_EQ(QFontInfo(theme::emojiFont(20)).family(), "Noto Color Emoji");
+}
+
 TEST_F(ControlsTest, IconsAreFoundByNameAndDrawnSharpAtEveryScale)
 {
     EXPECT_FALSE(Icon("chat").isNull());
@@ -226,6 +236,105 @@ TEST_F(ControlsTest, NoticesShowErrorsByTheirTextAndGoAwayByThemselves)
 
     showError(*m_root, QString(kTrickyName));
     EXPECT_EQ(notices.findChild<Label *>()->textFormat(), Qt::PlainText);
+}
+
+} // namespace
+} // namespace dravik::test
+
+namespace dravik::test {
+namespace {
+
+TEST_F(ControlsTest, AComposerSendsOnEnterButNotWhileComposing)
+{
+    auto *composer = new TextArea({}, 1, 5);
+    composer->setSubmitOnEnter(true);
+    m_root->setBody(column({composer}));
+    settle();
+    QSignalSpy sent(composer, &TextArea::submitted);
+    composer->setFocus();
+    type("hi");
+    press(Qt::Key_Return, Qt::ShiftModifier);
+    type("there");
+    EXPECT_EQ(composer->text(), "hi\nthere");
+    EXPECT_EQ(composer->visibleLines(), 2);
+
+    // Enter that the input method still needs for its own text sends nothing.
+    QInputMethodEvent composing("ni", {});
+    QApplication::sendEvent(composer->input(), &composing);
+    press(Qt::Key_Return);
+    EXPECT_EQ(sent.count(), 0);
+    QInputMethodEvent committed;
+    committed.setCommitString("你");
+    QApplication::sendEvent(composer->input(), &committed);
+
+    press(Qt::Key_Return);
+    EXPECT_EQ(sent.count(), 1);
+    EXPECT_EQ(composer->text(), "hi\nthere你");
+}
+
+} // namespace
+} // namespace dravik::test
+
+namespace dravik::test {
+namespace {
+
+TEST_F(ControlsTest, TogglesAndChoicesWorkByKeyboard)
+{
+    auto *check = new CheckBox(kTrickyName);
+    auto *toggle = new Switch;
+    auto *department = new ChoiceField("部门");
+    department->setItems(
+        {{.value = "", .text = "全部成员"}, {.value = "d1", .text = "研发中心"}, {.value = "d2", .text = "市场部"}});
+    department->setValue("");
+    m_root->setBody(column({check, toggle, department}));
+    settle();
+    QSignalSpy chosen(department, &ChoiceField::chosen);
+
+    check->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_EQ(check->accessibleName(), kTrickyName);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(toggle->isChecked());
+    click(toggle);
+    EXPECT_FALSE(toggle->isChecked());
+
+    toggle->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), department->box());
+    EXPECT_EQ(department->text(), "全部成员");
+    press(Qt::Key_Return);
+    ASSERT_NE(qobject_cast<Menu *>(m_navigator->top()), nullptr);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_EQ(department->value(), "d1");
+    EXPECT_EQ(department->text(), "研发中心");
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.first().first().toString(), "d1");
+    // The focus is back on the field for the next choice; Escape leaves the choice as it was.
+    EXPECT_EQ(QApplication::focusWidget(), department->box());
+    press(Qt::Key_Down);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(department->value(), "d1");
+    EXPECT_EQ(m_navigator->top(), m_root);
+}
+
+TEST_F(ControlsTest, ALongMenuScrollsToTheItemChosenByKeyboard)
+{
+    QList<MenuItem> items;
+    for (int index = 0; index < 60; ++index)
+        items.append({.value = QString::number(index), .text = "部门 " + QString::number(index)});
+    const auto chosen = openMenu(*m_root, m_root->mapToGlobal(QPoint(20, 20)), items);
+    auto *menu = qobject_cast<Menu *>(m_navigator->top());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_LE(menu->height(), m_navigator->height());
+    for (int step = 0; step < 40; ++step)
+        press(Qt::Key_Down);
+    EXPECT_TRUE(menu->rect().contains(menu->itemRect(menu->current())));
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->itemRect(menu->current()).center());
+    EXPECT_EQ(wait(chosen), std::optional<QString>("39"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// Renders the kit's pieces to PNG files in the build folder's "gallery", at 100 and 200 percent, to be looked at.
+// Renders the kit's pieces to PNG files in the build folder's "gallery", at 100, 150 and 200 percent, to be looked
+// at; "@window" is what the window shows at the scale it runs with (QT_SCALE_FACTOR=2 for 200 percent).
 
 #include "kit_fixture.h"
 
@@ -7,6 +8,7 @@
 #include "ui/kit/badge.h"
 #include "ui/kit/button.h"
 #include "ui/kit/chip.h"
+#include "ui/kit/choice_field.h"
 #include "ui/kit/dialog.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/empty_state.h"
@@ -15,15 +17,19 @@
 #include "ui/kit/notice_bar.h"
 #include "ui/kit/progress.h"
 #include "ui/kit/sheet.h"
+#include "ui/kit/surfaces.h"
 #include "ui/kit/tabs.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/tile.h"
+#include "ui/kit/tile_list.h"
+#include "ui/kit/toggles.h"
 
 #include <QDir>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace dravik::test {
@@ -36,7 +42,7 @@ class Disc : public QWidget {
 public:
     Disc(QColor color, QString letter, QWidget *parent = nullptr)
         : QWidget(parent)
-        , m_color(std::move(color))
+        , m_color(color)
         , m_letter(std::move(letter))
     {
         setFixedSize(40, 40);
@@ -66,14 +72,16 @@ protected:
     {
         settle();
         QDir().mkpath(buildPath("gallery"));
-        for (const int scale : {1, 2}) {
-            QPixmap pixmap(widget->size() * scale);
+        for (const qreal scale : {1.0, 1.5, 2.0}) {
+            QPixmap pixmap((QSizeF(widget->size()) * scale).toSize());
             pixmap.setDevicePixelRatio(scale);
             pixmap.fill(theme::kBackground);
             widget->render(&pixmap);
             const QString path = buildPath("gallery/" + name + "@" + QString::number(scale) + "x.png");
             ASSERT_TRUE(pixmap.save(path)) << path.toStdString();
         }
+        const QString shown = buildPath("gallery/" + name + "@window.png");
+        ASSERT_TRUE(widget->grab().save(shown)) << shown.toStdString();
     }
 
     QWidget *surface(QWidget *content)
@@ -92,7 +100,7 @@ protected:
     Tile *conversation(const QString &title, const QString &preview, const QString &time, int unread, QColor color)
     {
         auto *tile = new Tile(title, preview);
-        tile->setLeading(new Disc(std::move(color), title.left(1)));
+        tile->setLeading(new Disc(color, title.left(1)));
         tile->setMeta(time);
         tile->setBadge(unread);
         return tile;
@@ -182,6 +190,13 @@ TEST_F(Gallery, Controls)
     auto *elided = new Label("一段很长很长的说明文字，放不下的部分应当以省略号结束，而不是把旁边的控件挤开");
     elided->setMaximumWidth(300);
     misc->addWidget(elided);
+    auto *emoji = new QHBoxLayout;
+    emoji->addWidget(new Label("表情 😀 👍 ❤️"));
+    auto *panelCell = new Label("⚠️ ✌️ 🎉");
+    panelCell->setFont(theme::emojiFont(20));
+    emoji->addWidget(panelCell);
+    emoji->addStretch(1);
+    misc->addLayout(emoji);
     grid->addLayout(misc, 4, 1, Qt::AlignTop);
     grid->setRowStretch(5, 1);
 
@@ -255,6 +270,91 @@ TEST_F(Gallery, ConversationList)
     window->resize(1000, 560);
     window->show();
     save(window.get(), "conversations");
+}
+
+TEST_F(Gallery, FormsAndCards)
+{
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    auto *card = new Card;
+    auto *cardColumn = new QVBoxLayout(card);
+    cardColumn->setSpacing(12);
+    cardColumn->addWidget(new Label("通知", theme::TextStyle::Heading));
+    for (const auto &[text, on] : {std::pair{"新消息提醒", true}, {"来电铃声", false}}) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(new Label(text));
+        auto *toggle = new Switch;
+        toggle->setChecked(on);
+        row->addWidget(toggle);
+        cardColumn->addLayout(row);
+    }
+    cardColumn->addWidget(new Divider);
+    auto *checked = new CheckBox("关闭窗口时最小化到托盘");
+    checked->setChecked(true);
+    cardColumn->addWidget(checked);
+    cardColumn->addWidget(new CheckBox("开机时启动"));
+    auto *off = new CheckBox("不可用的选项");
+    off->setEnabled(false);
+    cardColumn->addWidget(off);
+    column->addWidget(card);
+
+    auto *department = new ChoiceField("部门");
+    department->setItems({{.value = "", .text = "全部成员"}, {.value = "d1", .text = "研发中心 / 平台组"}});
+    department->setValue("d1");
+    column->addWidget(department);
+    auto *none = new ChoiceField("上级部门");
+    none->setPlaceholder("不选择");
+    column->addWidget(none);
+
+    QStandardItemModel model;
+    for (const auto &[name, on] : {std::pair{"王芳", true}, {"陈磊", false}, {"小维", true}}) {
+        auto *item = new QStandardItem(name);
+        item->setData(on, TileRole::Checked);
+        item->setData(QString(name) == "小维" ? "数字员工" : "团队成员", TileRole::Subtitle);
+        model.appendRow(item);
+    }
+    auto *members = new TileList;
+    members->setModel(&model);
+    members->setDense(true);
+    column->addWidget(members, 1);
+
+    const std::unique_ptr<QWidget> window(body);
+    window->resize(420, 640);
+    window->show();
+    save(window.get(), "forms");
+}
+
+TEST_F(Gallery, LongList)
+{
+    QStandardItemModel model;
+    const QList<QColor> colors = {QColor(0x5B, 0x8D, 0xEF), QColor(0xF0, 0x9A, 0x4A), QColor(0x0C, 0xA6, 0x6B),
+                                  QColor(0x9B, 0x6B, 0xD6)};
+    const QStringList names = {"产品研发群", "王芳", "小维 · 数字员工", kTrickyName, "市场部周会", "陈磊"};
+    for (int row = 0; row < 2000; ++row) {
+        auto *item = new QStandardItem(names[row % names.size()]);
+        item->setData(row == 2 ? "我" : "", TileRole::Trailing);
+        item->setData(QString("第 %1 条预览：下午三点评审，记得带原型和上周的数据").arg(row), TileRole::Subtitle);
+        item->setData(row < 3 ? "09:05" : "3/7", TileRole::Meta);
+        item->setData(row == 0 ? 3 : row == 3 ? 100 : 0, TileRole::Badge);
+        item->setData(row == 1, TileRole::Selected);
+        model.appendRow(item);
+    }
+    auto *list = new TileList;
+    list->setModel(&model);
+    list->setLeadingPainter([&colors](QPainter &painter, const QRect &rect, const QModelIndex &index) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors[index.row() % colors.size()]);
+        painter.drawEllipse(rect);
+        painter.setPen(Qt::white);
+        painter.setFont(theme::font(theme::TextStyle::Title));
+        painter.drawText(rect, Qt::AlignCenter, index.data().toString().left(1));
+    });
+    const std::unique_ptr<QWidget> panel(surface(list));
+    panel->resize(360, 420);
+    panel->show();
+    save(panel.get(), "tile-list");
 }
 
 TEST_F(Gallery, BottomNavigation)
