@@ -281,5 +281,21 @@ TEST_F(Program, UnderATrayTheWindowHidesThereComesBackAndQuitsFromTheMenu)
     tray.waitForFinished(kProcessLimitMs);
 }
 
+TEST_F(Program, AWindowInTheTrayComesBackWhenTheTrayGoes)
+{
+    makeFolder(data.filePath("dravik"));
+    writeFile(preferenceFile(), "tray");
+    QProcess tray;
+    tray.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "120"});
+    waitUntil([] { return !xdotool({"search", "--onlyvisible", "--class", "^trayer$"}).isEmpty(); });
+    const auto window = start();
+
+    closeByKey();
+    waitUntil([&] { return visibleWindow("维岚").isEmpty() && !trayIcon(window).isEmpty(); });
+    tray.kill();
+    tray.waitForFinished(kProcessLimitMs);
+    waitUntil([&] { return visibleWindow("维岚") == window; });
+}
+
 } // namespace
 } // namespace dravik::test
