@@ -171,12 +171,13 @@ protected:
         first.waitForFinished(kProcessLimitMs);
     }
 
-    QString start()
+    QString start(const QProcessEnvironment &extra = {})
     {
         // Whatever the working directory, the program finds its library beside itself.
         first.setWorkingDirectory(QDir::rootPath());
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_DATA_HOME", data.path());
+        environment.insert(extra);
         first.setProcessEnvironment(environment);
         first.start(buildPath("dravik"));
         QString window;
@@ -207,6 +208,16 @@ TEST_F(Program, OpensOneTitledWindowShowingTheApplication)
     const auto frame = QGuiApplication::primaryScreen()->grabWindow(window.toULongLong()).toImage();
     ASSERT_FALSE(frame.isNull());
     EXPECT_EQ(frame.pixelColor(20, 20), kPageBackground);
+}
+
+TEST_F(Program, StartsEvenWhereItCantKeepOthersOut)
+{
+    // Its runtime folder can't be made.
+    const QTemporaryDir runtime;
+    writeFile(runtime.filePath("dravik"), "");
+    QProcessEnvironment environment;
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
+    start(environment);
 }
 
 TEST_F(Program, ASecondStartBringsUpTheFirstAndEndsWithZero)
