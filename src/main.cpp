@@ -1,81 +1,76 @@
 // The application's entry: it is handed the engine's link, builds the platform on it and returns the root screen.
-// For now the root screen is a plain page that answers the host's close requests.
+// For now the root screen is a plain page, and the application answers the host's close requests.
 
+#include "base/async.h"
 #include "core/shell/window_close.h"
 #include "engine/application/engine_channels.h"
 #include "engine/application_link.h"
 #include "platform/lifecycle.h"
 #include "platform/platform.h"
+#include "ui/kit/dialog.h"
+#include "ui/kit/empty_state.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/page.h"
+#include "ui/kit/theme.h"
 
-#include <QLabel>
-#include <QMessageBox>
+#include <QApplication>
 #include <QPointer>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace dravik {
 namespace {
 
-// The close dialogs without the kit, shown over the root screen.
-class RootDialogs : public WindowCloseDialogs {
+Task<std::optional<WindowCloseChoice>> askCloseChoice(Navigator &navigator, std::optional<WindowCloseChoice> current)
+{
+    namespace text = window_close_text;
+    auto *dialog = new Dialog(text::kTitle);
+    dialog->setObjectName("window-close-dialog");
+    dialog->setText(text::prompt(current));
+    dialog->addButton(text::kCancel, Button::Kind::Secondary, {})->setObjectName("window-close-cancel");
+    dialog->addButton(text::kQuit, Button::Kind::Secondary, "quit")->setObjectName("window-close-quit");
+    auto *tray = dialog->addButton(text::kTray, Button::Kind::Primary, "tray");
+    tray->setObjectName("window-close-tray");
+    dialog->setInitialFocus(tray);
+    const auto chosen = co_await navigator.open(dialog);
+    if (chosen == "tray")
+        co_return WindowCloseChoice::Tray;
+    if (chosen == "quit")
+        co_return WindowCloseChoice::Quit;
+    co_return std::nullopt;
+}
+
+Task<> showCloseError(Navigator &navigator, QString message)
+{
+    auto *dialog = new Dialog(window_close_text::kErrorTitle);
+    dialog->setObjectName("window-close-error");
+    dialog->setText(message);
+    dialog->setInitialFocus(dialog->addButton(window_close_text::kErrorButton, Button::Kind::Primary, true));
+    co_await navigator.open(dialog);
+}
+
+// The close dialogs, on the root navigator while it is there.
+class NavigatorDialogs : public WindowCloseDialogs {
 public:
-    explicit RootDialogs(QWidget *root)
-        : m_root(root)
+    explicit NavigatorDialogs(Navigator *navigator)
+        : m_navigator(navigator)
     {
     }
 
     Task<std::optional<WindowCloseChoice>> askChoice(std::optional<WindowCloseChoice> current) override
     {
-        const Completer<std::optional<WindowCloseChoice>> chosen;
-        if (!m_root) {
-            chosen.complete(std::nullopt);
-            return chosen.task();
-        }
-        namespace text = window_close_text;
-        auto *box = messageBox(text::kTitle, text::prompt(current));
-        // One role for all, so that they stay in this order.
-        box->setEscapeButton(box->addButton(text::kCancel, QMessageBox::ActionRole));
-        auto *quit = box->addButton(text::kQuit, QMessageBox::ActionRole);
-        auto *tray = box->addButton(text::kTray, QMessageBox::ActionRole);
-        box->setDefaultButton(tray);
-        QObject::connect(box, &QMessageBox::finished, box, [box, quit, tray, chosen] {
-            if (box->clickedButton() == tray)
-                chosen.complete(WindowCloseChoice::Tray);
-            else if (box->clickedButton() == quit)
-                chosen.complete(WindowCloseChoice::Quit);
-            else
-                chosen.complete(std::nullopt);
-        });
-        box->open();
-        return chosen.task();
+        if (!m_navigator)
+            return ready(std::optional<WindowCloseChoice>());
+        return askCloseChoice(*m_navigator, current);
     }
 
     Task<> showError(QString message) override
     {
-        const Completer<> closed;
-        if (!m_root) {
-            closed.complete();
-            return closed.task();
-        }
-        auto *box = messageBox(window_close_text::kErrorTitle, message);
-        box->addButton(window_close_text::kErrorButton, QMessageBox::AcceptRole);
-        QObject::connect(box, &QMessageBox::finished, box, [closed] { closed.complete(); });
-        box->open();
-        return closed.task();
+        if (!m_navigator)
+            return ready();
+        return showCloseError(*m_navigator, message);
     }
 
 private:
-    QMessageBox *messageBox(const QString &title, const QString &text) const
-    {
-        auto *box = new QMessageBox(m_root);
-        box->setWindowTitle(title);
-        box->setTextFormat(Qt::PlainText);
-        box->setText(text);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        return box;
-    }
-
-    QPointer<QWidget> m_root;
+    QPointer<Navigator> m_navigator;
 };
 
 Lifecycle::State lifecycleState(engine::LifecycleState state)
@@ -94,10 +89,10 @@ Lifecycle::State lifecycleState(engine::LifecycleState state)
 // What the application is made of, living as long as its root screen.
 class Application : public QObject {
 public:
-    Application(QWidget *root, engine::ApplicationLink &link)
+    Application(Navigator *root, engine::ApplicationLink &link)
         : QObject(root)
         , m_platform(systemPlatform(std::make_shared<EngineChannels>(*link.messenger)))
-        , m_closeController(m_platform.channels, std::make_shared<RootDialogs>(root),
+        , m_closeController(m_platform.channels, std::make_shared<NavigatorDialogs>(root),
                             windowClosePreferenceFile(m_platform.folders.applicationSupport))
     {
         link.lifecycleChanged = [lifecycle = m_platform.lifecycle](engine::LifecycleState state) {
@@ -120,24 +115,17 @@ private:
     bool m_started = false;
 };
 
-QWidget *placeholderPage()
+// Until the start-up screens come: the application's name on an empty page.
+Navigator *rootScreen()
 {
-    auto *page = new QWidget;
-    page->setObjectName("root");
-    page->setAutoFillBackground(true);
-    auto palette = page->palette();
-    palette.setColor(QPalette::Window, QColor(0xF4, 0xF6, 0xF5));
-    palette.setColor(QPalette::WindowText, QColor(0x0C, 0xA6, 0x6B));
-    page->setPalette(palette);
-    auto *name = new QLabel("维岚", page);
-    name->setTextFormat(Qt::PlainText);
-    name->setAlignment(Qt::AlignCenter);
-    auto font = name->font();
-    font.setPixelSize(40);
-    name->setFont(font);
-    auto *layout = new QVBoxLayout(page);
-    layout->addWidget(name);
-    return page;
+    theme::apply(*qApp);
+    auto *navigator = new Navigator;
+    navigator->setObjectName("root");
+    auto *page = new Page;
+    page->setObjectName("placeholder");
+    page->setBody(new EmptyState(Icon("message-text-outline"), "维岚", {}));
+    navigator->open(page);
+    return navigator;
 }
 
 } // namespace
@@ -145,7 +133,7 @@ QWidget *placeholderPage()
 
 extern "C" [[gnu::visibility("default")]] QWidget *dravikApplicationMain(dravik::engine::ApplicationLink &link)
 {
-    auto *root = dravik::placeholderPage();
+    auto *root = dravik::rootScreen();
     new dravik::Application(root, link);
     return root;
 }

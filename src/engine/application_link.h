@@ -1,5 +1,5 @@
 // What the engine hands the entry of the application library, and the entry's name. Free of Qt, like the engine's
-// other headers: the entry returns its root widget as an opaque pointer.
+// other headers, so nothing of the project's own types crosses between the program and the library but these.
 #pragma once
 
 #include "engine/messenger.h"

@@ -47,9 +47,6 @@ public:
     // The tray menu's quit: the application is not asked.
     void quitFromTray();
 
-    bool appReady() const { return m_appReady; }
-    bool closePending() const { return m_wait != nullptr; }
-
 private:
     void handle(const std::string &method, const engine::Reply &reply);
     void ready();

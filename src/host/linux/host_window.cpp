@@ -11,6 +11,7 @@ namespace {
 
 const QPoint kOrigin(10, 10);
 const QSize kSize(1280, 800);
+constexpr auto kTrayCheckInterval = std::chrono::seconds(1);
 
 } // namespace
 
@@ -60,6 +61,7 @@ void HostWindow::showEvent(QShowEvent *event)
 {
     // The tray icon is there only while the window is hidden in the tray.
     m_tray.hide();
+    m_trayCheck.reset();
     QWidget::showEvent(event);
 }
 
@@ -77,7 +79,19 @@ bool HostWindow::hideToTray()
         return false;
     m_tray.show();
     hide();
+    watchTray();
     return true;
+}
+
+void HostWindow::watchTray()
+{
+    // The system says nothing when the tray goes, so it is asked now and then.
+    m_trayCheck = engine::setAlarm(kTrayCheckInterval, [this] {
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            watchTray();
+        else
+            restore();
+    });
 }
 
 void HostWindow::ask(const std::string &title, const std::string &question, std::function<void(bool yes)> answer)

@@ -28,11 +28,14 @@ private:
     void destroyWindow() override;
     bool hideToTray() override;
     void ask(const std::string &title, const std::string &question, std::function<void(bool yes)> answer) override;
+    // While the window is in the tray, brings it back should the tray go away, so that it is never lost.
+    void watchTray();
 
     engine::Engine &m_engine;
     QMenu m_trayMenu;
     QSystemTrayIcon m_tray;
     CloseExchange m_exchange;
+    std::unique_ptr<engine::Alarm> m_trayCheck;
 };
 
 } // namespace dravik::host

@@ -39,7 +39,8 @@ InstanceLock::InstanceLock()
 
 bool InstanceLock::claim()
 {
-    return m_lock->tryLock(0);
+    // A lock that can't be made at all keeps no other instance out: this one runs.
+    return m_lock->tryLock(0) || m_lock->error() != QLockFile::LockFailedError;
 }
 
 bool InstanceLock::askFirstToShow() const

@@ -15,7 +15,8 @@ class InstanceLock {
 public:
     InstanceLock();
 
-    // True when this process is the first instance; it then keeps the lock until destroyed.
+    // True when this process is the first instance; it then keeps the lock until destroyed. Also true when the lock
+    // can't be made, for lack of a runtime folder say.
     bool claim();
     // From a later instance: asks the first to show itself. False when it can't be reached.
     bool askFirstToShow() const;
