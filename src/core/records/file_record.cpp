@@ -1,0 +1,70 @@
+#include "core/records/file_record.h"
+
+namespace dravik {
+
+QString FileMedia::kind() const
+{
+    return text("kind");
+}
+
+qint64 FileMedia::width() const
+{
+    return integer("width");
+}
+
+qint64 FileMedia::height() const
+{
+    return integer("height");
+}
+
+qint64 FileMedia::durationMs() const
+{
+    return integer("duration_ms");
+}
+
+QString FileRecord::id() const
+{
+    return text("id");
+}
+
+QString FileRecord::name() const
+{
+    return text("name");
+}
+
+qint64 FileRecord::version() const
+{
+    return integer("version");
+}
+
+qint64 FileRecord::size() const
+{
+    return integer("size");
+}
+
+QString FileRecord::mime() const
+{
+    return text("mime");
+}
+
+std::optional<QString> FileRecord::conversationId() const
+{
+    return optionalText("conversation_id");
+}
+
+std::optional<QString> FileRecord::parentId() const
+{
+    return optionalText("parent_id");
+}
+
+std::optional<FileMedia> FileRecord::media() const
+{
+    return optionalRecord<FileMedia>("media");
+}
+
+QString FileRecord::storageLocation() const
+{
+    return text("storage_location");
+}
+
+} // namespace dravik

@@ -1,0 +1,35 @@
+// A file the organization keeps, with its media facts when it is an image or a video.
+#pragma once
+
+#include "base/record.h"
+
+namespace dravik {
+
+class FileMedia : public Record {
+public:
+    using Record::Record;
+
+    QString kind() const;
+    qint64 width() const;
+    qint64 height() const;
+    qint64 durationMs() const;
+};
+
+class FileRecord : public Record {
+public:
+    using Record::Record;
+
+    QString id() const;
+    QString name() const;
+    qint64 version() const;
+    qint64 size() const;
+    QString mime() const;
+    std::optional<QString> conversationId() const;
+    // The folder the file is in.
+    std::optional<QString> parentId() const;
+    std::optional<FileMedia> media() const;
+    // Where the service keeps the bytes.
+    QString storageLocation() const;
+};
+
+} // namespace dravik

@@ -1,0 +1,130 @@
+#include "core/records/message_record.h"
+
+#include "base/errors.h"
+
+namespace dravik {
+
+std::optional<QString> MessageBody::text() const
+{
+    return optionalText("text");
+}
+
+std::optional<QString> MessageBody::name() const
+{
+    return optionalText("name");
+}
+
+std::optional<QString> MessageBody::title() const
+{
+    return optionalText("title");
+}
+
+QString ForwardedFrom::senderName() const
+{
+    return text("sender_name");
+}
+
+std::optional<QDateTime> ForwardedFrom::createdAt() const
+{
+    return time("created_at");
+}
+
+QString MessageRecord::id() const
+{
+    return text("id");
+}
+
+QString MessageRecord::requireId() const
+{
+    const auto found = optionalText("id");
+    if (!found)
+        throw FormatError("记录缺少 id");
+    return *found;
+}
+
+QString MessageRecord::conversationId() const
+{
+    return text("conversation_id");
+}
+
+qint64 MessageRecord::seq() const
+{
+    return integer("seq");
+}
+
+qint64 MessageRecord::requireSeq() const
+{
+    const auto found = optionalInteger("seq");
+    if (!found)
+        throw FormatError("记录缺少 seq");
+    return *found;
+}
+
+QString MessageRecord::kind() const
+{
+    return text("kind");
+}
+
+bool MessageRecord::hasBody() const
+{
+    return value("body").isObject();
+}
+
+MessageBody MessageRecord::body() const
+{
+    return record<MessageBody>("body");
+}
+
+QString MessageRecord::senderId() const
+{
+    return text("sender_id");
+}
+
+std::optional<QString> MessageRecord::senderName() const
+{
+    return optionalText("sender_name");
+}
+
+QString MessageRecord::senderKind() const
+{
+    return text("sender_kind");
+}
+
+bool MessageRecord::isFromAgent() const
+{
+    return senderKind() == "agent";
+}
+
+std::optional<QDateTime> MessageRecord::createdAt() const
+{
+    return time("created_at");
+}
+
+QString MessageRecord::clientMessageId() const
+{
+    return text("client_message_id");
+}
+
+std::optional<ForwardedFrom> MessageRecord::forwardedFrom() const
+{
+    return optionalRecord<ForwardedFrom>("forwarded_from");
+}
+
+bool MessageRecord::expired() const
+{
+    return flag("expired");
+}
+
+bool MessageRecord::localOnly() const
+{
+    return flag("local_only");
+}
+
+MessageRecord MessageRecord::withLocalBody(const QJsonObject &body) const
+{
+    auto changed = with("body", body);
+    changed.remove(QLatin1StringView("local_only"));
+    return MessageRecord(changed);
+}
+
+} // namespace dravik

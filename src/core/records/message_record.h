@@ -1,0 +1,59 @@
+// A message of a conversation, as the service sends it and the local store keeps it.
+#pragma once
+
+#include "base/record.h"
+
+namespace dravik {
+
+// The content of a message. Its shape depends on the message's kind; these are the keys every kind may carry.
+class MessageBody : public Record {
+public:
+    using Record::Record;
+
+    std::optional<QString> text() const;
+    std::optional<QString> name() const;
+    std::optional<QString> title() const;
+};
+
+// Where a forwarded message first came from.
+class ForwardedFrom : public Record {
+public:
+    using Record::Record;
+
+    QString senderName() const;
+    std::optional<QDateTime> createdAt() const;
+};
+
+class MessageRecord : public Record {
+public:
+    using Record::Record;
+
+    QString id() const;
+    // Fails with a FormatError when the id is not a text, where a record is no use without one.
+    QString requireId() const;
+    QString conversationId() const;
+    qint64 seq() const;
+    // Fails with a FormatError when the seq is not a number.
+    qint64 requireSeq() const;
+    QString kind() const;
+    // False when the body is missing or is not an object.
+    bool hasBody() const;
+    MessageBody body() const;
+    QString senderId() const;
+    std::optional<QString> senderName() const;
+    QString senderKind() const;
+    bool isFromAgent() const;
+    std::optional<QDateTime> createdAt() const;
+    QString clientMessageId() const;
+    std::optional<ForwardedFrom> forwardedFrom() const;
+    // The attachment's original has expired on the service.
+    bool expired() const;
+    // In a send reply: the service kept the message for this sender only.
+    bool localOnly() const;
+
+    // A send reply of a message the service kept for this sender only comes without its body: the copy has the body
+    // that was sent, and no longer says it was kept locally.
+    MessageRecord withLocalBody(const QJsonObject &body) const;
+};
+
+} // namespace dravik

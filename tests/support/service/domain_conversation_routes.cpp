@@ -1,0 +1,88 @@
+// Conversations, their members and messages, and read marks.
+#include "support/service/service_domain.h"
+
+#include <QJsonArray>
+
+namespace dravik::standin {
+
+namespace {
+
+constexpr qint64 kDefaultPage = 20;
+
+QJsonObject listOf(const QList<QJsonObject> &records)
+{
+    QJsonArray items;
+    for (const auto &record : records)
+        items.append(record);
+    return {{"items", items}};
+}
+
+} // namespace
+
+void addConversationRoutes(DomainRoutes &routes, ServiceDomain &domain)
+{
+    auto &conversations = domain.conversations();
+    auto &directory = domain.directory();
+
+    routes.add("GET", "/conversations",
+               [&](const DomainCall &call) { return listOf(conversations.listFor(call.callerId)); });
+
+    routes.add("POST", "/conversations", [&](const DomainCall &call) {
+        return conversations.open(call.callerId, call.text("kind"), call.texts("member_ids"),
+                                  call.optionalText("title"), call.flag("new_session"));
+    });
+
+    routes.add("PATCH", "/conversations/{conversation}", [&](const DomainCall &call) {
+        return conversations.rename(call.param("conversation"), call.callerId, call.text("title"));
+    });
+
+    routes.add("GET", "/conversations/{conversation}/members", [&](const DomainCall &call) {
+        conversations.requireMember(call.param("conversation"), call.callerId);
+        QList<QJsonObject> members;
+        for (const auto &memberId : conversations.memberIds(call.param("conversation"))) {
+            if (directory.hasMember(memberId))
+                members.append(directory.member(memberId));
+        }
+        return listOf(members);
+    });
+
+    routes.add("DELETE", "/conversations/{conversation}/members/{member}", [&](const DomainCall &call) {
+        if (call.param("member") != call.callerId)
+            throw DomainRefusal::forbidden("只能退出自己所在的会话");
+        conversations.leave(call.param("conversation"), call.callerId);
+        return QJsonObject();
+    });
+
+    routes.add("GET", "/conversations/{conversation}/messages", [&](const DomainCall &call) {
+        conversations.requireMember(call.param("conversation"), call.callerId);
+        const auto backwards = call.request.queryValue("backwards") == "true";
+        const auto page = conversations.page(call.param("conversation"), call.callerId, call.queryInteger("after_seq"),
+                                             call.queryInteger("before_seq"), backwards,
+                                             call.queryInteger("limit").value_or(kDefaultPage));
+        auto reply = listOf(page.items);
+        reply.insert("has_more", page.hasMore);
+        return reply;
+    });
+
+    routes.add("POST", "/conversations/{conversation}/messages", [&](const DomainCall &call) {
+        const auto body = call.optionalObject("body");
+        if (!body)
+            throw DomainRefusal::badRequest("字段 body 无效");
+        const auto clientMessageId = call.text("client_message_id");
+        if (clientMessageId.isEmpty())
+            throw DomainRefusal::badRequest("字段 client_message_id 无效");
+        return conversations.post(call.param("conversation"), call.callerId, call.text("kind"), *body, clientMessageId);
+    });
+
+    routes.add("POST", "/conversations/{conversation}/read", [&](const DomainCall &call) {
+        return QJsonObject{
+            {"read_seq", conversations.markRead(call.param("conversation"), call.callerId, call.integer("seq"))}};
+    });
+
+    routes.add("POST", "/conversations/{conversation}/forward", [&](const DomainCall &call) {
+        return conversations.forward(call.param("conversation"), call.callerId, call.text("message_id"),
+                                     call.text("client_message_id"), call.optionalObject("source_body"));
+    });
+}
+
+} // namespace dravik::standin

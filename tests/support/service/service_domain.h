@@ -1,0 +1,44 @@
+// The stand-in service's whole state, in parts that tests seed and inspect: `directory()` (organizations, members,
+// tokens, departments), `conversations()` (messages and reads), `activity()` (calls, tasks, push bindings) and
+// `events()` (the event log). `changeSignals()` serves the sockets of /v1/events/ws. StandInService puts all of it on
+// a server.
+#pragma once
+
+#include "support/service/activity.h"
+#include "support/service/conversations.h"
+#include "support/service/directory.h"
+#include "support/service/domain_routes.h"
+#include "support/service/event_log.h"
+#include "support/service/event_signals.h"
+
+namespace dravik::standin {
+
+class ServiceDomain {
+public:
+    ServiceDomain();
+    Q_DISABLE_COPY_MOVE(ServiceDomain)
+
+    // The member a bearer token signs in, if any.
+    std::optional<QString> authenticate(const QString &token) const { return m_directory.memberOfToken(token); }
+
+    EventLog &events() { return m_events; }
+    Directory &directory() { return m_directory; }
+    Conversations &conversations() { return m_conversations; }
+    Activity &activity() { return m_activity; }
+    EventSignals &changeSignals() { return m_changeSignals; }
+
+private:
+    EventLog m_events;
+    Directory m_directory;
+    Conversations m_conversations;
+    Activity m_activity;
+    EventSignals m_changeSignals;
+};
+
+// Each adds the endpoints of one area.
+void addSessionRoutes(DomainRoutes &routes, ServiceDomain &domain);
+void addDirectoryRoutes(DomainRoutes &routes, ServiceDomain &domain);
+void addConversationRoutes(DomainRoutes &routes, ServiceDomain &domain);
+void addActivityRoutes(DomainRoutes &routes, ServiceDomain &domain);
+
+} // namespace dravik::standin

@@ -1,0 +1,34 @@
+#include "support/service/stand_in_service.h"
+
+namespace dravik::standin {
+
+namespace {
+
+const QString kChangeSignalPath = "/v1/events/ws";
+
+} // namespace
+
+StandInService::StandInService()
+    : m_routes(m_server, [this](const QString &token) { return m_domain.authenticate(token); })
+{
+    addSessionRoutes(m_routes, m_domain);
+    addDirectoryRoutes(m_routes, m_domain);
+    addConversationRoutes(m_routes, m_domain);
+    addActivityRoutes(m_routes, m_domain);
+
+    m_server.webSocket(
+        kChangeSignalPath,
+        [this](const HttpRequest &upgrade) -> std::optional<HttpResponse> {
+            if (m_domain.authenticate(upgrade.bearer().value_or(QString())))
+                return std::nullopt;
+            return DomainRefusal::unauthorized().response();
+        },
+        [this](QWebSocket *socket, const HttpRequest &upgrade) {
+            const auto memberId = m_domain.authenticate(upgrade.bearer().value_or(QString()));
+            bool valid = false;
+            const auto cursor = upgrade.queryValue("cursor").value_or("0").toLongLong(&valid);
+            m_domain.changeSignals().attach(socket, memberId.value_or(QString()), valid ? cursor : 0);
+        });
+}
+
+} // namespace dravik::standin
