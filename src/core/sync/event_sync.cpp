@@ -35,6 +35,12 @@ Task<> keep(Task<QJsonObject> work, std::shared_ptr<QJsonObject> into)
     *into = co_await work;
 }
 
+Task<> failWhenStopped(Task<> stopSignal, Completer<> opened)
+{
+    co_await stopSignal;
+    opened.fail(Cancelled());
+}
+
 Duration reconnectDelay(int attempt)
 {
     const Duration backoff =
@@ -127,6 +133,7 @@ Task<std::unique_ptr<WebSocket>> EventSync::openSocket(qint64 cursor, std::share
         if (m_socket.get() == raw)
             onFrame(text);
     });
+    failWhenStopped(m_stopSignal.task(), opened);
     socket->open(m_service->changeSignal(cursor));
     co_await withTimeout(opened.task(), kConnectTimeout, TimeoutError("连接事件通道超时"));
     co_return socket;
