@@ -54,7 +54,7 @@ class GlyphEngine : public QIconEngine {
 public:
     GlyphEngine(Icon icon, QColor color)
         : m_icon(std::move(icon))
-        , m_color(std::move(color))
+        , m_color(color)
     {
     }
 

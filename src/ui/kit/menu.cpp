@@ -5,6 +5,8 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
 
 namespace dravik {
 
@@ -17,6 +19,7 @@ constexpr int kMinimumWidth = 168;
 constexpr int kMaximumWidth = 320;
 constexpr int kEdgeMargin = 8;
 constexpr int kMenuShadow = 10;
+constexpr int kTickSize = 18;
 constexpr int kTextSlack = 12; // measuring mixed Chinese and Latin text comes out a little short
 
 } // namespace
@@ -34,18 +37,49 @@ Menu::Menu(QList<MenuItem> items, QPoint globalPosition, QWidget *parent)
 
 QRect Menu::itemRect(int index) const
 {
-    return {kMenuShadow, kMenuShadow + kVerticalPadding + index * kItemHeight, width() - 2 * kMenuShadow, kItemHeight};
+    return {kMenuShadow, kMenuShadow + kVerticalPadding + index * kItemHeight - m_scroll, width() - 2 * kMenuShadow,
+            kItemHeight};
+}
+
+void Menu::scrollBy(int pixels)
+{
+    const int content = static_cast<int>(m_items.size()) * kItemHeight + 2 * kVerticalPadding;
+    const int room = height() - 2 * kMenuShadow;
+    m_scroll = std::clamp(m_scroll + pixels, 0, std::max(0, content - room));
+    update();
+}
+
+void Menu::showCurrent()
+{
+    if (m_current < 0)
+        return;
+    const QRect row = itemRect(m_current);
+    const int top = kMenuShadow + kVerticalPadding;
+    const int bottom = height() - kMenuShadow - kVerticalPadding;
+    if (row.top() < top)
+        scrollBy(row.top() - top);
+    else if (row.bottom() > bottom)
+        scrollBy(row.bottom() - bottom);
+}
+
+void Menu::wheelEvent(QWheelEvent *event)
+{
+    scrollBy(-event->angleDelta().y() / 120 * kItemHeight);
+    event->accept();
 }
 
 QSize Menu::sizeHint() const
 {
     int widest = 0;
     bool anyIcon = false;
+    bool anyChecked = false;
     for (const MenuItem &item : m_items) {
         widest = std::max(widest, fontMetrics().horizontalAdvance(item.text));
         anyIcon = anyIcon || !item.icon.isNull();
+        anyChecked = anyChecked || item.checked;
     }
-    const int iconRoom = anyIcon ? theme::kIconSize + theme::kGapMedium : 0;
+    const int iconRoom =
+        (anyIcon ? theme::kIconSize + theme::kGapMedium : 0) + (anyChecked ? kTickSize + theme::kGap : 0);
     const int width = std::clamp(widest + iconRoom + 2 * kItemPadding + kTextSlack, kMinimumWidth, kMaximumWidth);
     const int height = static_cast<int>(m_items.size()) * kItemHeight + 2 * kVerticalPadding;
     return {width + 2 * kMenuShadow, height + 2 * kMenuShadow};
@@ -72,9 +106,15 @@ void Menu::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(kMenuShadow, kMenuShadow, -kMenuShadow, -kMenuShadow);
     paintCard(painter, card, CardCorners::All);
+    QPainterPath inside;
+    inside.addRoundedRect(card, theme::kRadiusLarge, theme::kRadiusLarge);
+    painter.setClipPath(inside);
     bool anyIcon = false;
-    for (const MenuItem &item : m_items)
+    bool anyChecked = false;
+    for (const MenuItem &item : m_items) {
         anyIcon = anyIcon || !item.icon.isNull();
+        anyChecked = anyChecked || item.checked;
+    }
 
     for (int index = 0; index < m_items.size(); ++index) {
         const MenuItem &item = m_items[index];
@@ -91,7 +131,13 @@ void Menu::paintEvent(QPaintEvent *)
             item.icon.paint(painter, glyph, item.destructive ? theme::kError : theme::kSecondaryText);
             x += theme::kIconSize + theme::kGapMedium;
         }
-        const QRect textRect(x, row.top(), row.right() - kItemPadding - x, row.height());
+        const int tickRoom = anyChecked ? kTickSize + theme::kGap : 0;
+        const QRect textRect(x, row.top(), row.right() - kItemPadding - tickRoom - x, row.height());
+        if (item.checked) {
+            const QRectF tick(row.right() - kItemPadding - kTickSize, row.center().y() - kTickSize / 2.0 + 1, kTickSize,
+                              kTickSize);
+            Icon("check").paint(painter, tick, theme::kPrimary);
+        }
         painter.setPen(color);
         painter.drawText(textRect, Qt::AlignVCenter | Qt::TextSingleLine,
                          fontMetrics().elidedText(item.text, Qt::ElideRight, textRect.width()));
@@ -160,6 +206,7 @@ void Menu::moveCurrent(int step)
         if (m_items[m_current].enabled)
             break;
     }
+    showCurrent();
     update();
 }
 

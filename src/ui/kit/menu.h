@@ -13,6 +13,8 @@ struct MenuItem {
     Icon icon = {};
     bool destructive = false;
     bool enabled = true;
+    // Marked with a tick, as the current choice.
+    bool checked = false;
 };
 
 class Menu : public Entry {
@@ -36,11 +38,16 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     QList<MenuItem> m_items;
     QPoint m_globalPosition;
     int m_current = -1;
+    int m_scroll = 0; // pixels, when more items are there than room
+
+    void scrollBy(int pixels);
+    void showCurrent();
 
     int itemAt(QPoint position) const;
     void moveCurrent(int step);

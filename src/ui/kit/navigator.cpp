@@ -40,7 +40,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override
     {
         event->accept();
-        if (m_entry && m_entry->isClosable())
+        if (m_entry && m_entry->isClosable() && m_entry->closesOnClickOutside())
             m_entry->finish();
     }
 
@@ -119,6 +119,15 @@ Task<QVariant> Navigator::replace(Entry *page)
     return task;
 }
 
+bool Navigator::pop(const QVariant &result)
+{
+    Entry *page = top();
+    if (!page || page->isOverlay() || !page->isClosable() || m_shown.size() == 1)
+        return false;
+    page->finish(result);
+    return true;
+}
+
 bool Navigator::closeTop()
 {
     Entry *entry = top();
@@ -183,7 +192,7 @@ void Navigator::remove(Entry *entry, const QVariant *result)
     if (found == m_shown.end())
         return;
     const bool wasTop = found + 1 == m_shown.end();
-    const Shown shown = *found;
+    const Shown shown = std::move(*found);
     m_shown.erase(found);
 
     if (result) {

@@ -27,6 +27,10 @@ public:
     // Shows the entry on top and takes it over. The task ends with the entry's result, or with a null value when it
     // was closed without one; it fails with Abandoned when the entry is destroyed unfinished.
     Task<QVariant> open(Entry *entry);
+    // The same as open(), named for pages.
+    Task<QVariant> push(Entry *page) { return open(page); }
+    // Ends the page on top with the result, unless it is the first page or may not be left now.
+    bool pop(const QVariant &result = {});
     // Ends the page on top with no result and shows the new one in its place.
     Task<QVariant> replace(Entry *page);
     // Ends the entry on top, when it may be closed and is not the first page.

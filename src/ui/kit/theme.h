@@ -65,6 +65,9 @@ enum class TextStyle { Caption, Body, BodyStrong, Title, Heading, Display };
 
 // The font of a text style, with the Chinese face first and colour emoji after it.
 QFont font(TextStyle style);
+// Colour emoji first, for text that is only emoji, such as the cells of an emoji panel: some (⚠️) would otherwise
+// come out plain from the Chinese face.
+QFont emojiFont(int pixelSize);
 
 // Sets the application's font and palette, so that whatever Qt paints by itself matches the kit, and makes every
 // tooltip show its text literally.

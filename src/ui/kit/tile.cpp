@@ -33,6 +33,7 @@ Tile::Tile(const QString &title, const QString &subtitle, QWidget *parent)
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(title);
+    setAccessibleDescription(subtitle);
 
     m_row->setContentsMargins(kHorizontalPadding, 0, kHorizontalPadding, 0);
     m_row->setSpacing(theme::kGapMedium);
@@ -70,6 +71,7 @@ QString Tile::title() const
 void Tile::setSubtitle(const QString &subtitle)
 {
     m_subtitle->setText(subtitle);
+    setAccessibleDescription(subtitle);
     m_subtitle->setVisible(!subtitle.isEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include "ui/kit/badge.h"
 #include "ui/kit/gestures.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/toggles.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -19,6 +20,7 @@ constexpr int kGap = 12;
 constexpr qreal kInset = 6;
 constexpr int kSwipeIconSize = 22;
 constexpr int kTextGap = 3;
+constexpr int kCheckBoxSize = 18;
 
 class TileDelegate : public QStyledItemDelegate {
 public:
@@ -50,6 +52,10 @@ public:
 
 private:
     TileList &m_list;
+    QFont m_titleFont = theme::font(theme::TextStyle::Title);
+    QFont m_captionFont = theme::font(theme::TextStyle::Caption);
+    QFontMetrics m_titleMetrics{m_titleFont};
+    QFontMetrics m_captionMetrics{m_captionFont};
 
     void paintSwipeBand(QPainter &painter, const QRect &row) const
     {
@@ -79,6 +85,11 @@ private:
     void paintContent(QPainter &painter, const QRect &row, const QModelIndex &index) const
     {
         int left = row.left() + kPadding;
+        if (const QVariant checked = index.data(TileRole::Checked); checked.isValid()) {
+            const QRectF box(left, row.center().y() - kCheckBoxSize / 2.0, kCheckBoxSize, kCheckBoxSize);
+            paintCheckBox(painter, box, checked.toBool(), true);
+            left += kCheckBoxSize + kGap;
+        }
         const QRect leading(left, row.center().y() - TileList::kLeadingSize / 2 + 1, TileList::kLeadingSize,
                             TileList::kLeadingSize);
         if (m_list.leadingPainter()) {
@@ -94,11 +105,12 @@ private:
 
         int right = row.right() - kPadding;
         right = paintTrailing(painter, QRect(QPoint(left, row.top()), QPoint(right, row.bottom())), index);
+        painter.setPen(theme::kText);
 
-        const QFont titleFont = theme::font(theme::TextStyle::Title);
-        const QFont subtitleFont = theme::font(theme::TextStyle::Caption);
-        const QFontMetrics titleMetrics(titleFont);
-        const QFontMetrics subtitleMetrics(subtitleFont);
+        const QFont &titleFont = m_titleFont;
+        const QFont &subtitleFont = m_captionFont;
+        const QFontMetrics &titleMetrics = m_titleMetrics;
+        const QFontMetrics &subtitleMetrics = m_captionMetrics;
         const QString subtitle = index.data(TileRole::Subtitle).toString();
         const int width = std::max(0, right - left);
         const int height = titleMetrics.height() + (subtitle.isEmpty() ? 0 : kTextGap + subtitleMetrics.height());
@@ -119,11 +131,10 @@ private:
     }
 
     // Returns the right edge that is left for the texts.
-    static int paintTrailing(QPainter &painter, const QRect &room, const QModelIndex &index)
+    int paintTrailing(QPainter &painter, const QRect &room, const QModelIndex &index) const
     {
-        const QFont font = theme::font(theme::TextStyle::Caption);
-        const QFontMetrics metrics(font);
-        painter.setFont(font);
+        const QFontMetrics &metrics = m_captionMetrics;
+        painter.setFont(m_captionFont);
         painter.setPen(theme::kSecondaryText);
 
         if (const QString trailing = index.data(TileRole::Trailing).toString(); !trailing.isEmpty()) {

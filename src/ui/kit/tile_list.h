@@ -25,6 +25,7 @@ enum : int {
     Badge,    // the trailing count; 0 leaves its room empty
     Selected, // marked as the current choice of the screen
     Trailing, // a short trailing text in place of meta and badge, such as "我"
+    Checked,  // a check box before the leading slot, ticked or not; none when absent
 };
 }
 

@@ -2,7 +2,9 @@
 
 #include "support/wait.h"
 #include "ui/kit/badge.h"
+#include "ui/kit/banner.h"
 #include "ui/kit/button.h"
+#include "ui/kit/choice_field.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/label.h"
 #include "ui/kit/menu.h"
@@ -10,6 +12,7 @@
 #include "ui/kit/tabs.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/tile.h"
+#include "ui/kit/toggles.h"
 
 #include "support/manual_clock.h"
 
@@ -96,6 +99,21 @@ TEST_F(ControlsTest, LongTextElidesInsteadOfWideningItsRow)
     EXPECT_TRUE(label->isElided());
     label->setText("短");
     EXPECT_FALSE(label->isElided());
+}
+
+TEST_F(ControlsTest, ABannerKeepsToTwoLinesAndOffersItsAction)
+{
+    auto *banner = new Banner;
+    banner->setText(QString("加载失败：服务暂时不可用，请稍后重试。").repeated(12));
+    banner->setAction("重试");
+    m_root->setBody(column({banner}));
+    settle();
+    QSignalSpy retried(banner, &Banner::actionPressed);
+    const int line = banner->findChild<Label *>()->fontMetrics().lineSpacing();
+    EXPECT_LE(banner->findChild<Label *>()->height(), 2 * line + 1);
+    EXPECT_GE(banner->findChild<Label *>()->height(), 2 * line - 1);
+    click(banner->action());
+    EXPECT_EQ(retried.count(), 1);
 }
 
 TEST_F(ControlsTest, BadgesCountToNinetyNine)
@@ -187,6 +205,13 @@ TEST_F(ControlsTest, APasswordKeepsNoPastedLineBreaksAndStaysSecretWhenRevealed)
     EXPECT_EQ(password->text(), "abcorrecthorse");
 }
 
+TEST_F(ControlsTest, TextIsSetInTheChineseFace)
+{
+    EXPECT_EQ(QFontInfo(theme::font(theme::TextStyle::Body)).family(), "Noto Sans CJK SC");
+    EXPECT_EQ(QFontInfo(QApplication::font()).family(), "Noto Sans CJK SC");
+    EXPECT_EQ(QFontInfo(theme::emojiFont(20)).family(), "Noto Color Emoji");
+}
+
 TEST_F(ControlsTest, IconsAreFoundByNameAndDrawnSharpAtEveryScale)
 {
     EXPECT_FALSE(Icon("chat").isNull());
@@ -261,6 +286,71 @@ TEST_F(ControlsTest, AComposerSendsOnEnterButNotWhileComposing)
     press(Qt::Key_Return);
     EXPECT_EQ(sent.count(), 1);
     EXPECT_EQ(composer->text(), "hi\nthere你");
+}
+
+} // namespace
+} // namespace dravik::test
+
+namespace dravik::test {
+namespace {
+
+TEST_F(ControlsTest, TogglesAndChoicesWorkByKeyboard)
+{
+    auto *check = new CheckBox(kTrickyName);
+    auto *toggle = new Switch;
+    auto *department = new ChoiceField("部门");
+    department->setItems(
+        {{.value = "", .text = "全部成员"}, {.value = "d1", .text = "研发中心"}, {.value = "d2", .text = "市场部"}});
+    department->setValue("");
+    m_root->setBody(column({check, toggle, department}));
+    settle();
+    QSignalSpy chosen(department, &ChoiceField::chosen);
+
+    check->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_EQ(check->accessibleName(), kTrickyName);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(toggle->isChecked());
+    click(toggle);
+    EXPECT_FALSE(toggle->isChecked());
+
+    toggle->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), department->box());
+    EXPECT_EQ(department->text(), "全部成员");
+    press(Qt::Key_Return);
+    ASSERT_NE(qobject_cast<Menu *>(m_navigator->top()), nullptr);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_EQ(department->value(), "d1");
+    EXPECT_EQ(department->text(), "研发中心");
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.first().first().toString(), "d1");
+    // The focus is back on the field for the next choice; Escape leaves the choice as it was.
+    EXPECT_EQ(QApplication::focusWidget(), department->box());
+    press(Qt::Key_Down);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(department->value(), "d1");
+    EXPECT_EQ(m_navigator->top(), m_root);
+}
+
+TEST_F(ControlsTest, ALongMenuScrollsToTheItemChosenByKeyboard)
+{
+    QList<MenuItem> items;
+    for (int index = 0; index < 60; ++index)
+        items.append({.value = QString::number(index), .text = "部门 " + QString::number(index)});
+    const auto chosen = openMenu(*m_root, m_root->mapToGlobal(QPoint(20, 20)), items);
+    auto *menu = qobject_cast<Menu *>(m_navigator->top());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_LE(menu->height(), m_navigator->height());
+    for (int step = 0; step < 40; ++step)
+        press(Qt::Key_Down);
+    EXPECT_TRUE(menu->rect().contains(menu->itemRect(menu->current())));
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->itemRect(menu->current()).center());
+    EXPECT_EQ(wait(chosen), std::optional<QString>("39"));
 }
 
 } // namespace

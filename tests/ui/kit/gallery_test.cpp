@@ -1,12 +1,15 @@
-// Renders the kit's pieces to PNG files in the build folder's "gallery", at 100 and 200 percent, to be looked at.
+// Renders the kit's pieces to PNG files in the build folder's "gallery", at 100, 150 and 200 percent, to be looked
+// at; "@window" is what the window shows at the scale it runs with (QT_SCALE_FACTOR=2 for 200 percent).
 
 #include "kit_fixture.h"
 
 #include "support/paths.h"
 #include "support/wait.h"
 #include "ui/kit/badge.h"
+#include "ui/kit/banner.h"
 #include "ui/kit/button.h"
 #include "ui/kit/chip.h"
+#include "ui/kit/choice_field.h"
 #include "ui/kit/dialog.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/empty_state.h"
@@ -15,10 +18,12 @@
 #include "ui/kit/notice_bar.h"
 #include "ui/kit/progress.h"
 #include "ui/kit/sheet.h"
+#include "ui/kit/surfaces.h"
 #include "ui/kit/tabs.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/tile.h"
 #include "ui/kit/tile_list.h"
+#include "ui/kit/toggles.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -38,7 +43,7 @@ class Disc : public QWidget {
 public:
     Disc(QColor color, QString letter, QWidget *parent = nullptr)
         : QWidget(parent)
-        , m_color(std::move(color))
+        , m_color(color)
         , m_letter(std::move(letter))
     {
         setFixedSize(40, 40);
@@ -68,14 +73,16 @@ protected:
     {
         settle();
         QDir().mkpath(buildPath("gallery"));
-        for (const int scale : {1, 2}) {
-            QPixmap pixmap(widget->size() * scale);
+        for (const qreal scale : {1.0, 1.5, 2.0}) {
+            QPixmap pixmap((QSizeF(widget->size()) * scale).toSize());
             pixmap.setDevicePixelRatio(scale);
             pixmap.fill(theme::kBackground);
             widget->render(&pixmap);
             const QString path = buildPath("gallery/" + name + "@" + QString::number(scale) + "x.png");
             ASSERT_TRUE(pixmap.save(path)) << path.toStdString();
         }
+        const QString shown = buildPath("gallery/" + name + "@window.png");
+        ASSERT_TRUE(widget->grab().save(shown)) << shown.toStdString();
     }
 
     QWidget *surface(QWidget *content)
@@ -94,7 +101,7 @@ protected:
     Tile *conversation(const QString &title, const QString &preview, const QString &time, int unread, QColor color)
     {
         auto *tile = new Tile(title, preview);
-        tile->setLeading(new Disc(std::move(color), title.left(1)));
+        tile->setLeading(new Disc(color, title.left(1)));
         tile->setMeta(time);
         tile->setBadge(unread);
         return tile;
@@ -184,6 +191,13 @@ TEST_F(Gallery, Controls)
     auto *elided = new Label("一段很长很长的说明文字，放不下的部分应当以省略号结束，而不是把旁边的控件挤开");
     elided->setMaximumWidth(300);
     misc->addWidget(elided);
+    auto *emoji = new QHBoxLayout;
+    emoji->addWidget(new Label("表情 😀 👍 ❤️"));
+    auto *panelCell = new Label("⚠️ ✌️ 🎉");
+    panelCell->setFont(theme::emojiFont(20));
+    emoji->addWidget(panelCell);
+    emoji->addStretch(1);
+    misc->addLayout(emoji);
     grid->addLayout(misc, 4, 1, Qt::AlignTop);
     grid->setRowStretch(5, 1);
 
@@ -257,6 +271,68 @@ TEST_F(Gallery, ConversationList)
     window->resize(1000, 560);
     window->show();
     save(window.get(), "conversations");
+}
+
+TEST_F(Gallery, FormsAndCards)
+{
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    auto *card = new Card;
+    auto *cardColumn = new QVBoxLayout(card);
+    cardColumn->setSpacing(12);
+    cardColumn->addWidget(new Label("通知", theme::TextStyle::Heading));
+    for (const auto &[text, on] : {std::pair{"新消息提醒", true}, {"来电铃声", false}}) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(new Label(text));
+        auto *toggle = new Switch;
+        toggle->setChecked(on);
+        row->addWidget(toggle);
+        cardColumn->addLayout(row);
+    }
+    cardColumn->addWidget(new Divider);
+    auto *checked = new CheckBox("关闭窗口时最小化到托盘");
+    checked->setChecked(true);
+    cardColumn->addWidget(checked);
+    cardColumn->addWidget(new CheckBox("开机时启动"));
+    auto *off = new CheckBox("不可用的选项");
+    off->setEnabled(false);
+    cardColumn->addWidget(off);
+    column->addWidget(card);
+
+    auto *loading = new ProgressBar;
+    loading->setIndeterminate(true);
+    column->addWidget(loading);
+    auto *failed = new Banner;
+    failed->setText(
+        "加载失败：无法连接服务（连接超时）。请检查网络后重试；如果问题一直存在，请联系组织管理员。这一句放不下，会在第二行末尾省略。");
+    failed->setAction("重试");
+    column->addWidget(failed);
+    auto *department = new ChoiceField("部门");
+    department->setItems({{.value = "", .text = "全部成员"}, {.value = "d1", .text = "研发中心 / 平台组"}});
+    department->setValue("d1");
+    column->addWidget(department);
+    auto *none = new ChoiceField("上级部门");
+    none->setPlaceholder("不选择");
+    column->addWidget(none);
+
+    QStandardItemModel model;
+    for (const auto &[name, on] : {std::pair{"王芳", true}, {"陈磊", false}, {"小维", true}}) {
+        auto *item = new QStandardItem(name);
+        item->setData(on, TileRole::Checked);
+        item->setData(QString(name) == "小维" ? "数字员工" : "团队成员", TileRole::Subtitle);
+        model.appendRow(item);
+    }
+    auto *members = new TileList;
+    members->setModel(&model);
+    members->setDense(true);
+    column->addWidget(members, 1);
+
+    const std::unique_ptr<QWidget> window(body);
+    window->resize(420, 640);
+    window->show();
+    save(window.get(), "forms");
 }
 
 TEST_F(Gallery, LongList)
@@ -348,10 +424,26 @@ TEST_F(Gallery, DialogsMenusSheetsAndNotices)
     save(m_window.get(), "sheet");
     m_navigator->closeTop();
 
+    class Failing : public QObject {
+    public:
+        Task<> fail()
+        {
+            co_await delay(0ms);
+            throw ApiException(409, "conflict", "该成员仍是群主，无法删除");
+        }
+    } failing;
+    const auto refused =
+        confirm(*m_root, "删除成员", "删除后，该成员将无法再登录本组织。",
+                {.confirmLabel = "删除", .destructive = true, .action = [&failing] { return failing.fail(); }});
+    click(find("dialog-confirm"));
+    settle();
+    save(m_window.get(), "confirm-failed");
+    m_navigator->closeTop();
+
     showError(*m_root, "Bad state: 组织已切换");
     save(m_window.get(), "notice");
     settle();
-    EXPECT_TRUE(asked.done() && named.done() && described.done() && chosen.done() && picked.done());
+    EXPECT_TRUE(refused.done() && asked.done() && named.done() && described.done() && chosen.done() && picked.done());
 }
 
 } // namespace

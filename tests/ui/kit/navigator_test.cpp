@@ -4,7 +4,9 @@
 #include "ui/kit/button.h"
 #include "ui/kit/dialog.h"
 #include "ui/kit/dialogs.h"
+#include "ui/kit/label.h"
 #include "ui/kit/menu.h"
+#include "ui/kit/sheet.h"
 #include "ui/kit/text_field.h"
 
 #include <QApplication>
@@ -37,6 +39,61 @@ TEST_F(NavigatorTest, ConfirmEndsWithWhatTheUserChose)
     QTest::mouseClick(layer, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_FALSE(wait(outside));
     EXPECT_EQ(m_navigator->entries(), QList<Entry *>{m_root});
+}
+
+class Deleter : public QObject {
+public:
+    Completer<> done;
+    int runs = 0;
+
+    Task<> remove()
+    {
+        ++runs;
+        co_await done.task();
+    }
+};
+
+TEST_F(NavigatorTest, AConfirmationWithAnActionStaysOpenUntilTheActionSucceeds)
+{
+    Deleter deleter;
+    const auto removed =
+        confirm(*m_root, "删除成员", "删除后无法恢复。",
+                {.confirmLabel = "删除", .destructive = true, .closesOnClickOutside = false, .action = [&deleter] {
+                     return deleter.remove();
+                 }});
+    auto *accept = find<Button>("dialog-confirm");
+    auto *cancel = find<Button>("dialog-cancel");
+    QWidget *layer = find("confirm-dialog")->parentWidget();
+    QTest::mouseClick(layer, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    settle();
+    EXPECT_FALSE(removed.done());
+
+    click(accept);
+    EXPECT_EQ(deleter.runs, 1);
+    EXPECT_TRUE(accept->isBusy());
+    EXPECT_FALSE(cancel->isEnabled());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(removed.done());
+
+    deleter.done.fail(ApiException(403, "forbidden", "没有权限"));
+    settle();
+    EXPECT_FALSE(removed.done());
+    EXPECT_EQ(find<Label>("dialog-error")->text(), "没有权限");
+    EXPECT_TRUE(cancel->isEnabled());
+    EXPECT_FALSE(accept->isBusy());
+
+    deleter.done = {};
+    click(accept);
+    deleter.done.complete();
+    EXPECT_TRUE(wait(removed));
+    EXPECT_EQ(deleter.runs, 2);
+
+    // Cancelled, it runs nothing.
+    const auto kept =
+        confirm(*m_root, "删除成员", "删除后无法恢复。", {.action = [&deleter] { return deleter.remove(); }});
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(wait(kept));
+    EXPECT_EQ(deleter.runs, 2);
 }
 
 TEST_F(NavigatorTest, AskTextGivesTheTrimmedTextAndEnterConfirmsNothing)
@@ -85,6 +142,35 @@ TEST_F(NavigatorTest, AskTextOnSeveralLinesGrowsFromThreeToEightLines)
 
     click(find("dialog-confirm"));
     EXPECT_TRUE(wait(answer)->startsWith("第1行\n第2行"));
+
+    // Escape still closes it while the many-line field has the focus.
+    const auto escaped = askText(*m_root, "说明", {.initial = "草稿", .multiline = true});
+    press(Qt::Key_Escape);
+    EXPECT_EQ(wait(escaped), std::nullopt);
+}
+
+TEST_F(NavigatorTest, ASheetRisesFromTheBottomAndClosesLikeADialog)
+{
+    auto *sheet = new Sheet("选择部门");
+    auto *choice = new Button("研发中心", Button::Kind::Text);
+    sheet->setContent(choice);
+    QObject::connect(choice, &QAbstractButton::clicked, sheet, [sheet] { sheet->finish("d1"); });
+    const auto picked = m_navigator->open(sheet);
+    EXPECT_EQ(sheet->geometry().bottom(), sheet->parentWidget()->rect().bottom());
+    EXPECT_EQ(QApplication::focusWidget(), choice);
+    press(Qt::Key_Return);
+    EXPECT_EQ(wait(picked), QVariant("d1"));
+
+    auto *unclosable = new Sheet("正在保存");
+    unclosable->setContent(new Label("请稍候"));
+    unclosable->setClosable(false);
+    const auto saving = m_navigator->open(unclosable);
+    press(Qt::Key_Escape);
+    QTest::mouseClick(unclosable->parentWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    settle();
+    EXPECT_FALSE(saving.done());
+    unclosable->finish();
+    EXPECT_FALSE(wait(saving).isValid());
 }
 
 TEST_F(NavigatorTest, PagesArePushedReplacedAndLeftByEscapeOrBack)
@@ -107,7 +193,11 @@ TEST_F(NavigatorTest, PagesArePushedReplacedAndLeftByEscapeOrBack)
     click(details->findChild<QWidget *>("page-back"));
     EXPECT_FALSE(wait(shown).isValid());
 
-    // The first page stays, Escape or not.
+    // A page ends with a result; the first page stays, Escape or not.
+    const auto member = m_navigator->push(new Page("成员详情"));
+    EXPECT_TRUE(m_navigator->pop(true));
+    EXPECT_EQ(wait(member), QVariant(true));
+    EXPECT_FALSE(m_navigator->pop());
     press(Qt::Key_Escape);
     EXPECT_EQ(m_navigator->top(), m_root);
     EXPECT_TRUE(m_root->isVisible());
