@@ -22,6 +22,9 @@ public:
     // Whether Escape, the back button and a click outside may close it (with no result).
     bool isClosable() const { return m_closable; }
     void setClosable(bool closable);
+    // Whether a click beside a dialog, sheet or menu closes it too (while it may be closed at all).
+    bool closesOnClickOutside() const { return m_closesOnClickOutside; }
+    void setClosesOnClickOutside(bool closes) { m_closesOnClickOutside = closes; }
 
     // The widget that has the focus when the entry opens; else the first that takes it by Tab.
     void setInitialFocus(QWidget *widget) { m_initialFocus = widget; }
@@ -47,6 +50,7 @@ protected:
 private:
     Kind m_kind;
     bool m_closable = true;
+    bool m_closesOnClickOutside = true;
     bool m_finished = false;
     QPointer<QWidget> m_initialFocus;
 };

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QTextLayout>
 
 namespace dravik {
 
@@ -35,6 +36,23 @@ void Label::setWrapping(bool wrapping)
     updateGeometry();
 }
 
+void Label::setMaximumLines(int lines)
+{
+    m_maximumLines = std::max(0, lines);
+    setWrapping(true);
+    updateGeometry();
+    update();
+}
+
+int Label::heightForWidth(int width) const
+{
+    const int all = QLabel::heightForWidth(width);
+    if (m_maximumLines == 0)
+        return all;
+    const QMargins margins = contentsMargins();
+    return std::min(all, m_maximumLines * fontMetrics().lineSpacing() + margins.top() + margins.bottom());
+}
+
 bool Label::isElided() const
 {
     if (wordWrap())
@@ -52,6 +70,11 @@ QSize Label::minimumSizeHint() const
 
 void Label::paintEvent(QPaintEvent *event)
 {
+    if (wordWrap() && m_maximumLines > 0) {
+        QPainter painter(this);
+        paintLines(painter);
+        return;
+    }
     if (wordWrap() || !isElided()) {
         QLabel::paintEvent(event);
         return;
@@ -61,6 +84,39 @@ void Label::paintEvent(QPaintEvent *event)
     const QRect area = contentsRect();
     const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
     painter.drawText(area, static_cast<int>(alignment() | Qt::TextSingleLine), shown);
+}
+
+void Label::paintLines(QPainter &painter)
+{
+    const QRect area = contentsRect();
+    const QFontMetrics metrics = fontMetrics();
+    QTextLayout layout(text(), font());
+    QTextOption option(alignment());
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QList<QTextLine> lines;
+    while (lines.size() < m_maximumLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(area.width());
+        lines.append(line);
+    }
+    const bool more = layout.createLine().isValid();
+    layout.endLayout();
+
+    painter.setPen(palette().color(foregroundRole()));
+    int y = area.top();
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        const QTextLine &line = lines[index];
+        QString shown = text().mid(line.textStart(), line.textLength());
+        if (index + 1 == lines.size() && more)
+            shown = metrics.elidedText(text().mid(line.textStart()), Qt::ElideRight, area.width());
+        painter.drawText(QRect(area.left(), y, area.width(), metrics.lineSpacing()),
+                         static_cast<int>(alignment() | Qt::TextSingleLine), shown.trimmed());
+        y += metrics.lineSpacing();
+    }
 }
 
 void Label::changeEvent(QEvent *event)

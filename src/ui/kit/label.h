@@ -19,9 +19,12 @@ public:
     void setColor(const QColor &color);
     // Wrapping shows every line; otherwise the text stays on one line and elides.
     void setWrapping(bool wrapping);
+    // A wrapping text shows at most this many lines, the last one elided; 0 shows all.
+    void setMaximumLines(int lines);
     bool isElided() const;
 
     QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -29,7 +32,10 @@ protected:
 
 private:
     QColor m_color = theme::kText;
+    int m_maximumLines = 0;
+
     void updateColor();
+    void paintLines(QPainter &painter);
 };
 
 } // namespace dravik

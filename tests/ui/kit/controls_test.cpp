@@ -2,6 +2,7 @@
 
 #include "support/wait.h"
 #include "ui/kit/badge.h"
+#include "ui/kit/banner.h"
 #include "ui/kit/button.h"
 #include "ui/kit/choice_field.h"
 #include "ui/kit/dialogs.h"
@@ -98,6 +99,21 @@ TEST_F(ControlsTest, LongTextElidesInsteadOfWideningItsRow)
     EXPECT_TRUE(label->isElided());
     label->setText("短");
     EXPECT_FALSE(label->isElided());
+}
+
+TEST_F(ControlsTest, ABannerKeepsToTwoLinesAndOffersItsAction)
+{
+    auto *banner = new Banner;
+    banner->setText(QString("加载失败：服务暂时不可用，请稍后重试。").repeated(12));
+    banner->setAction("重试");
+    m_root->setBody(column({banner}));
+    settle();
+    QSignalSpy retried(banner, &Banner::actionPressed);
+    const int line = banner->findChild<Label *>()->fontMetrics().lineSpacing();
+    EXPECT_LE(banner->findChild<Label *>()->height(), 2 * line + 1);
+    EXPECT_GE(banner->findChild<Label *>()->height(), 2 * line - 1);
+    click(banner->action());
+    EXPECT_EQ(retried.count(), 1);
 }
 
 TEST_F(ControlsTest, BadgesCountToNinetyNine)

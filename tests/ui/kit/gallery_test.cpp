@@ -6,6 +6,7 @@
 #include "support/paths.h"
 #include "support/wait.h"
 #include "ui/kit/badge.h"
+#include "ui/kit/banner.h"
 #include "ui/kit/button.h"
 #include "ui/kit/chip.h"
 #include "ui/kit/choice_field.h"
@@ -300,6 +301,14 @@ TEST_F(Gallery, FormsAndCards)
     cardColumn->addWidget(off);
     column->addWidget(card);
 
+    auto *loading = new ProgressBar;
+    loading->setIndeterminate(true);
+    column->addWidget(loading);
+    auto *failed = new Banner;
+    failed->setText(
+        "加载失败：无法连接服务（连接超时）。请检查网络后重试；如果问题一直存在，请联系组织管理员。这一句放不下，会在第二行末尾省略。");
+    failed->setAction("重试");
+    column->addWidget(failed);
     auto *department = new ChoiceField("部门");
     department->setItems({{.value = "", .text = "全部成员"}, {.value = "d1", .text = "研发中心 / 平台组"}});
     department->setValue("d1");
@@ -415,10 +424,26 @@ TEST_F(Gallery, DialogsMenusSheetsAndNotices)
     save(m_window.get(), "sheet");
     m_navigator->closeTop();
 
+    class Failing : public QObject {
+    public:
+        Task<> fail()
+        {
+            co_await delay(0ms);
+            throw ApiException(409, "conflict", "该成员仍是群主，无法删除");
+        }
+    } failing;
+    const auto refused =
+        confirm(*m_root, "删除成员", "删除后，该成员将无法再登录本组织。",
+                {.confirmLabel = "删除", .destructive = true, .action = [&failing] { return failing.fail(); }});
+    click(find("dialog-confirm"));
+    settle();
+    save(m_window.get(), "confirm-failed");
+    m_navigator->closeTop();
+
     showError(*m_root, "Bad state: 组织已切换");
     save(m_window.get(), "notice");
     settle();
-    EXPECT_TRUE(asked.done() && named.done() && described.done() && chosen.done() && picked.done());
+    EXPECT_TRUE(refused.done() && asked.done() && named.done() && described.done() && chosen.done() && picked.done());
 }
 
 } // namespace

@@ -41,6 +41,61 @@ TEST_F(NavigatorTest, ConfirmEndsWithWhatTheUserChose)
     EXPECT_EQ(m_navigator->entries(), QList<Entry *>{m_root});
 }
 
+class Deleter : public QObject {
+public:
+    Completer<> done;
+    int runs = 0;
+
+    Task<> remove()
+    {
+        ++runs;
+        co_await done.task();
+    }
+};
+
+TEST_F(NavigatorTest, AConfirmationWithAnActionStaysOpenUntilTheActionSucceeds)
+{
+    Deleter deleter;
+    const auto removed =
+        confirm(*m_root, "删除成员", "删除后无法恢复。",
+                {.confirmLabel = "删除", .destructive = true, .closesOnClickOutside = false, .action = [&deleter] {
+                     return deleter.remove();
+                 }});
+    auto *accept = find<Button>("dialog-confirm");
+    auto *cancel = find<Button>("dialog-cancel");
+    QWidget *layer = find("confirm-dialog")->parentWidget();
+    QTest::mouseClick(layer, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    settle();
+    EXPECT_FALSE(removed.done());
+
+    click(accept);
+    EXPECT_EQ(deleter.runs, 1);
+    EXPECT_TRUE(accept->isBusy());
+    EXPECT_FALSE(cancel->isEnabled());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(removed.done());
+
+    deleter.done.fail(ApiException(403, "forbidden", "没有权限"));
+    settle();
+    EXPECT_FALSE(removed.done());
+    EXPECT_EQ(find<Label>("dialog-error")->text(), "没有权限");
+    EXPECT_TRUE(cancel->isEnabled());
+    EXPECT_FALSE(accept->isBusy());
+
+    deleter.done = {};
+    click(accept);
+    deleter.done.complete();
+    EXPECT_TRUE(wait(removed));
+    EXPECT_EQ(deleter.runs, 2);
+
+    // Cancelled, it runs nothing.
+    const auto kept =
+        confirm(*m_root, "删除成员", "删除后无法恢复。", {.action = [&deleter] { return deleter.remove(); }});
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(wait(kept));
+    EXPECT_EQ(deleter.runs, 2);
+}
+
 TEST_F(NavigatorTest, AskTextGivesTheTrimmedTextAndEnterConfirmsNothing)
 {
     const auto answer = askText(*m_root, "群名称", {.hint = "输入群名称", .initial = "旧名"});
