@@ -128,4 +128,113 @@ void AppState::markMemberDeleted(const QString &memberId)
     m_deletedMembers.insert(memberId);
 }
 
+void AppState::updateMember(const MemberRecord &record)
+{
+    const auto id = record.id();
+    if (isMemberDeleted(id))
+        return;
+    const auto known = member(id);
+    const auto knownAvatar = known ? known->avatarId() : std::nullopt;
+    if (record.avatarId() != knownAvatar) {
+        invalidateAvatar(id);
+        invalidateAllGroupAvatars();
+    }
+    if (m_user && id == m_user->id()) {
+        if (record.role() != m_user->role() || record.kind() != m_user->kind())
+            ++m_accessRevision;
+        m_user = record;
+    }
+    m_members.removeIf([&](const MemberRecord &candidate) { return candidate.id() == id; });
+    m_members.append(record);
+    ++m_memberRevision;
+}
+
+void AppState::removeConversation(const QString &conversationId)
+{
+    invalidateGroupAvatarSilently(conversationId);
+    m_deletedConversations.insert(conversationId);
+    m_conversations.removeIf([&](const ConversationRecord &item) { return item.id() == conversationId; });
+    m_calls.removeIf([&](const CallRecord &call) { return call.conversationId() == conversationId; });
+    m_tasks.removeIf(
+        [&](const TaskRecord &task) { return task.conversationId().value_or(QString()) == conversationId; });
+    m_latestMessages.remove(conversationId);
+    m_unreadCounts.remove(conversationId);
+    if (m_incomingCall && m_incomingCall->conversationId() == conversationId)
+        m_incomingCall.reset();
+}
+
+void AppState::invalidateAllGroupAvatars()
+{
+    ++m_groupAvatarRevision;
+}
+
+void AppState::invalidateGroupAvatarSilently(const QString &conversationId)
+{
+    Q_UNUSED(conversationId);
+    ++m_groupAvatarRevision;
+}
+
+void AppState::invalidateGroupAvatar(const QString &conversationId)
+{
+    invalidateGroupAvatarSilently(conversationId);
+    publish();
+}
+
+void AppState::onPersistedEvents(const QList<EventRecord> &events)
+{
+    for (const auto &event : events)
+        applyListEvent(event);
+    for (const auto &event : events) {
+        if (event.carriesMessage())
+            rememberMessage(event.message());
+    }
+    publish();
+    refreshAfterEvents();
+}
+
+void AppState::applyListEvent(const EventRecord &event)
+{
+    const auto type = event.type();
+    if (type == "conversation.deleted") {
+        removeConversation(event.dataId());
+    } else if (type == "conversation.updated") {
+        const auto conversation = event.conversation();
+        const auto id = conversation.id();
+        if (id.isEmpty())
+            return;
+        invalidateGroupAvatarSilently(id);
+        if (conversation.removed()) {
+            raiseAccessVersion(id);
+            m_conversations.removeIf([&](const ConversationRecord &item) { return item.id() == id; });
+            m_latestMessages.remove(id);
+            m_unreadCounts.remove(id);
+        }
+    } else if (type == "member.deleted") {
+        const auto id = event.dataId();
+        m_deletedMembers.insert(id);
+        m_members.removeIf([&](const MemberRecord &member) { return member.id() == id; });
+        invalidateAvatar(id);
+        invalidateAllGroupAvatars();
+        ++m_memberRevision;
+    } else if (type == "member.updated") {
+        updateMember(event.member());
+        invalidateAllGroupAvatars();
+    } else if (type == "department.updated") {
+        settled(loadDepartments());
+    }
+}
+
+Task<> AppState::refreshAfterEvents()
+{
+    const auto session = guard(SessionGuard::ApiCheck | SessionGuard::GenerationCheck);
+    if (co_await settled(refresh()) && session.current())
+        publish();
+}
+
+void AppState::invalidateAvatar(const QString &memberId)
+{
+    // The avatar cache comes with its own issue; until then no avatar is cached, so none goes stale.
+    Q_UNUSED(memberId);
+}
+
 } // namespace dravik
