@@ -1,10 +1,11 @@
 #include "core/state/account_caches.h"
 
+#include "base/async.h"
 #include "base/json.h"
 #include "base/text.h"
+#include "core/store/local_store.h"
 #include "platform/secure_storage.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
 
@@ -48,13 +49,6 @@ std::optional<QStringList> parseKeys(const std::optional<QString> &stored)
 QString writeKeys(const QStringList &keys)
 {
     return QString::fromUtf8(json::write(QJsonArray::fromStringList(keys)));
-}
-
-// The database and the side files that would outlive it.
-void deleteDatabase(const QString &path)
-{
-    for (const auto &suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(path + suffix);
 }
 
 } // namespace
@@ -111,7 +105,7 @@ Task<> AccountCaches::clear(QString sparedKey)
     }
     for (const auto &path : std::as_const(m_closedPaths)) {
         if (!protectedPaths.contains(path))
-            deleteDatabase(path);
+            co_await settled(LocalStore::deleteDatabase(path));
     }
     m_closedPaths.clear();
     m_paths.clear();
@@ -123,7 +117,7 @@ Task<> AccountCaches::clear(QString sparedKey)
 
 QString AccountCaches::databasePath(const QString &key) const
 {
-    return m_databasesFolder + "/" + key + ".db";
+    return LocalStore::databasePath(m_databasesFolder, key);
 }
 
 } // namespace dravik
