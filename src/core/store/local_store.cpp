@@ -324,7 +324,7 @@ Task<QList<OutboxRow>> LocalStore::pending()
     });
 }
 
-Task<> LocalStore::markError(QString id, QString error)
+Task<> LocalStore::markError(QString id, std::optional<QString> error)
 {
     return run([id, error](Database &database) {
         Statement(database, "UPDATE outbox SET error=? WHERE id=?").bind(1, error).bind(2, id).run();

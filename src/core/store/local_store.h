@@ -82,7 +82,8 @@ public:
     // The outbox, in the order in which rows were queued. The payload must hold the client message id.
     Task<> enqueue(QString conversationId, QByteArray payload);
     Task<QList<OutboxRow>> pending();
-    Task<> markError(QString id, QString error);
+    // With none, the row is pending again.
+    Task<> markError(QString id, std::optional<QString> error);
 
     // Keyed records.
     Task<std::optional<QString>> metadata(QString key);
