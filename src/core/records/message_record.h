@@ -29,8 +29,12 @@ public:
     using Record::Record;
 
     QString id() const;
+    // Fails with a FormatError when the id is not a text, where a record is no use without one.
+    QString requireId() const;
     QString conversationId() const;
     qint64 seq() const;
+    // Fails with a FormatError when the seq is not a number.
+    qint64 requireSeq() const;
     QString kind() const;
     // False when the body is missing or is not an object.
     bool hasBody() const;

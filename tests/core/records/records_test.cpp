@@ -1,3 +1,4 @@
+#include "base/errors.h"
 #include "base/json.h"
 #include "core/records/call_record.h"
 #include "core/records/event_record.h"
@@ -19,6 +20,15 @@ TEST(ConversationRecord, ReadsNumbersLeniently)
     EXPECT_FALSE(conversation.hasReadSeq());
     EXPECT_EQ(ConversationRecord(object(R"({"seq":"12","read_seq":7.9})")).seq(), 0);
     EXPECT_EQ(ConversationRecord(object(R"({"read_seq":7.9})")).readSeq(), 7);
+}
+
+TEST(ConversationRecord, RequiresATextIdAndANumericSeqWhenAsked)
+{
+    EXPECT_EQ(ConversationRecord(object(R"({"id":"c1","seq":3.5})")).requireSeq(), 3);
+    EXPECT_EQ(MessageRecord(object(R"({"id":"m1"})")).requireId(), "m1");
+    EXPECT_THROW(ConversationRecord(object(R"({"id":7,"seq":1})")).requireId(), FormatError);
+    EXPECT_THROW(MessageRecord(object(R"({"id":"m1","seq":"1"})")).requireSeq(), FormatError);
+    EXPECT_THROW(MemberRecord(object(R"({"id":null})")).requireId(), FormatError);
 }
 
 TEST(ConversationRecord, MovesMarksForwardOnlyAndKeepsUnknownKeys)

@@ -1,0 +1,234 @@
+// The stand-in service's contract where a fault would mislead every other test: refusals, idempotent sending,
+// event cursors and message pages.
+#include "support/service/service_domain.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace dravik::test {
+namespace {
+
+class ServiceDomainTest : public ::testing::Test {
+protected:
+    ServiceDomainTest()
+    {
+        auto &directory = domain.directory();
+        organizationId = directory.addOrganization("维岚科技", "weilan");
+        otherOrganizationId = directory.addOrganization("北辰", "beichen");
+        aliceId = directory.addMember({.organizationId = organizationId,
+                                       .username = "alice",
+                                       .password = "correct horse battery",
+                                       .displayName = "林晓",
+                                       .role = "admin"});
+        bobId =
+            directory.addMember({.organizationId = organizationId, .username = "bob", .password = "bob password 1"});
+        aliceElsewhereId = directory.addMember({.organizationId = otherOrganizationId, .username = "alice"});
+        directId = domain.conversations().addDirect(aliceId, bobId);
+        aliceToken = directory.issueToken(aliceId);
+    }
+
+    DomainReply call(const QByteArray &method, const QByteArray &path, const QJsonObject &body = {},
+                     std::optional<QString> token = std::nullopt, const QByteArray &query = {})
+    {
+        DomainRequest request;
+        request.method = method;
+        request.path = "/v1" + path;
+        request.query = query;
+        request.authorization = "Bearer " + token.value_or(aliceToken).toUtf8();
+        if (!body.isEmpty())
+            request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        return domain.handle(request);
+    }
+
+    static QString errorCode(const DomainReply &reply)
+    {
+        return reply.body.value("error").toObject().value("code").toString();
+    }
+
+    ServiceDomain domain;
+    QString organizationId;
+    QString otherOrganizationId;
+    QString aliceId;
+    QString bobId;
+    QString aliceElsewhereId;
+    QString directId;
+    QString aliceToken;
+};
+
+TEST_F(ServiceDomainTest, RefusesWhatItCannotTrust)
+{
+    struct Case {
+        const char *what;
+        DomainReply reply;
+        int status;
+        const char *code;
+    };
+    DomainRequest bare{.method = "GET", .path = "/v1/me"};
+    DomainRequest malformed{.method = "POST", .path = "/v1/events/ack", .body = "{\"cursor\":"};
+    malformed.authorization = "Bearer " + aliceToken.toUtf8();
+    const Case cases[] = {
+        {"no token", domain.handle(bare), 401, "unauthorized"},
+        {"unknown token", call("GET", "/me", {}, "forged"), 401, "unauthorized"},
+        {"wrong password",
+         call("POST", "/auth/login",
+              {{"org_slug", "weilan"}, {"username", "alice"}, {"password", "wrong"}, {"device_id", "d"}}, ""),
+         401, "invalid_credentials"},
+        {"password of another organization's slug",
+         call("POST", "/auth/login",
+              {{"org_slug", "beichen"}, {"username", "bob"}, {"password", "bob password 1"}, {"device_id", "d"}}, ""),
+         401, "invalid_credentials"},
+        {"unknown path", call("GET", "/nothing"), 404, "not_found"},
+        {"dot segment", call("GET", "/conversations/../members"), 404, "not_found"},
+        {"encoded dot segment", call("GET", "/conversations/%2E%2E/messages"), 404, "not_found"},
+        {"wrong method", call("PUT", "/me"), 405, "method_not_allowed"},
+        {"malformed body", domain.handle(malformed), 400, "invalid_json"},
+        {"wrong type", call("POST", "/conversations/" + directId.toUtf8() + "/read", {{"seq", "3"}}), 400,
+         "invalid_request"},
+        {"other organization's conversation",
+         call("GET", "/conversations/" + directId.toUtf8() + "/messages", {},
+              domain.directory().issueToken(aliceElsewhereId)),
+         404, "not_found"},
+    };
+    for (const auto &[what, reply, status, code] : cases) {
+        EXPECT_EQ(reply.status, status) << what;
+        EXPECT_EQ(errorCode(reply), code) << what;
+        EXPECT_FALSE(reply.body.value("error").toObject().value("message").toString().isEmpty()) << what;
+    }
+}
+
+TEST_F(ServiceDomainTest, SignsInSwitchesAndSignsOut)
+{
+    const auto login = call(
+        "POST", "/auth/login",
+        {{"org_slug", "weilan"}, {"username", "alice"}, {"password", "correct horse battery"}, {"device_id", "d"}}, "");
+    ASSERT_EQ(login.status, 200);
+    const auto token = login.body.value("token").toString();
+    EXPECT_EQ(login.body.value("user").toObject().value("id"), aliceId);
+    EXPECT_EQ(login.body.value("org").toObject().value("slug"), "weilan");
+
+    const auto organizations = call("GET", "/organizations", {}, token).body.value("items").toArray();
+    ASSERT_EQ(organizations.size(), 2);
+    EXPECT_EQ(organizations.at(1).toObject().value("user_id"), aliceElsewhereId);
+
+    const auto switched =
+        call("POST", "/organizations/" + otherOrganizationId.toUtf8() + "/switch", {{"device_id", "d"}}, token);
+    ASSERT_EQ(switched.status, 200);
+    const auto otherToken = switched.body.value("token").toString();
+    EXPECT_NE(otherToken, token);
+    EXPECT_EQ(call("GET", "/me", {}, otherToken).body.value("user").toObject().value("id"), aliceElsewhereId);
+
+    const auto bobToken = domain.directory().issueToken(bobId);
+    EXPECT_EQ(call("POST", "/organizations/" + otherOrganizationId.toUtf8() + "/switch", {{"device_id", "d"}}, bobToken)
+                  .status,
+              403);
+
+    EXPECT_EQ(call("POST", "/auth/logout", {}, token).status, 200);
+    EXPECT_EQ(call("GET", "/me", {}, token).status, 401);
+    EXPECT_EQ(call("GET", "/me", {}, otherToken).status, 200);
+}
+
+TEST_F(ServiceDomainTest, RepeatedClientMessageIdGivesTheFirstResult)
+{
+    const auto path = "/conversations/" + directId.toUtf8() + "/messages";
+    const QJsonObject message{{"client_message_id", "c0ffee"}, {"kind", "text"}, {"body", QJsonObject{{"text", "一"}}}};
+    const auto first = call("POST", path, message);
+    ASSERT_EQ(first.status, 200);
+    EXPECT_EQ(first.body.value("seq"), 1);
+    EXPECT_EQ(first.body.value("sender_name"), "林晓");
+
+    auto changed = message;
+    changed.insert("body", QJsonObject{{"text", "二"}});
+    EXPECT_EQ(call("POST", path, changed).body, first.body);
+    const auto groupId = domain.conversations().addGroup(aliceId, "群", {bobId});
+    EXPECT_EQ(call("POST", "/conversations/" + groupId.toUtf8() + "/messages", message).body, first.body);
+
+    EXPECT_EQ(domain.conversations().messages(directId).size(), 1);
+    EXPECT_TRUE(domain.conversations().messages(groupId).isEmpty());
+    EXPECT_EQ(domain.events().head(bobId), 1);
+    // The same client id from another sender is another message.
+    const auto bobs = call("POST", path, message, domain.directory().issueToken(bobId));
+    EXPECT_EQ(bobs.body.value("seq"), 2);
+}
+
+TEST_F(ServiceDomainTest, PagesTheEventLogFromCursors)
+{
+    for (int index = 0; index < 250; ++index)
+        domain.events().append(aliceId, "test.event", {{"index", index}});
+    struct Case {
+        QByteArray query;
+        qsizetype count;
+        qint64 firstId;
+        qint64 nextCursor;
+    };
+    const Case cases[] = {
+        {"cursor=0&limit=100", 100, 1, 100},    {"cursor=100&limit=100", 100, 101, 200},
+        {"cursor=200&limit=100", 50, 201, 250}, {"cursor=250&limit=100", 0, 0, 250},
+        {"cursor=10&limit=500", 100, 11, 110},  {"cursor=900&limit=100", 0, 0, 900},
+    };
+    for (const auto &[query, count, firstId, nextCursor] : cases) {
+        const auto page = call("GET", "/events", {}, std::nullopt, query);
+        const auto items = page.body.value("items").toArray();
+        EXPECT_EQ(items.size(), count) << query.toStdString();
+        if (count > 0)
+            EXPECT_EQ(items.first().toObject().value("id"), firstId) << query.toStdString();
+        EXPECT_EQ(page.body.value("next_cursor"), nextCursor) << query.toStdString();
+    }
+    EXPECT_EQ(call("GET", "/events", {}, std::nullopt, "cursor=-1").status, 400);
+
+    EXPECT_EQ(call("POST", "/events/ack", {{"cursor", 200}}).status, 200);
+    EXPECT_EQ(call("POST", "/events/ack", {{"cursor", 100}}).status, 200);
+    EXPECT_EQ(call("POST", "/events/ack", {{"cursor", 251}}).status, 400);
+    EXPECT_EQ(domain.events().acknowledged(aliceId), 200);
+    EXPECT_EQ(domain.events().head(bobId), 0);
+}
+
+TEST_F(ServiceDomainTest, MessagesReachMembersAsEventsAndPages)
+{
+    for (int index = 1; index <= 25; ++index)
+        domain.conversations().post(directId, index % 2 ? aliceId : bobId, "text", {{"text", QString::number(index)}});
+    const auto bobEvents = domain.events().events(bobId);
+    ASSERT_EQ(bobEvents.size(), 25);
+    EXPECT_EQ(bobEvents.last().value("type"), "message.created");
+    EXPECT_EQ(bobEvents.last().value("conversation_id"), directId);
+    EXPECT_EQ(bobEvents.last().value("data").toObject().value("seq"), 25);
+
+    const auto path = "/conversations/" + directId.toUtf8() + "/messages";
+    struct Case {
+        QByteArray query;
+        qint64 firstSeq;
+        qint64 lastSeq;
+        bool hasMore;
+    };
+    const Case cases[] = {
+        {"limit=20&backwards=true", 6, 25, true},
+        {"limit=20&before_seq=6", 1, 5, false},
+        {"limit=20&after_seq=3", 4, 23, true},
+        {"limit=20&after_seq=3&before_seq=8", 4, 7, false},
+    };
+    for (const auto &[query, firstSeq, lastSeq, hasMore] : cases) {
+        const auto page = call("GET", path, {}, std::nullopt, query).body;
+        const auto items = page.value("items").toArray();
+        ASSERT_FALSE(items.isEmpty()) << query.toStdString();
+        EXPECT_EQ(items.first().toObject().value("seq"), firstSeq) << query.toStdString();
+        EXPECT_EQ(items.last().toObject().value("seq"), lastSeq) << query.toStdString();
+        EXPECT_EQ(page.value("has_more"), hasMore) << query.toStdString();
+    }
+
+    const auto read = call("POST", "/conversations/" + directId.toUtf8() + "/read", {{"seq", 40}});
+    EXPECT_EQ(read.body.value("read_seq"), 25);
+    EXPECT_EQ(call("POST", "/conversations/" + directId.toUtf8() + "/read", {{"seq", 3}}).body.value("read_seq"), 25);
+    EXPECT_EQ(call("GET", "/conversations").body.value("items").toArray().first().toObject().value("read_seq"), 25);
+}
+
+TEST_F(ServiceDomainTest, FindsIdsThatNeedEncoding)
+{
+    const auto oddId = domain.conversations().addGroup(aliceId, "群", {bobId}, "a/b c");
+    const auto members = call("GET", "/conversations/a%2Fb%20c/members");
+    ASSERT_EQ(members.status, 200);
+    EXPECT_EQ(members.body.value("items").toArray().size(), 2);
+    EXPECT_EQ(call("GET", "/conversations/a/b c/members").status, 404);
+    EXPECT_EQ(oddId, "a/b c");
+}
+
+} // namespace
+} // namespace dravik::test

@@ -1,0 +1,52 @@
+// The stand-in service's calls between two members, and the tasks its agents work on.
+#pragma once
+
+#include "base/clock.h"
+#include "support/service/conversations.h"
+#include "support/service/event_log.h"
+
+#include <QHash>
+#include <QJsonObject>
+
+namespace dravik::test {
+
+class Activity {
+public:
+    static constexpr Duration kRingTime = 45s;
+
+    Activity(Conversations &conversations, EventLog &events);
+
+    // Rings the callee, told to both parties.
+    QString ring(const QString &conversationId, const QString &callerId, const QString &calleeId,
+                 const QString &mode = "audio", Duration ringFor = kRingTime, QString id = {});
+    // "accept", "reject", "cancel" or "end", by one of the parties; told to both.
+    QJsonObject act(const QString &callId, const QString &memberId, const QString &action);
+    // Moves a call to any state, as the service does when a call fails or goes unanswered; told to both.
+    QJsonObject setState(const QString &callId, const QString &state);
+
+    bool hasCall(const QString &callId) const;
+    // Refused with 404 for an unknown call.
+    QJsonObject call(const QString &callId) const;
+    QList<QJsonObject> callsOf(const QString &memberId) const;
+
+    // Seeding: tells nobody. The task is kept as given, with an id when it has none.
+    QString addTask(const QString &organizationId, QJsonObject task);
+    QList<QJsonObject> tasks(const QString &organizationId) const;
+
+    // The device's push binding of a member: {"binding_id", "provider", "push_id"}, empty before one is made.
+    QJsonObject pushBinding(const QString &memberId) const;
+    QJsonObject bindPush(const QString &memberId, const QString &provider, const QString &pushId);
+
+private:
+    void tellParties(const QJsonObject &call);
+
+    Conversations &m_conversations;
+    EventLog &m_events;
+    QHash<QString, QJsonObject> m_calls;
+    QStringList m_callOrder;
+    QHash<QString, QList<QJsonObject>> m_tasks;
+    QHash<QString, QJsonObject> m_pushBindings;
+    qint64 m_lastId = 0;
+};
+
+} // namespace dravik::test

@@ -1,0 +1,87 @@
+// The event log and its acknowledgement, presence, calls, tasks, device history's policy and push bindings.
+#include "base/clock.h"
+#include "base/time.h"
+#include "support/service/service_domain.h"
+
+#include <QJsonArray>
+
+namespace dravik::test {
+
+namespace {
+
+QJsonObject listOf(const QList<QJsonObject> &records)
+{
+    QJsonArray items;
+    for (const auto &record : records)
+        items.append(record);
+    return {{"items", items}};
+}
+
+// The call as one of its parties may see it.
+QJsonObject partyCall(Activity &activity, const RouteCall &call)
+{
+    const auto record = activity.call(call.id());
+    if (record.value("caller_id").toString() != call.callerId && record.value("callee_id").toString() != call.callerId)
+        throw DomainRefusal::forbidden("不是此通话的成员");
+    return record;
+}
+
+} // namespace
+
+void addActivityRoutes(Routes &routes, ServiceDomain &domain)
+{
+    auto &events = domain.events();
+    auto &directory = domain.directory();
+    auto &activity = domain.activity();
+
+    routes.add("GET", "/events", [&](const RouteCall &call) {
+        const auto cursor = call.queryInteger("cursor").value_or(0);
+        const auto page =
+            events.page(call.callerId, cursor, call.queryInteger("limit").value_or(EventLog::kLargestPage));
+        auto reply = listOf(page.items);
+        reply.insert("next_cursor", page.nextCursor);
+        return reply;
+    });
+
+    routes.add("POST", "/events/ack", [&](const RouteCall &call) {
+        events.acknowledge(call.callerId, call.integer("cursor"));
+        return QJsonObject();
+    });
+
+    routes.add("POST", "/presence", [&](const RouteCall &call) {
+        // Presence is reported every half minute; telling everyone each time would flood the log.
+        directory.updateMemberSilently(call.callerId, {{"online", true}, {"last_seen", formatTime(now())}});
+        return QJsonObject();
+    });
+
+    routes.add("GET", "/calls", [&](const RouteCall &call) { return listOf(activity.callsOf(call.callerId)); });
+
+    routes.add("GET", "/calls/*", [&](const RouteCall &call) { return partyCall(activity, call); });
+
+    routes.add("POST", "/calls/*/actions", [&](const RouteCall &call) {
+        partyCall(activity, call);
+        return activity.act(call.id(), call.callerId, call.text("action"));
+    });
+
+    routes.add("GET", "/tasks",
+               [&](const RouteCall &call) { return listOf(activity.tasks(directory.organizationOf(call.callerId))); });
+
+    routes.add("GET", "/history/policy", [&](const RouteCall &call) {
+        return QJsonObject{{"version", directory.historyPolicy(directory.organizationOf(call.callerId))}};
+    });
+
+    routes.add("POST", "/history/device", [&](const RouteCall &call) {
+        call.integer("version");
+        return QJsonObject();
+    });
+
+    routes.add("GET", "/devices/push", [&](const RouteCall &call) { return activity.pushBinding(call.callerId); });
+
+    routes.add("POST", "/devices/push", [&](const RouteCall &call) {
+        return activity.bindPush(call.callerId, call.text("provider"), call.text("push_id"));
+    });
+
+    routes.add("GET", "/history/devices", [](const RouteCall &) { return QJsonObject{{"items", QJsonArray()}}; });
+}
+
+} // namespace dravik::test

@@ -1,0 +1,259 @@
+#include "support/service/directory.h"
+
+#include "base/ids.h"
+#include "support/service/domain_request.h"
+
+namespace dravik::test {
+
+namespace {
+
+constexpr qsizetype kTokenBytes = 24;
+
+const QString kWrongCredentials = "组织、用户名或密码错误";
+
+} // namespace
+
+Directory::Directory(EventLog &events)
+    : m_events(events)
+{
+}
+
+QString Directory::madeUp(const char *prefix)
+{
+    return QString::fromLatin1(prefix) + "-" + QString::number(++m_lastId);
+}
+
+QString Directory::addOrganization(const QString &name, const QString &slug, QString id)
+{
+    if (id.isEmpty())
+        id = madeUp("org");
+    Organization organization;
+    organization.record = {{"id", id}, {"name", name}, {"slug", slug}};
+    m_organizations.insert(id, organization);
+    m_organizationOrder.append(id);
+    return id;
+}
+
+QString Directory::addMember(MemberSeed seed)
+{
+    Q_ASSERT(m_organizations.contains(seed.organizationId));
+    if (seed.id.isEmpty())
+        seed.id = madeUp(seed.kind == "agent" ? "agent" : "user");
+    QJsonObject record{
+        {"id", seed.id},
+        {"kind", seed.kind},
+        {"role", seed.role},
+        {"display_name", seed.displayName.isEmpty() ? seed.username : seed.displayName},
+        {"username", seed.username},
+        {"avatar_id", QJsonValue::Null},
+        {"department_id", QJsonValue::Null},
+        {"manager_id", QJsonValue::Null},
+        {"source_agent_id", QJsonValue::Null},
+        {"realtime_audio", false},
+        {"online", false},
+        {"last_seen", QJsonValue::Null},
+    };
+    if (seed.kind == "agent") {
+        record.insert("tool_connected", false);
+        record.insert("auto_reply_ready", false);
+    }
+    for (auto key = seed.extra.begin(); key != seed.extra.end(); ++key)
+        record.insert(key.key(), key.value());
+    if (!seed.username.isEmpty() && !m_passwords.contains(seed.username))
+        m_passwords.insert(seed.username, seed.password);
+    m_members.insert(seed.id, {seed.organizationId, seed.username, record});
+    m_organizations[seed.organizationId].memberIds.append(seed.id);
+    return seed.id;
+}
+
+QString Directory::addDepartment(const QString &organizationId, const QString &name,
+                                 const std::optional<QString> &parentId, QString id)
+{
+    if (id.isEmpty())
+        id = madeUp("dept");
+    const QJsonValue parent = parentId ? QJsonValue(*parentId) : QJsonValue(QJsonValue::Null);
+    m_organizations[organizationId].departments.append({{"id", id}, {"name", name}, {"parent_id", parent}});
+    return id;
+}
+
+void Directory::setHistoryPolicy(const QString &organizationId, int version)
+{
+    m_organizations[organizationId].historyPolicy = version;
+}
+
+QJsonObject Directory::updateMember(const QString &memberId, const QJsonObject &changes)
+{
+    const auto record = updateMemberSilently(memberId, changes);
+    tellOrganization(organizationOf(memberId), "member.updated", record);
+    return record;
+}
+
+QJsonObject Directory::updateMemberSilently(const QString &memberId, const QJsonObject &changes)
+{
+    auto record = member(memberId);
+    for (auto key = changes.begin(); key != changes.end(); ++key)
+        record.insert(key.key(), key.value());
+    m_members[memberId].record = record;
+    return record;
+}
+
+void Directory::deleteMember(const QString &memberId)
+{
+    const auto organizationId = organizationOf(memberId);
+    m_members.remove(memberId);
+    m_organizations[organizationId].memberIds.removeAll(memberId);
+    for (const auto &token : tokensOf(memberId))
+        m_tokens.remove(token);
+    tellOrganization(organizationId, "member.deleted", {{"id", memberId}});
+}
+
+QString Directory::issueToken(const QString &memberId)
+{
+    const auto token = newHexId(kTokenBytes);
+    m_tokens.insert(token, memberId);
+    return token;
+}
+
+void Directory::revokeToken(const QString &token)
+{
+    m_tokens.remove(token);
+}
+
+std::optional<QString> Directory::memberOfToken(const QString &token) const
+{
+    const auto found = m_tokens.find(token);
+    if (found == m_tokens.end() || !m_members.contains(*found))
+        return std::nullopt;
+    return *found;
+}
+
+QStringList Directory::tokensOf(const QString &memberId) const
+{
+    QStringList tokens;
+    for (auto entry = m_tokens.begin(); entry != m_tokens.end(); ++entry) {
+        if (entry.value() == memberId)
+            tokens.append(entry.key());
+    }
+    return tokens;
+}
+
+QString Directory::signIn(const QString &slug, const QString &username, const QString &password) const
+{
+    for (const auto &organizationId : m_organizationOrder) {
+        if (m_organizations[organizationId].record.value("slug").toString() != slug)
+            continue;
+        for (const auto &memberId : m_organizations[organizationId].memberIds) {
+            const auto &member = m_members[memberId];
+            if (!username.isEmpty() && member.username == username && m_passwords.value(username) == password)
+                return memberId;
+        }
+    }
+    throw DomainRefusal(401, "invalid_credentials", kWrongCredentials);
+}
+
+bool Directory::checkPassword(const QString &memberId, const QString &password) const
+{
+    const auto username = m_members.value(memberId).username;
+    return !username.isEmpty() && m_passwords.value(username) == password;
+}
+
+void Directory::setPassword(const QString &memberId, const QString &password)
+{
+    m_passwords.insert(m_members.value(memberId).username, password);
+}
+
+std::optional<QString> Directory::membershipIn(const QString &memberId, const QString &organizationId) const
+{
+    const auto username = m_members.value(memberId).username;
+    if (username.isEmpty())
+        return std::nullopt;
+    for (const auto &otherId : m_organizations.value(organizationId).memberIds) {
+        if (m_members[otherId].username == username)
+            return otherId;
+    }
+    return std::nullopt;
+}
+
+bool Directory::hasMember(const QString &memberId) const
+{
+    return m_members.contains(memberId);
+}
+
+QJsonObject Directory::member(const QString &memberId) const
+{
+    const auto found = m_members.find(memberId);
+    if (found == m_members.end())
+        throw DomainRefusal::notFound("成员不存在");
+    return found->record;
+}
+
+QString Directory::organizationOf(const QString &memberId) const
+{
+    return m_members.value(memberId).organizationId;
+}
+
+bool Directory::hasOrganization(const QString &organizationId) const
+{
+    return m_organizations.contains(organizationId);
+}
+
+QJsonObject Directory::organization(const QString &organizationId) const
+{
+    return m_organizations.value(organizationId).record;
+}
+
+QStringList Directory::memberIds(const QString &organizationId) const
+{
+    return m_organizations.value(organizationId).memberIds;
+}
+
+QList<QJsonObject> Directory::members(const QString &organizationId) const
+{
+    QList<QJsonObject> records;
+    for (const auto &memberId : memberIds(organizationId))
+        records.append(m_members[memberId].record);
+    return records;
+}
+
+QList<QJsonObject> Directory::organizationsOf(const QString &memberId) const
+{
+    QList<QJsonObject> organizations;
+    for (const auto &organizationId : m_organizationOrder) {
+        const auto there = organizationId == organizationOf(memberId) ? std::optional(memberId)
+                                                                      : membershipIn(memberId, organizationId);
+        if (!there)
+            continue;
+        auto record = organization(organizationId);
+        record.insert("user_id", *there);
+        record.insert("role", m_members[*there].record.value("role"));
+        organizations.append(record);
+    }
+    return organizations;
+}
+
+QList<QJsonObject> Directory::departments(const QString &organizationId) const
+{
+    return m_organizations.value(organizationId).departments;
+}
+
+bool Directory::hasDepartment(const QString &organizationId, const QString &departmentId) const
+{
+    for (const auto &department : departments(organizationId)) {
+        if (department.value("id").toString() == departmentId)
+            return true;
+    }
+    return false;
+}
+
+int Directory::historyPolicy(const QString &organizationId) const
+{
+    return m_organizations.value(organizationId).historyPolicy;
+}
+
+void Directory::tellOrganization(const QString &organizationId, const QString &type, const QJsonObject &data)
+{
+    for (const auto &memberId : memberIds(organizationId))
+        m_events.append(memberId, type, data);
+}
+
+} // namespace dravik::test

@@ -1,0 +1,82 @@
+// The organization's members and departments, and what administrators change about them.
+#include "support/service/service_domain.h"
+
+#include <QJsonArray>
+
+namespace dravik::test {
+
+namespace {
+
+QJsonObject listOf(const QList<QJsonObject> &records)
+{
+    QJsonArray items;
+    for (const auto &record : records)
+        items.append(record);
+    return {{"items", items}};
+}
+
+// The member of the caller's organization whom an administrator manages.
+QString managed(Directory &directory, const RouteCall &call)
+{
+    if (directory.member(call.callerId).value("role").toString() != "admin")
+        throw DomainRefusal::forbidden("仅组织管理员可管理成员");
+    const auto &memberId = call.id();
+    if (!directory.hasMember(memberId) || directory.organizationOf(memberId) != directory.organizationOf(call.callerId))
+        throw DomainRefusal::notFound("成员不存在");
+    return memberId;
+}
+
+} // namespace
+
+void addDirectoryRoutes(Routes &routes, ServiceDomain &domain)
+{
+    auto &directory = domain.directory();
+
+    routes.add("GET", "/members", [&](const RouteCall &call) {
+        return listOf(directory.members(directory.organizationOf(call.callerId)));
+    });
+
+    routes.add("DELETE", "/members/*", [&](const RouteCall &call) {
+        const auto memberId = managed(directory, call);
+        const auto member = directory.member(memberId);
+        if (member.value("kind").toString() != "agent")
+            throw DomainRefusal::forbidden("只能删除数字员工");
+        if (!member.value("source_agent_id").toString().isEmpty())
+            throw DomainRefusal::forbidden("外派的数字员工不能删除");
+        directory.deleteMember(memberId);
+        return QJsonObject();
+    });
+
+    routes.add("PATCH", "/members/*/role", [&](const RouteCall &call) {
+        const auto memberId = managed(directory, call);
+        const auto role = call.text("role");
+        if (role != "admin" && role != "member")
+            throw DomainRefusal::badRequest("角色无效");
+        return QJsonObject{{"user", directory.updateMember(memberId, {{"role", role}})}};
+    });
+
+    routes.add("PATCH", "/members/*/department", [&](const RouteCall &call) {
+        const auto memberId = managed(directory, call);
+        const auto departmentId = call.optionalText("department_id");
+        if (departmentId && !directory.hasDepartment(directory.organizationOf(memberId), *departmentId))
+            throw DomainRefusal::badRequest("部门不存在");
+        const QJsonValue value = departmentId ? QJsonValue(*departmentId) : QJsonValue(QJsonValue::Null);
+        return QJsonObject{{"user", directory.updateMember(memberId, {{"department_id", value}})}};
+    });
+
+    routes.add("PATCH", "/members/*/manager", [&](const RouteCall &call) {
+        const auto memberId = managed(directory, call);
+        const auto managerId = call.optionalText("manager_id");
+        if (managerId && (!directory.hasMember(*managerId) ||
+                          directory.organizationOf(*managerId) != directory.organizationOf(memberId)))
+            throw DomainRefusal::badRequest("领导不存在");
+        const QJsonValue value = managerId ? QJsonValue(*managerId) : QJsonValue(QJsonValue::Null);
+        return QJsonObject{{"user", directory.updateMember(memberId, {{"manager_id", value}})}};
+    });
+
+    routes.add("GET", "/departments", [&](const RouteCall &call) {
+        return listOf(directory.departments(directory.organizationOf(call.callerId)));
+    });
+}
+
+} // namespace dravik::test

@@ -1,0 +1,46 @@
+// The stand-in service's whole state and the endpoints that read and change it. Transport-free: the server hands
+// each request to `handle` and each change-signal socket to `changeSignals()`. Tests seed and inspect the state through
+// the parts: `directory()`, `conversations()`, `activity()` and `events()`.
+#pragma once
+
+#include "support/service/activity.h"
+#include "support/service/conversations.h"
+#include "support/service/directory.h"
+#include "support/service/event_log.h"
+#include "support/service/event_signals.h"
+#include "support/service/routes.h"
+
+namespace dravik::test {
+
+class ServiceDomain {
+public:
+    ServiceDomain();
+    Q_DISABLE_COPY_MOVE(ServiceDomain)
+
+    DomainReply handle(const DomainRequest &request);
+    // The member an "Authorization" header signs in, if any.
+    std::optional<QString> authenticate(const QByteArray &authorization) const;
+
+    EventLog &events() { return m_events; }
+    Directory &directory() { return m_directory; }
+    Conversations &conversations() { return m_conversations; }
+    Activity &activity() { return m_activity; }
+    // Where the server hands the sockets of /v1/events/ws, once it has checked their token.
+    EventSignals &changeSignals() { return m_changeSignals; }
+
+private:
+    EventLog m_events;
+    Directory m_directory;
+    Conversations m_conversations;
+    Activity m_activity;
+    EventSignals m_changeSignals;
+    Routes m_routes;
+};
+
+// Each adds the endpoints of one area.
+void addSessionRoutes(Routes &routes, ServiceDomain &domain);
+void addDirectoryRoutes(Routes &routes, ServiceDomain &domain);
+void addConversationRoutes(Routes &routes, ServiceDomain &domain);
+void addActivityRoutes(Routes &routes, ServiceDomain &domain);
+
+} // namespace dravik::test
