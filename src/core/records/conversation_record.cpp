@@ -1,10 +1,20 @@
 #include "core/records/conversation_record.h"
 
+#include "base/errors.h"
+
 namespace dravik {
 
 QString ConversationRecord::id() const
 {
     return text("id");
+}
+
+QString ConversationRecord::requireId() const
+{
+    const auto found = optionalText("id");
+    if (!found)
+        throw FormatError("记录缺少 id");
+    return *found;
 }
 
 QString ConversationRecord::kind() const
@@ -45,6 +55,14 @@ bool ConversationRecord::isSession() const
 qint64 ConversationRecord::seq() const
 {
     return integer("seq");
+}
+
+qint64 ConversationRecord::requireSeq() const
+{
+    const auto found = optionalInteger("seq");
+    if (!found)
+        throw FormatError("记录缺少 seq");
+    return *found;
 }
 
 qint64 ConversationRecord::readSeq() const

@@ -10,6 +10,8 @@ public:
     using Record::Record;
 
     QString id() const;
+    // Fails with a FormatError when the id is not a text, where a record is no use without one.
+    QString requireId() const;
     QString kind() const;
     bool isDirect() const;
     bool isGroup() const;
@@ -21,6 +23,8 @@ public:
     bool isSession() const;
     // The newest message's sequence number.
     qint64 seq() const;
+    // Fails with a FormatError when the seq is not a number.
+    qint64 requireSeq() const;
     // The user's read sequence as the service knows it; 0 when absent.
     qint64 readSeq() const;
     bool hasReadSeq() const;

@@ -1,10 +1,20 @@
 #include "core/records/member_record.h"
 
+#include "base/errors.h"
+
 namespace dravik {
 
 QString MemberRecord::id() const
 {
     return text("id");
+}
+
+QString MemberRecord::requireId() const
+{
+    const auto found = optionalText("id");
+    if (!found)
+        throw FormatError("记录缺少 id");
+    return *found;
 }
 
 QString MemberRecord::kind() const

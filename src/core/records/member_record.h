@@ -10,6 +10,8 @@ public:
     using Record::Record;
 
     QString id() const;
+    // Fails with a FormatError when the id is not a text, where a record is no use without one.
+    QString requireId() const;
     QString kind() const;
     // A record without a kind is neither.
     bool isHuman() const;

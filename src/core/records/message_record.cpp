@@ -1,5 +1,7 @@
 #include "core/records/message_record.h"
 
+#include "base/errors.h"
+
 namespace dravik {
 
 std::optional<QString> MessageBody::text() const
@@ -32,6 +34,14 @@ QString MessageRecord::id() const
     return text("id");
 }
 
+QString MessageRecord::requireId() const
+{
+    const auto found = optionalText("id");
+    if (!found)
+        throw FormatError("记录缺少 id");
+    return *found;
+}
+
 QString MessageRecord::conversationId() const
 {
     return text("conversation_id");
@@ -40,6 +50,14 @@ QString MessageRecord::conversationId() const
 qint64 MessageRecord::seq() const
 {
     return integer("seq");
+}
+
+qint64 MessageRecord::requireSeq() const
+{
+    const auto found = optionalInteger("seq");
+    if (!found)
+        throw FormatError("记录缺少 seq");
+    return *found;
 }
 
 QString MessageRecord::kind() const
@@ -100,6 +118,13 @@ bool MessageRecord::expired() const
 bool MessageRecord::localOnly() const
 {
     return flag("local_only");
+}
+
+MessageRecord MessageRecord::withLocalBody(const QJsonObject &body) const
+{
+    auto changed = with("body", body);
+    changed.remove(QLatin1StringView("local_only"));
+    return MessageRecord(changed);
 }
 
 } // namespace dravik

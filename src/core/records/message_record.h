@@ -29,8 +29,12 @@ public:
     using Record::Record;
 
     QString id() const;
+    // Fails with a FormatError when the id is not a text, where a record is no use without one.
+    QString requireId() const;
     QString conversationId() const;
     qint64 seq() const;
+    // Fails with a FormatError when the seq is not a number.
+    qint64 requireSeq() const;
     QString kind() const;
     // False when the body is missing or is not an object.
     bool hasBody() const;
@@ -46,6 +50,10 @@ public:
     bool expired() const;
     // In a send reply: the service kept the message for this sender only.
     bool localOnly() const;
+
+    // A send reply of a message the service kept for this sender only comes without its body: the copy has the body
+    // that was sent, and no longer says it was kept locally.
+    MessageRecord withLocalBody(const QJsonObject &body) const;
 };
 
 } // namespace dravik

@@ -8,6 +8,8 @@
 namespace dravik::test {
 namespace {
 
+using namespace standin;
+
 class ServiceDomainTest : public ::testing::Test {
 protected:
     ServiceDomainTest()

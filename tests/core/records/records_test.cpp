@@ -1,7 +1,9 @@
+#include "base/errors.h"
 #include "base/json.h"
 #include "core/records/call_record.h"
 #include "core/records/event_record.h"
 #include "core/records/member_record.h"
+#include "core/records/message_record.h"
 
 namespace dravik::test {
 namespace {
@@ -21,6 +23,15 @@ TEST(ConversationRecord, ReadsNumbersLeniently)
     EXPECT_EQ(ConversationRecord(object(R"({"read_seq":7.9})")).readSeq(), 7);
 }
 
+TEST(ConversationRecord, RequiresATextIdAndANumericSeqWhenAsked)
+{
+    EXPECT_EQ(ConversationRecord(object(R"({"id":"c1","seq":3.5})")).requireSeq(), 3);
+    EXPECT_EQ(MessageRecord(object(R"({"id":"m1"})")).requireId(), "m1");
+    EXPECT_THROW(ConversationRecord(object(R"({"id":7,"seq":1})")).requireId(), FormatError);
+    EXPECT_THROW(MessageRecord(object(R"({"id":"m1","seq":"1"})")).requireSeq(), FormatError);
+    EXPECT_THROW(MemberRecord(object(R"({"id":null})")).requireId(), FormatError);
+}
+
 TEST(ConversationRecord, MovesMarksForwardOnlyAndKeepsUnknownKeys)
 {
     const ConversationRecord original(object(R"({"id":"c1","seq":5,"read_seq":3,"extra":{"kept":true}})"));
@@ -32,6 +43,16 @@ TEST(ConversationRecord, MovesMarksForwardOnlyAndKeepsUnknownKeys)
     EXPECT_EQ(raised.withReadSeqAtLeast(2).withSeqAtLeast(1), raised);
     // An absent mark is raised even to 0, so the copy says what it knows.
     EXPECT_TRUE(ConversationRecord(object(R"({"id":"c1"})")).withReadSeqAtLeast(0).hasReadSeq());
+}
+
+TEST(MessageRecord, TakesTheSentBodyIntoALocalOnlyReply)
+{
+    const MessageRecord reply(object(R"({"id":"m1","seq":4,"local_only":true,"kind":"text"})"));
+    const auto kept = reply.withLocalBody(object(R"({"text":"只给自己"})"));
+    EXPECT_FALSE(kept.localOnly());
+    EXPECT_FALSE(kept.json().contains("local_only"));
+    EXPECT_EQ(kept.body().text(), "只给自己");
+    EXPECT_EQ(kept.seq(), 4);
 }
 
 TEST(MemberRecord, WithoutKindIsNeitherHumanNorAgent)

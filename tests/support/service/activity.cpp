@@ -3,7 +3,7 @@
 #include "base/time.h"
 #include "support/service/domain_request.h"
 
-namespace dravik::test {
+namespace dravik::standin {
 
 Activity::Activity(Conversations &conversations, EventLog &events)
     : m_conversations(conversations)
@@ -113,6 +113,22 @@ QList<QJsonObject> Activity::tasks(const QString &organizationId) const
     return m_tasks.value(organizationId);
 }
 
+QJsonObject Activity::pushBinding(const QString &memberId) const
+{
+    return m_pushBindings.value(memberId);
+}
+
+QJsonObject Activity::bindPush(const QString &memberId, const QString &provider, const QString &pushId)
+{
+    const QJsonObject binding{
+        {"binding_id", "push-" + QString::number(++m_lastId)},
+        {"provider", provider},
+        {"push_id", pushId},
+    };
+    m_pushBindings.insert(memberId, binding);
+    return binding;
+}
+
 void Activity::tellParties(const QJsonObject &call)
 {
     const auto conversationId = call.value("conversation_id").toString();
@@ -120,4 +136,4 @@ void Activity::tellParties(const QJsonObject &call)
         m_events.append(call.value(QLatin1StringView(party)).toString(), "call.updated", call, conversationId);
 }
 
-} // namespace dravik::test
+} // namespace dravik::standin

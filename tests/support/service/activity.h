@@ -8,7 +8,7 @@
 #include <QHash>
 #include <QJsonObject>
 
-namespace dravik::test {
+namespace dravik::standin {
 
 class Activity {
 public:
@@ -33,6 +33,10 @@ public:
     QString addTask(const QString &organizationId, QJsonObject task);
     QList<QJsonObject> tasks(const QString &organizationId) const;
 
+    // The device's push binding of a member: {"binding_id", "provider", "push_id"}, empty before one is made.
+    QJsonObject pushBinding(const QString &memberId) const;
+    QJsonObject bindPush(const QString &memberId, const QString &provider, const QString &pushId);
+
 private:
     void tellParties(const QJsonObject &call);
 
@@ -41,7 +45,8 @@ private:
     QHash<QString, QJsonObject> m_calls;
     QStringList m_callOrder;
     QHash<QString, QList<QJsonObject>> m_tasks;
+    QHash<QString, QJsonObject> m_pushBindings;
     qint64 m_lastId = 0;
 };
 
-} // namespace dravik::test
+} // namespace dravik::standin

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace dravik::test {
+namespace dravik::standin {
 
 namespace {
 
@@ -320,4 +320,4 @@ void Conversations::tellMembers(const QString &conversationId)
         m_events.append(memberId, "conversation.updated", record(conversationId, memberId), conversationId);
 }
 
-} // namespace dravik::test
+} // namespace dravik::standin

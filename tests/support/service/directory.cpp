@@ -3,7 +3,7 @@
 #include "base/ids.h"
 #include "support/service/domain_request.h"
 
-namespace dravik::test {
+namespace dravik::standin {
 
 namespace {
 
@@ -256,4 +256,4 @@ void Directory::tellOrganization(const QString &organizationId, const QString &t
         m_events.append(memberId, type, data);
 }
 
-} // namespace dravik::test
+} // namespace dravik::standin

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace dravik::test {
+namespace dravik::standin {
 
 struct MemberSeed {
     QString organizationId;
@@ -101,4 +101,4 @@ private:
     qint64 m_lastId = 0;
 };
 
-} // namespace dravik::test
+} // namespace dravik::standin

@@ -3,7 +3,7 @@
 #include <QJsonDocument>
 #include <QUrl>
 
-namespace dravik::test {
+namespace dravik::standin {
 
 namespace {
 
@@ -83,4 +83,4 @@ QHash<QString, QString> queryItems(const QByteArray &query)
     return items;
 }
 
-} // namespace dravik::test
+} // namespace dravik::standin

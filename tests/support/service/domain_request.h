@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-namespace dravik::test {
+namespace dravik::standin {
 
 struct DomainRequest {
     QByteArray method;
@@ -59,4 +59,4 @@ QStringList pathSegments(const QByteArray &path);
 // The keys and values of a form-encoded query; a later repeat of a key wins.
 QHash<QString, QString> queryItems(const QByteArray &query);
 
-} // namespace dravik::test
+} // namespace dravik::standin

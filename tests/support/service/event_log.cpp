@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace dravik::test {
+namespace dravik::standin {
 
 QJsonObject EventLog::append(const QString &memberId, const QString &type, const QJsonObject &data,
                              const std::optional<QString> &conversationId)
@@ -58,4 +58,4 @@ qint64 EventLog::acknowledged(const QString &memberId) const
     return m_acknowledged.value(memberId);
 }
 
-} // namespace dravik::test
+} // namespace dravik::standin

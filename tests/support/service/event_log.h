@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace dravik::test {
+namespace dravik::standin {
 
 class EventLog : public QObject {
     Q_OBJECT
@@ -44,4 +44,4 @@ private:
     QHash<QString, qint64> m_acknowledged;
 };
 
-} // namespace dravik::test
+} // namespace dravik::standin

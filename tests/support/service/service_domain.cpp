@@ -1,11 +1,12 @@
 #include "support/service/service_domain.h"
 
-namespace dravik::test {
+namespace dravik::standin {
 
 ServiceDomain::ServiceDomain()
     : m_directory(m_events)
     , m_conversations(m_directory, m_events)
     , m_activity(m_conversations, m_events)
+    , m_changeSignals(m_events)
 {
     addSessionRoutes(m_routes, *this);
     addDirectoryRoutes(m_routes, *this);
@@ -24,4 +25,4 @@ std::optional<QString> ServiceDomain::authenticate(const QByteArray &authorizati
     return token.isEmpty() ? std::nullopt : m_directory.memberOfToken(token);
 }
 
-} // namespace dravik::test
+} // namespace dravik::standin

@@ -3,7 +3,7 @@
 
 #include <QJsonArray>
 
-namespace dravik::test {
+namespace dravik::standin {
 
 namespace {
 
@@ -17,7 +17,7 @@ QJsonObject listOf(const QList<QJsonObject> &records)
     return {{"items", items}};
 }
 
-std::optional<QJsonObject> optionalObject(const RouteCall &call, const char *key)
+std::optional<QJsonObject> optionalObject(const DomainCall &call, const char *key)
 {
     const auto value = call.body.value(QLatin1StringView(key));
     if (value.isUndefined() || value.isNull())
@@ -29,24 +29,24 @@ std::optional<QJsonObject> optionalObject(const RouteCall &call, const char *key
 
 } // namespace
 
-void addConversationRoutes(Routes &routes, ServiceDomain &domain)
+void addConversationRoutes(DomainRoutes &routes, ServiceDomain &domain)
 {
     auto &conversations = domain.conversations();
     auto &directory = domain.directory();
 
     routes.add("GET", "/conversations",
-               [&](const RouteCall &call) { return listOf(conversations.listFor(call.callerId)); });
+               [&](const DomainCall &call) { return listOf(conversations.listFor(call.callerId)); });
 
-    routes.add("POST", "/conversations", [&](const RouteCall &call) {
+    routes.add("POST", "/conversations", [&](const DomainCall &call) {
         return conversations.open(call.callerId, call.text("kind"), call.texts("member_ids"),
                                   call.optionalText("title"), call.flag("new_session"));
     });
 
-    routes.add("PATCH", "/conversations/*", [&](const RouteCall &call) {
+    routes.add("PATCH", "/conversations/*", [&](const DomainCall &call) {
         return conversations.rename(call.id(), call.callerId, call.text("title"));
     });
 
-    routes.add("GET", "/conversations/*/members", [&](const RouteCall &call) {
+    routes.add("GET", "/conversations/*/members", [&](const DomainCall &call) {
         conversations.requireMember(call.id(), call.callerId);
         QList<QJsonObject> members;
         for (const auto &memberId : conversations.memberIds(call.id())) {
@@ -56,14 +56,14 @@ void addConversationRoutes(Routes &routes, ServiceDomain &domain)
         return listOf(members);
     });
 
-    routes.add("DELETE", "/conversations/*/members/*", [&](const RouteCall &call) {
+    routes.add("DELETE", "/conversations/*/members/*", [&](const DomainCall &call) {
         if (call.id(1) != call.callerId)
             throw DomainRefusal::forbidden("只能退出自己所在的会话");
         conversations.leave(call.id(), call.callerId);
         return QJsonObject();
     });
 
-    routes.add("GET", "/conversations/*/messages", [&](const RouteCall &call) {
+    routes.add("GET", "/conversations/*/messages", [&](const DomainCall &call) {
         conversations.requireMember(call.id(), call.callerId);
         const auto backwards = call.query.value("backwards") == "true";
         const auto page = conversations.page(call.id(), call.callerId, call.queryInteger("after_seq"),
@@ -74,7 +74,7 @@ void addConversationRoutes(Routes &routes, ServiceDomain &domain)
         return reply;
     });
 
-    routes.add("POST", "/conversations/*/messages", [&](const RouteCall &call) {
+    routes.add("POST", "/conversations/*/messages", [&](const DomainCall &call) {
         const auto body = optionalObject(call, "body");
         if (!body)
             throw DomainRefusal::badRequest("字段 body 无效");
@@ -84,14 +84,14 @@ void addConversationRoutes(Routes &routes, ServiceDomain &domain)
         return conversations.post(call.id(), call.callerId, call.text("kind"), *body, clientMessageId);
     });
 
-    routes.add("POST", "/conversations/*/read", [&](const RouteCall &call) {
+    routes.add("POST", "/conversations/*/read", [&](const DomainCall &call) {
         return QJsonObject{{"read_seq", conversations.markRead(call.id(), call.callerId, call.integer("seq"))}};
     });
 
-    routes.add("POST", "/conversations/*/forward", [&](const RouteCall &call) {
+    routes.add("POST", "/conversations/*/forward", [&](const DomainCall &call) {
         return conversations.forward(call.id(), call.callerId, call.text("message_id"), call.text("client_message_id"),
                                      optionalObject(call, "source_body"));
     });
 }
 
-} // namespace dravik::test
+} // namespace dravik::standin

@@ -5,7 +5,7 @@
 
 #include <QJsonArray>
 
-namespace dravik::test {
+namespace dravik::standin {
 
 namespace {
 
@@ -18,7 +18,7 @@ QJsonObject listOf(const QList<QJsonObject> &records)
 }
 
 // The call as one of its parties may see it.
-QJsonObject partyCall(Activity &activity, const RouteCall &call)
+QJsonObject partyCall(Activity &activity, const DomainCall &call)
 {
     const auto record = activity.call(call.id());
     if (record.value("caller_id").toString() != call.callerId && record.value("callee_id").toString() != call.callerId)
@@ -28,13 +28,13 @@ QJsonObject partyCall(Activity &activity, const RouteCall &call)
 
 } // namespace
 
-void addActivityRoutes(Routes &routes, ServiceDomain &domain)
+void addActivityRoutes(DomainRoutes &routes, ServiceDomain &domain)
 {
     auto &events = domain.events();
     auto &directory = domain.directory();
     auto &activity = domain.activity();
 
-    routes.add("GET", "/events", [&](const RouteCall &call) {
+    routes.add("GET", "/events", [&](const DomainCall &call) {
         const auto cursor = call.queryInteger("cursor").value_or(0);
         const auto page =
             events.page(call.callerId, cursor, call.queryInteger("limit").value_or(EventLog::kLargestPage));
@@ -43,39 +43,45 @@ void addActivityRoutes(Routes &routes, ServiceDomain &domain)
         return reply;
     });
 
-    routes.add("POST", "/events/ack", [&](const RouteCall &call) {
+    routes.add("POST", "/events/ack", [&](const DomainCall &call) {
         events.acknowledge(call.callerId, call.integer("cursor"));
         return QJsonObject();
     });
 
-    routes.add("POST", "/presence", [&](const RouteCall &call) {
+    routes.add("POST", "/presence", [&](const DomainCall &call) {
         // Presence is reported every half minute; telling everyone each time would flood the log.
         directory.updateMemberSilently(call.callerId, {{"online", true}, {"last_seen", formatTime(now())}});
         return QJsonObject();
     });
 
-    routes.add("GET", "/calls", [&](const RouteCall &call) { return listOf(activity.callsOf(call.callerId)); });
+    routes.add("GET", "/calls", [&](const DomainCall &call) { return listOf(activity.callsOf(call.callerId)); });
 
-    routes.add("GET", "/calls/*", [&](const RouteCall &call) { return partyCall(activity, call); });
+    routes.add("GET", "/calls/*", [&](const DomainCall &call) { return partyCall(activity, call); });
 
-    routes.add("POST", "/calls/*/actions", [&](const RouteCall &call) {
+    routes.add("POST", "/calls/*/actions", [&](const DomainCall &call) {
         partyCall(activity, call);
         return activity.act(call.id(), call.callerId, call.text("action"));
     });
 
     routes.add("GET", "/tasks",
-               [&](const RouteCall &call) { return listOf(activity.tasks(directory.organizationOf(call.callerId))); });
+               [&](const DomainCall &call) { return listOf(activity.tasks(directory.organizationOf(call.callerId))); });
 
-    routes.add("GET", "/history/policy", [&](const RouteCall &call) {
+    routes.add("GET", "/history/policy", [&](const DomainCall &call) {
         return QJsonObject{{"version", directory.historyPolicy(directory.organizationOf(call.callerId))}};
     });
 
-    routes.add("POST", "/history/device", [&](const RouteCall &call) {
+    routes.add("POST", "/history/device", [&](const DomainCall &call) {
         call.integer("version");
         return QJsonObject();
     });
 
-    routes.add("GET", "/history/devices", [](const RouteCall &) { return QJsonObject{{"items", QJsonArray()}}; });
+    routes.add("GET", "/devices/push", [&](const DomainCall &call) { return activity.pushBinding(call.callerId); });
+
+    routes.add("POST", "/devices/push", [&](const DomainCall &call) {
+        return activity.bindPush(call.callerId, call.text("provider"), call.text("push_id"));
+    });
+
+    routes.add("GET", "/history/devices", [](const DomainCall &) { return QJsonObject{{"items", QJsonArray()}}; });
 }
 
-} // namespace dravik::test
+} // namespace dravik::standin

@@ -3,7 +3,7 @@
 
 #include <QJsonArray>
 
-namespace dravik::test {
+namespace dravik::standin {
 
 namespace {
 
@@ -16,7 +16,7 @@ QJsonObject listOf(const QList<QJsonObject> &records)
 }
 
 // The member of the caller's organization whom an administrator manages.
-QString managed(Directory &directory, const RouteCall &call)
+QString managed(Directory &directory, const DomainCall &call)
 {
     if (directory.member(call.callerId).value("role").toString() != "admin")
         throw DomainRefusal::forbidden("仅组织管理员可管理成员");
@@ -28,15 +28,15 @@ QString managed(Directory &directory, const RouteCall &call)
 
 } // namespace
 
-void addDirectoryRoutes(Routes &routes, ServiceDomain &domain)
+void addDirectoryRoutes(DomainRoutes &routes, ServiceDomain &domain)
 {
     auto &directory = domain.directory();
 
-    routes.add("GET", "/members", [&](const RouteCall &call) {
+    routes.add("GET", "/members", [&](const DomainCall &call) {
         return listOf(directory.members(directory.organizationOf(call.callerId)));
     });
 
-    routes.add("DELETE", "/members/*", [&](const RouteCall &call) {
+    routes.add("DELETE", "/members/*", [&](const DomainCall &call) {
         const auto memberId = managed(directory, call);
         const auto member = directory.member(memberId);
         if (member.value("kind").toString() != "agent")
@@ -47,7 +47,7 @@ void addDirectoryRoutes(Routes &routes, ServiceDomain &domain)
         return QJsonObject();
     });
 
-    routes.add("PATCH", "/members/*/role", [&](const RouteCall &call) {
+    routes.add("PATCH", "/members/*/role", [&](const DomainCall &call) {
         const auto memberId = managed(directory, call);
         const auto role = call.text("role");
         if (role != "admin" && role != "member")
@@ -55,7 +55,7 @@ void addDirectoryRoutes(Routes &routes, ServiceDomain &domain)
         return QJsonObject{{"user", directory.updateMember(memberId, {{"role", role}})}};
     });
 
-    routes.add("PATCH", "/members/*/department", [&](const RouteCall &call) {
+    routes.add("PATCH", "/members/*/department", [&](const DomainCall &call) {
         const auto memberId = managed(directory, call);
         const auto departmentId = call.optionalText("department_id");
         if (departmentId && !directory.hasDepartment(directory.organizationOf(memberId), *departmentId))
@@ -64,7 +64,7 @@ void addDirectoryRoutes(Routes &routes, ServiceDomain &domain)
         return QJsonObject{{"user", directory.updateMember(memberId, {{"department_id", value}})}};
     });
 
-    routes.add("PATCH", "/members/*/manager", [&](const RouteCall &call) {
+    routes.add("PATCH", "/members/*/manager", [&](const DomainCall &call) {
         const auto memberId = managed(directory, call);
         const auto managerId = call.optionalText("manager_id");
         if (managerId && (!directory.hasMember(*managerId) ||
@@ -74,9 +74,9 @@ void addDirectoryRoutes(Routes &routes, ServiceDomain &domain)
         return QJsonObject{{"user", directory.updateMember(memberId, {{"manager_id", value}})}};
     });
 
-    routes.add("GET", "/departments", [&](const RouteCall &call) {
+    routes.add("GET", "/departments", [&](const DomainCall &call) {
         return listOf(directory.departments(directory.organizationOf(call.callerId)));
     });
 }
 
-} // namespace dravik::test
+} // namespace dravik::standin

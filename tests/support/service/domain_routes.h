@@ -7,11 +7,11 @@
 #include <optional>
 #include <vector>
 
-namespace dravik::test {
+namespace dravik::standin {
 
 // One request that matched a route, with typed access to its parts. Reading a body key of the wrong type refuses the
 // request with 400, as the service would.
-struct RouteCall {
+struct DomainCall {
     const DomainRequest &request;
     // The segments that the pattern left open ("*"), decoded, in order.
     QStringList ids;
@@ -31,9 +31,9 @@ struct RouteCall {
     std::optional<qint64> queryInteger(const QString &key) const;
 };
 
-class Routes {
+class DomainRoutes {
 public:
-    using Handler = std::function<QJsonObject(const RouteCall &)>;
+    using Handler = std::function<QJsonObject(const DomainCall &)>;
     using Authenticator = std::function<std::optional<QString>(const QString &token)>;
 
     enum class Access { Token, Open };
@@ -63,4 +63,4 @@ private:
 // The token of an "Authorization" header of the form "Bearer <token>"; empty otherwise.
 QString bearerToken(const QByteArray &authorization);
 
-} // namespace dravik::test
+} // namespace dravik::standin

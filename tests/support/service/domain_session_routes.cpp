@@ -1,15 +1,20 @@
 // Signing in and out, switching organization, and the signed-in user's own account.
+#include "base/ids.h"
 #include "base/text.h"
+#include "base/units.h"
 #include "support/service/service_domain.h"
 
 #include <QJsonArray>
 
-namespace dravik::test {
+namespace dravik::standin {
 
 namespace {
 
 constexpr qsizetype kShortestPassword = 12;
 constexpr qsizetype kLongestPassword = 72;
+// The whole multipart body, so a little more than the image itself.
+constexpr qsizetype kLargestAvatarBytes = 2_MiB + 64_KiB;
+constexpr qsizetype kAvatarIdBytes = 8;
 
 QJsonObject session(Directory &directory, const QString &memberId)
 {
@@ -28,25 +33,25 @@ QJsonObject signedIn(Directory &directory, const QString &memberId)
 
 } // namespace
 
-void addSessionRoutes(Routes &routes, ServiceDomain &domain)
+void addSessionRoutes(DomainRoutes &routes, ServiceDomain &domain)
 {
     auto &directory = domain.directory();
 
     routes.add(
         "POST", "/auth/login",
-        [&](const RouteCall &call) {
+        [&](const DomainCall &call) {
             call.text("device_id");
             const auto memberId = directory.signIn(call.text("org_slug"), call.text("username"), call.text("password"));
             return signedIn(directory, memberId);
         },
-        Routes::Access::Open);
+        DomainRoutes::Access::Open);
 
-    routes.add("POST", "/auth/logout", [&](const RouteCall &call) {
+    routes.add("POST", "/auth/logout", [&](const DomainCall &call) {
         directory.revokeToken(call.token);
         return QJsonObject();
     });
 
-    routes.add("POST", "/organizations/*/switch", [&](const RouteCall &call) {
+    routes.add("POST", "/organizations/*/switch", [&](const DomainCall &call) {
         call.text("device_id");
         if (!directory.hasOrganization(call.id()))
             throw DomainRefusal::notFound("组织不存在");
@@ -56,23 +61,23 @@ void addSessionRoutes(Routes &routes, ServiceDomain &domain)
         return signedIn(directory, *target);
     });
 
-    routes.add("GET", "/organizations", [&](const RouteCall &call) {
+    routes.add("GET", "/organizations", [&](const DomainCall &call) {
         QJsonArray items;
         for (const auto &organization : directory.organizationsOf(call.callerId))
             items.append(organization);
         return QJsonObject{{"items", items}};
     });
 
-    routes.add("GET", "/me", [&](const RouteCall &call) { return session(directory, call.callerId); });
+    routes.add("GET", "/me", [&](const DomainCall &call) { return session(directory, call.callerId); });
 
-    routes.add("PATCH", "/me", [&](const RouteCall &call) {
+    routes.add("PATCH", "/me", [&](const DomainCall &call) {
         const auto name = call.text("display_name");
         if (name.trimmed().isEmpty())
             throw DomainRefusal::badRequest("名称不能为空");
         return QJsonObject{{"user", directory.updateMember(call.callerId, {{"display_name", name}})}};
     });
 
-    routes.add("POST", "/me/password", [&](const RouteCall &call) {
+    routes.add("POST", "/me/password", [&](const DomainCall &call) {
         if (!directory.checkPassword(call.callerId, call.text("current_password")))
             throw DomainRefusal(403, "wrong_password", "当前密码不正确");
         const auto password = call.text("new_password");
@@ -83,9 +88,17 @@ void addSessionRoutes(Routes &routes, ServiceDomain &domain)
         return QJsonObject();
     });
 
-    routes.add("DELETE", "/me/avatar", [&](const RouteCall &call) {
+    routes.add("POST", "/me/avatar", [&](const DomainCall &call) {
+        if (!call.request.contentType.startsWith("multipart/form-data") || call.request.body.isEmpty())
+            throw DomainRefusal::badRequest("请上传图片");
+        if (call.request.body.size() > kLargestAvatarBytes)
+            throw DomainRefusal(413, "file_too_large", "头像不能超过 2 MB");
+        return QJsonObject{{"user", directory.updateMember(call.callerId, {{"avatar_id", newHexId(kAvatarIdBytes)}})}};
+    });
+
+    routes.add("DELETE", "/me/avatar", [&](const DomainCall &call) {
         return QJsonObject{{"user", directory.updateMember(call.callerId, {{"avatar_id", QJsonValue::Null}})}};
     });
 }
 
-} // namespace dravik::test
+} // namespace dravik::standin

@@ -1,9 +1,9 @@
-#include "support/service/routes.h"
+#include "support/service/domain_routes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
-namespace dravik::test {
+namespace dravik::standin {
 
 namespace {
 
@@ -27,7 +27,7 @@ QJsonObject parseBody(const DomainRequest &request)
 
 } // namespace
 
-QString RouteCall::text(const char *key) const
+QString DomainCall::text(const char *key) const
 {
     const auto value = body.value(QLatin1StringView(key));
     if (!value.isString())
@@ -35,7 +35,7 @@ QString RouteCall::text(const char *key) const
     return value.toString();
 }
 
-std::optional<QString> RouteCall::optionalText(const char *key) const
+std::optional<QString> DomainCall::optionalText(const char *key) const
 {
     const auto value = body.value(QLatin1StringView(key));
     if (value.isUndefined() || value.isNull())
@@ -45,7 +45,7 @@ std::optional<QString> RouteCall::optionalText(const char *key) const
     return value.toString();
 }
 
-qint64 RouteCall::integer(const char *key) const
+qint64 DomainCall::integer(const char *key) const
 {
     const auto value = body.value(QLatin1StringView(key));
     if (!value.isDouble())
@@ -53,7 +53,7 @@ qint64 RouteCall::integer(const char *key) const
     return qint64(value.toDouble());
 }
 
-QStringList RouteCall::texts(const char *key) const
+QStringList DomainCall::texts(const char *key) const
 {
     const auto value = body.value(QLatin1StringView(key));
     if (!value.isArray())
@@ -67,7 +67,7 @@ QStringList RouteCall::texts(const char *key) const
     return found;
 }
 
-bool RouteCall::flag(const char *key) const
+bool DomainCall::flag(const char *key) const
 {
     const auto value = body.value(QLatin1StringView(key));
     if (value.isUndefined() || value.isNull())
@@ -77,7 +77,7 @@ bool RouteCall::flag(const char *key) const
     return value.toBool();
 }
 
-std::optional<qint64> RouteCall::queryInteger(const QString &key) const
+std::optional<qint64> DomainCall::queryInteger(const QString &key) const
 {
     if (!query.contains(key))
         return std::nullopt;
@@ -88,12 +88,12 @@ std::optional<qint64> RouteCall::queryInteger(const QString &key) const
     return number;
 }
 
-void Routes::add(const QByteArray &method, const QString &pattern, Handler handler, Access access)
+void DomainRoutes::add(const QByteArray &method, const QString &pattern, Handler handler, Access access)
 {
     m_routes.push_back({method, pattern.split('/', Qt::SkipEmptyParts), std::move(handler), access});
 }
 
-bool Routes::matches(const Route &route, const QStringList &segments, QStringList &ids)
+bool DomainRoutes::matches(const Route &route, const QStringList &segments, QStringList &ids)
 {
     if (route.pattern.size() != segments.size())
         return false;
@@ -108,7 +108,7 @@ bool Routes::matches(const Route &route, const QStringList &segments, QStringLis
     return true;
 }
 
-DomainReply Routes::dispatch(const DomainRequest &request, const Authenticator &authenticate) const
+DomainReply DomainRoutes::dispatch(const DomainRequest &request, const Authenticator &authenticate) const
 {
     auto segments = pathSegments(request.path);
     // An empty, "." or ".." segment is never an id: such a path names nothing.
@@ -132,11 +132,11 @@ DomainReply Routes::dispatch(const DomainRequest &request, const Authenticator &
     return DomainRefusal::notFound("接口不存在").reply();
 }
 
-DomainReply Routes::answer(const Route &route, const DomainRequest &request, QStringList ids,
-                           const Authenticator &authenticate) const
+DomainReply DomainRoutes::answer(const Route &route, const DomainRequest &request, QStringList ids,
+                                 const Authenticator &authenticate) const
 {
     try {
-        RouteCall call{request, std::move(ids), {}, bearerToken(request.authorization), {}, queryItems(request.query)};
+        DomainCall call{request, std::move(ids), {}, bearerToken(request.authorization), {}, queryItems(request.query)};
         if (route.access == Access::Token) {
             const auto caller = call.token.isEmpty() ? std::nullopt : authenticate(call.token);
             if (!caller)
@@ -158,4 +158,4 @@ QString bearerToken(const QByteArray &authorization)
     return QString::fromUtf8(authorization.sliced(scheme.size()));
 }
 
-} // namespace dravik::test
+} // namespace dravik::standin
