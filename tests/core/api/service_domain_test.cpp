@@ -222,6 +222,51 @@ TEST_F(ServiceDomainTest, MessagesReachMembersAsEventsAndPages)
     EXPECT_EQ(call("GET", "/conversations").body.value("items").toArray().first().toObject().value("read_seq"), 25);
 }
 
+TEST_F(ServiceDomainTest, TellsEachChangeToWhomItConcerns)
+{
+    const auto agentId = domain.directory().addMember({.organizationId = organizationId, .kind = "agent"});
+    const auto newest = [&](const QString &memberId) { return domain.events().events(memberId).last(); };
+
+    const auto opened =
+        call("POST", "/conversations", {{"kind", "group"}, {"member_ids", QJsonArray{bobId}}, {"title", "周会"}});
+    ASSERT_EQ(opened.status, 200);
+    const auto groupId = opened.body.value("id").toString();
+    EXPECT_EQ(newest(bobId).value("type"), "conversation.updated");
+    EXPECT_EQ(newest(bobId).value("data").toObject().value("title"), "周会");
+
+    const auto direct = call("POST", "/conversations", {{"kind", "direct"}, {"member_ids", QJsonArray{bobId}}});
+    EXPECT_EQ(direct.body.value("id"), directId);
+    EXPECT_EQ(direct.body.value("peer_id"), bobId);
+    const auto session =
+        call("POST", "/conversations", {{"kind", "direct"}, {"member_ids", QJsonArray{bobId}}, {"new_session", true}});
+    EXPECT_NE(session.body.value("id"), directId);
+    EXPECT_EQ(newest(bobId).value("data").toObject().value("peer_id"), aliceId);
+
+    const auto bobToken = domain.directory().issueToken(bobId);
+    EXPECT_EQ(call("DELETE", "/conversations/" + groupId.toUtf8() + "/members/" + bobId.toUtf8(), {}, bobToken).status,
+              200);
+    EXPECT_TRUE(newest(bobId).value("data").toObject().value("removed").toBool());
+    EXPECT_EQ(call("GET", "/conversations/" + groupId.toUtf8() + "/messages", {}, bobToken).status, 403);
+
+    EXPECT_EQ(call("PATCH", "/members/" + bobId.toUtf8() + "/role", {{"role", "admin"}})
+                  .body.value("user")
+                  .toObject()
+                  .value("role"),
+              "admin");
+    EXPECT_EQ(newest(agentId).value("type"), "member.updated");
+    EXPECT_EQ(call("DELETE", "/members/" + bobId.toUtf8()).status, 403);
+    EXPECT_EQ(call("DELETE", "/members/" + agentId.toUtf8()).status, 200);
+    EXPECT_EQ(newest(bobId).value("type"), "member.deleted");
+    EXPECT_EQ(call("GET", "/members").body.value("items").toArray().size(), 2);
+
+    const auto callId = domain.activity().ring(directId, bobId, aliceId);
+    EXPECT_EQ(newest(aliceId).value("type"), "call.updated");
+    EXPECT_EQ(call("POST", "/calls/" + callId.toUtf8() + "/actions", {{"action", "cancel"}}).status, 409);
+    const auto accepted = call("POST", "/calls/" + callId.toUtf8() + "/actions", {{"action", "accept"}});
+    EXPECT_EQ(accepted.body.value("state"), "accepted");
+    EXPECT_EQ(newest(bobId).value("data").toObject().value("state"), "accepted");
+}
+
 TEST_F(ServiceDomainTest, FindsIdsThatNeedEncoding)
 {
     const auto oddId = domain.conversations().addGroup(aliceId, "群", {bobId}, "a/b c");

@@ -26,6 +26,10 @@ TEST(DepartmentTree, OrdersByNameThenIdUnderEachParent)
     };
     EXPECT_EQ(layout(departments), (QStringList{"A@0", "B@1", "C@2", "Zeta@0", "Zeta@0"}));
     EXPECT_EQ(departmentTree(departments).at(3).department.id(), "y");
+
+    // By UTF-16 code units, an emoji's surrogates come before the last characters of the basic plane.
+    const QList<DepartmentRecord> planes{department("p", QString::fromUtf16(u"\uFF5E")), department("e", "😀")};
+    EXPECT_EQ(departmentTree(planes).first().department.id(), "e");
 }
 
 TEST(DepartmentTree, ListsCyclesOrphansAndDeepBranchesOnce)

@@ -150,6 +150,17 @@ DomainReply DomainRoutes::answer(const Route &route, const DomainRequest &reques
     }
 }
 
+QStringList DomainRoutes::patterns() const
+{
+    QStringList found;
+    for (const auto &route : m_routes) {
+        const auto pattern = "/" + route.pattern.join('/');
+        if (!found.contains(pattern))
+            found.append(pattern);
+    }
+    return found;
+}
+
 QString bearerToken(const QByteArray &authorization)
 {
     static const QByteArray scheme = "Bearer ";

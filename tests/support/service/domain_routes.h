@@ -44,6 +44,8 @@ public:
     // Unknown paths are 404, a known path with another method 405, a missing or unknown token 401, a body that is
     // no JSON object 400.
     DomainReply dispatch(const DomainRequest &request, const Authenticator &authenticate) const;
+    // Every pattern once, in the order added.
+    QStringList patterns() const;
 
 private:
     struct Route {

@@ -20,24 +20,12 @@ EventSignals::EventSignals(EventLog &events, QObject *parent)
     connect(&events, &EventLog::appended, this, &EventSignals::signal);
 }
 
-EventSignals::~EventSignals()
-{
-    for (const auto &socket : std::as_const(m_sockets)) {
-        if (socket)
-            socket->abort();
-    }
-}
-
 void EventSignals::attach(QWebSocket *socket, const QString &memberId, qint64 cursor)
 {
-    socket->setParent(this);
     m_sockets.insert(memberId, socket);
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this, socket](const QString &message) { answer(socket, message); });
-    connect(socket, &QWebSocket::disconnected, this, [this, socket, memberId] {
-        m_sockets.remove(memberId, socket);
-        socket->deleteLater();
-    });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket, memberId] { m_sockets.remove(memberId, socket); });
     if (m_events.head(memberId) > cursor)
         socket->sendTextMessage(frame({{"type", "events"}, {"id", m_events.head(memberId)}}));
 }

@@ -16,10 +16,9 @@ class EventSignals : public QObject {
 
 public:
     explicit EventSignals(EventLog &events, QObject *parent = nullptr);
-    ~EventSignals() override;
 
-    // Takes over a socket that the member opened, knowing the cursor it asked from. When the log has grown past that
-    // cursor, a frame goes out at once.
+    // Serves a socket that the member opened, knowing the cursor it asked from; whoever accepted it still owns it.
+    // When the log has grown past that cursor, a frame goes out at once.
     void attach(QWebSocket *socket, const QString &memberId, qint64 cursor);
     qsizetype openSockets(const QString &memberId) const;
     // Drops the member's sockets, as a lost connection would.

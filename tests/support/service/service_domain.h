@@ -18,6 +18,8 @@ public:
     Q_DISABLE_COPY_MOVE(ServiceDomain)
 
     DomainReply handle(const DomainRequest &request);
+    // The path patterns below "/v1" that `handle` knows; "*" stands for one id.
+    QStringList patterns() const { return m_routes.patterns(); }
     // The member an "Authorization" header signs in, if any.
     std::optional<QString> authenticate(const QByteArray &authorization) const;
 
