@@ -12,6 +12,7 @@ Platform systemPlatform(std::shared_ptr<Channels> channels)
     platform.secureStorage = systemSecureStorage(platform.folders);
     platform.lifecycle = std::make_shared<Lifecycle>();
     platform.channels = std::move(channels);
+    platform.webSockets = systemWebSocket;
     // WIRE(files): the opener, the file dialogs and the clipboard.
     return platform;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/folders.h"
+#include "platform/web_socket.h"
 
 #include <memory>
 
@@ -22,6 +23,7 @@ struct Platform {
     std::shared_ptr<Opener> opener;
     std::shared_ptr<FileDialogs> fileDialogs;
     std::shared_ptr<Clipboard> clipboard;
+    WebSocketFactory webSockets;
 };
 
 // The real services. The channels come from the engine.

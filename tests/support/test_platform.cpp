@@ -79,6 +79,8 @@ Platform TestPlatform::platform() const
     platform.opener = opener;
     platform.fileDialogs = fileDialogs;
     platform.clipboard = clipboard;
+    // The real thing: tests speak to the stand-in service over loopback.
+    platform.webSockets = systemWebSocket;
     return platform;
 }
 
