@@ -1,7 +1,7 @@
 #include "support/service/activity.h"
 
 #include "base/time.h"
-#include "support/service/domain_request.h"
+#include "support/service/domain_refusal.h"
 
 namespace dravik::standin {
 

@@ -1,7 +1,7 @@
 #include "support/service/directory.h"
 
 #include "base/ids.h"
-#include "support/service/domain_request.h"
+#include "support/service/domain_refusal.h"
 
 namespace dravik::standin {
 

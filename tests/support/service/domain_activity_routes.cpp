@@ -20,7 +20,7 @@ QJsonObject listOf(const QList<QJsonObject> &records)
 // The call as one of its parties may see it.
 QJsonObject partyCall(Activity &activity, const DomainCall &call)
 {
-    const auto record = activity.call(call.id());
+    const auto record = activity.call(call.param("call"));
     if (record.value("caller_id").toString() != call.callerId && record.value("callee_id").toString() != call.callerId)
         throw DomainRefusal::forbidden("不是此通话的成员");
     return record;
@@ -56,11 +56,11 @@ void addActivityRoutes(DomainRoutes &routes, ServiceDomain &domain)
 
     routes.add("GET", "/calls", [&](const DomainCall &call) { return listOf(activity.callsOf(call.callerId)); });
 
-    routes.add("GET", "/calls/*", [&](const DomainCall &call) { return partyCall(activity, call); });
+    routes.add("GET", "/calls/{call}", [&](const DomainCall &call) { return partyCall(activity, call); });
 
-    routes.add("POST", "/calls/*/actions", [&](const DomainCall &call) {
+    routes.add("POST", "/calls/{call}/actions", [&](const DomainCall &call) {
         partyCall(activity, call);
-        return activity.act(call.id(), call.callerId, call.text("action"));
+        return activity.act(call.param("call"), call.callerId, call.text("action"));
     });
 
     routes.add("GET", "/tasks",

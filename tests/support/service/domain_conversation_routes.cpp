@@ -17,16 +17,6 @@ QJsonObject listOf(const QList<QJsonObject> &records)
     return {{"items", items}};
 }
 
-std::optional<QJsonObject> optionalObject(const DomainCall &call, const char *key)
-{
-    const auto value = call.body.value(QLatin1StringView(key));
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (!value.isObject())
-        throw DomainRefusal::badRequest(QString("字段 %1 无效").arg(QString::fromLatin1(key)));
-    return value.toObject();
-}
-
 } // namespace
 
 void addConversationRoutes(DomainRoutes &routes, ServiceDomain &domain)
@@ -42,31 +32,31 @@ void addConversationRoutes(DomainRoutes &routes, ServiceDomain &domain)
                                   call.optionalText("title"), call.flag("new_session"));
     });
 
-    routes.add("PATCH", "/conversations/*", [&](const DomainCall &call) {
-        return conversations.rename(call.id(), call.callerId, call.text("title"));
+    routes.add("PATCH", "/conversations/{conversation}", [&](const DomainCall &call) {
+        return conversations.rename(call.param("conversation"), call.callerId, call.text("title"));
     });
 
-    routes.add("GET", "/conversations/*/members", [&](const DomainCall &call) {
-        conversations.requireMember(call.id(), call.callerId);
+    routes.add("GET", "/conversations/{conversation}/members", [&](const DomainCall &call) {
+        conversations.requireMember(call.param("conversation"), call.callerId);
         QList<QJsonObject> members;
-        for (const auto &memberId : conversations.memberIds(call.id())) {
+        for (const auto &memberId : conversations.memberIds(call.param("conversation"))) {
             if (directory.hasMember(memberId))
                 members.append(directory.member(memberId));
         }
         return listOf(members);
     });
 
-    routes.add("DELETE", "/conversations/*/members/*", [&](const DomainCall &call) {
-        if (call.id(1) != call.callerId)
+    routes.add("DELETE", "/conversations/{conversation}/members/{member}", [&](const DomainCall &call) {
+        if (call.param("member") != call.callerId)
             throw DomainRefusal::forbidden("只能退出自己所在的会话");
-        conversations.leave(call.id(), call.callerId);
+        conversations.leave(call.param("conversation"), call.callerId);
         return QJsonObject();
     });
 
-    routes.add("GET", "/conversations/*/messages", [&](const DomainCall &call) {
-        conversations.requireMember(call.id(), call.callerId);
-        const auto backwards = call.query.value("backwards") == "true";
-        const auto page = conversations.page(call.id(), call.callerId, call.queryInteger("after_seq"),
+    routes.add("GET", "/conversations/{conversation}/messages", [&](const DomainCall &call) {
+        conversations.requireMember(call.param("conversation"), call.callerId);
+        const auto backwards = call.request.queryValue("backwards") == "true";
+        const auto page = conversations.page(call.param("conversation"), call.callerId, call.queryInteger("after_seq"),
                                              call.queryInteger("before_seq"), backwards,
                                              call.queryInteger("limit").value_or(kDefaultPage));
         auto reply = listOf(page.items);
@@ -74,23 +64,24 @@ void addConversationRoutes(DomainRoutes &routes, ServiceDomain &domain)
         return reply;
     });
 
-    routes.add("POST", "/conversations/*/messages", [&](const DomainCall &call) {
-        const auto body = optionalObject(call, "body");
+    routes.add("POST", "/conversations/{conversation}/messages", [&](const DomainCall &call) {
+        const auto body = call.optionalObject("body");
         if (!body)
             throw DomainRefusal::badRequest("字段 body 无效");
         const auto clientMessageId = call.text("client_message_id");
         if (clientMessageId.isEmpty())
             throw DomainRefusal::badRequest("字段 client_message_id 无效");
-        return conversations.post(call.id(), call.callerId, call.text("kind"), *body, clientMessageId);
+        return conversations.post(call.param("conversation"), call.callerId, call.text("kind"), *body, clientMessageId);
     });
 
-    routes.add("POST", "/conversations/*/read", [&](const DomainCall &call) {
-        return QJsonObject{{"read_seq", conversations.markRead(call.id(), call.callerId, call.integer("seq"))}};
+    routes.add("POST", "/conversations/{conversation}/read", [&](const DomainCall &call) {
+        return QJsonObject{
+            {"read_seq", conversations.markRead(call.param("conversation"), call.callerId, call.integer("seq"))}};
     });
 
-    routes.add("POST", "/conversations/*/forward", [&](const DomainCall &call) {
-        return conversations.forward(call.id(), call.callerId, call.text("message_id"), call.text("client_message_id"),
-                                     optionalObject(call, "source_body"));
+    routes.add("POST", "/conversations/{conversation}/forward", [&](const DomainCall &call) {
+        return conversations.forward(call.param("conversation"), call.callerId, call.text("message_id"),
+                                     call.text("client_message_id"), call.optionalObject("source_body"));
     });
 }
 

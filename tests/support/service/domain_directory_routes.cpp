@@ -20,7 +20,7 @@ QString managed(Directory &directory, const DomainCall &call)
 {
     if (directory.member(call.callerId).value("role").toString() != "admin")
         throw DomainRefusal::forbidden("仅组织管理员可管理成员");
-    const auto &memberId = call.id();
+    const auto memberId = call.param("member");
     if (!directory.hasMember(memberId) || directory.organizationOf(memberId) != directory.organizationOf(call.callerId))
         throw DomainRefusal::notFound("成员不存在");
     return memberId;
@@ -36,7 +36,7 @@ void addDirectoryRoutes(DomainRoutes &routes, ServiceDomain &domain)
         return listOf(directory.members(directory.organizationOf(call.callerId)));
     });
 
-    routes.add("DELETE", "/members/*", [&](const DomainCall &call) {
+    routes.add("DELETE", "/members/{member}", [&](const DomainCall &call) {
         const auto memberId = managed(directory, call);
         const auto member = directory.member(memberId);
         if (member.value("kind").toString() != "agent")
@@ -47,7 +47,7 @@ void addDirectoryRoutes(DomainRoutes &routes, ServiceDomain &domain)
         return QJsonObject();
     });
 
-    routes.add("PATCH", "/members/*/role", [&](const DomainCall &call) {
+    routes.add("PATCH", "/members/{member}/role", [&](const DomainCall &call) {
         const auto memberId = managed(directory, call);
         const auto role = call.text("role");
         if (role != "admin" && role != "member")
@@ -55,7 +55,7 @@ void addDirectoryRoutes(DomainRoutes &routes, ServiceDomain &domain)
         return QJsonObject{{"user", directory.updateMember(memberId, {{"role", role}})}};
     });
 
-    routes.add("PATCH", "/members/*/department", [&](const DomainCall &call) {
+    routes.add("PATCH", "/members/{member}/department", [&](const DomainCall &call) {
         const auto memberId = managed(directory, call);
         const auto departmentId = call.optionalText("department_id");
         if (departmentId && !directory.hasDepartment(directory.organizationOf(memberId), *departmentId))
@@ -64,7 +64,7 @@ void addDirectoryRoutes(DomainRoutes &routes, ServiceDomain &domain)
         return QJsonObject{{"user", directory.updateMember(memberId, {{"department_id", value}})}};
     });
 
-    routes.add("PATCH", "/members/*/manager", [&](const DomainCall &call) {
+    routes.add("PATCH", "/members/{member}/manager", [&](const DomainCall &call) {
         const auto memberId = managed(directory, call);
         const auto managerId = call.optionalText("manager_id");
         if (managerId && (!directory.hasMember(*managerId) ||

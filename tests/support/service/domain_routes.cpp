@@ -7,16 +7,15 @@ namespace dravik::standin {
 
 namespace {
 
-const QString kAnyId = "*";
-
 DomainRefusal wrongType(const char *key)
 {
     return DomainRefusal::badRequest(QString("字段 %1 无效").arg(QString::fromLatin1(key)));
 }
 
-QJsonObject parseBody(const DomainRequest &request)
+QJsonObject parseBody(const HttpRequest &request)
 {
-    if (request.body.isEmpty() || request.contentType.startsWith("multipart/"))
+    const auto contentType = request.header("Content-Type").value_or(QByteArray());
+    if (request.body.isEmpty() || contentType.startsWith("multipart/"))
         return {};
     QJsonParseError error;
     const auto document = QJsonDocument::fromJson(request.body, &error);
@@ -26,6 +25,11 @@ QJsonObject parseBody(const DomainRequest &request)
 }
 
 } // namespace
+
+QString DomainCall::param(const char *name) const
+{
+    return request.params.value(QString::fromLatin1(name));
+}
 
 QString DomainCall::text(const char *key) const
 {
@@ -77,96 +81,60 @@ bool DomainCall::flag(const char *key) const
     return value.toBool();
 }
 
+std::optional<QJsonObject> DomainCall::optionalObject(const char *key) const
+{
+    const auto value = body.value(QLatin1StringView(key));
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isObject())
+        throw wrongType(key);
+    return value.toObject();
+}
+
 std::optional<qint64> DomainCall::queryInteger(const QString &key) const
 {
-    if (!query.contains(key))
+    const auto text = request.queryValue(key);
+    if (!text)
         return std::nullopt;
     bool valid = false;
-    const auto number = query.value(key).toLongLong(&valid);
+    const auto number = text->toLongLong(&valid);
     if (!valid || number < 0)
         throw DomainRefusal::badRequest(QString("参数 %1 无效").arg(key));
     return number;
 }
 
+DomainRoutes::DomainRoutes(Server &server, Authenticator authenticate)
+    : m_server(server)
+    , m_authenticate(std::move(authenticate))
+{
+}
+
 void DomainRoutes::add(const QByteArray &method, const QString &pattern, Handler handler, Access access)
 {
-    m_routes.push_back({method, pattern.split('/', Qt::SkipEmptyParts), std::move(handler), access});
+    m_server.route(method, "/v1" + pattern, [this, handler = std::move(handler), access](const HttpRequest &request) {
+        return answer(request, handler, access);
+    });
 }
 
-bool DomainRoutes::matches(const Route &route, const QStringList &segments, QStringList &ids)
-{
-    if (route.pattern.size() != segments.size())
-        return false;
-    QStringList found;
-    for (qsizetype index = 0; index < segments.size(); ++index) {
-        if (route.pattern.at(index) == kAnyId)
-            found.append(segments.at(index));
-        else if (route.pattern.at(index) != segments.at(index))
-            return false;
-    }
-    ids = found;
-    return true;
-}
-
-DomainReply DomainRoutes::dispatch(const DomainRequest &request, const Authenticator &authenticate) const
-{
-    auto segments = pathSegments(request.path);
-    // An empty, "." or ".." segment is never an id: such a path names nothing.
-    const bool wellFormed = !segments.isEmpty() && segments.first() == "v1" && !segments.contains("") &&
-                            !segments.contains(".") && !segments.contains("..");
-    if (!wellFormed)
-        return DomainRefusal::notFound("接口不存在").reply();
-    segments.removeFirst();
-
-    bool pathKnown = false;
-    for (const auto &route : m_routes) {
-        QStringList ids;
-        if (!matches(route, segments, ids))
-            continue;
-        pathKnown = true;
-        if (route.method == request.method)
-            return answer(route, request, ids, authenticate);
-    }
-    if (pathKnown)
-        return DomainRefusal(405, "method_not_allowed", "不支持的请求方法").reply();
-    return DomainRefusal::notFound("接口不存在").reply();
-}
-
-DomainReply DomainRoutes::answer(const Route &route, const DomainRequest &request, QStringList ids,
-                                 const Authenticator &authenticate) const
+HttpResponse DomainRoutes::answer(const HttpRequest &request, const Handler &handler, Access access) const
 {
     try {
-        DomainCall call{request, std::move(ids), {}, bearerToken(request.authorization), {}, queryItems(request.query)};
-        if (route.access == Access::Token) {
-            const auto caller = call.token.isEmpty() ? std::nullopt : authenticate(call.token);
+        for (const auto &value : request.params) {
+            if (value == "." || value == "..")
+                throw DomainRefusal::notFound("接口不存在");
+        }
+        DomainCall call{request, {}, request.bearer().value_or(QString()), {}};
+        if (access == Access::Token) {
+            const auto caller = call.token.isEmpty() ? std::nullopt : m_authenticate(call.token);
             if (!caller)
                 throw DomainRefusal::unauthorized();
             call.callerId = *caller;
         }
         call.body = parseBody(request);
-        return {200, route.handler(call)};
+        return HttpResponse::json(handler(call));
     } catch (const DomainRefusal &refusal) {
-        return refusal.reply();
+        return refusal.response();
     }
-}
-
-QStringList DomainRoutes::patterns() const
-{
-    QStringList found;
-    for (const auto &route : m_routes) {
-        const auto pattern = "/" + route.pattern.join('/');
-        if (!found.contains(pattern))
-            found.append(pattern);
-    }
-    return found;
-}
-
-QString bearerToken(const QByteArray &authorization)
-{
-    static const QByteArray scheme = "Bearer ";
-    if (!authorization.startsWith(scheme))
-        return {};
-    return QString::fromUtf8(authorization.sliced(scheme.size()));
 }
 
 } // namespace dravik::standin

@@ -51,11 +51,11 @@ void addSessionRoutes(DomainRoutes &routes, ServiceDomain &domain)
         return QJsonObject();
     });
 
-    routes.add("POST", "/organizations/*/switch", [&](const DomainCall &call) {
+    routes.add("POST", "/organizations/{organization}/switch", [&](const DomainCall &call) {
         call.text("device_id");
-        if (!directory.hasOrganization(call.id()))
+        if (!directory.hasOrganization(call.param("organization")))
             throw DomainRefusal::notFound("组织不存在");
-        const auto target = directory.membershipIn(call.callerId, call.id());
+        const auto target = directory.membershipIn(call.callerId, call.param("organization"));
         if (!target)
             throw DomainRefusal::forbidden("不是该组织的成员");
         return signedIn(directory, *target);
@@ -89,7 +89,8 @@ void addSessionRoutes(DomainRoutes &routes, ServiceDomain &domain)
     });
 
     routes.add("POST", "/me/avatar", [&](const DomainCall &call) {
-        if (!call.request.contentType.startsWith("multipart/form-data") || call.request.body.isEmpty())
+        if (!call.request.header("Content-Type").value_or(QByteArray()).startsWith("multipart/form-data") ||
+            call.request.body.isEmpty())
             throw DomainRefusal::badRequest("请上传图片");
         if (call.request.body.size() > kLargestAvatarBytes)
             throw DomainRefusal(413, "file_too_large", "头像不能超过 2 MB");

@@ -2,7 +2,7 @@
 
 #include "base/clock.h"
 #include "base/time.h"
-#include "support/service/domain_request.h"
+#include "support/service/domain_refusal.h"
 
 #include <algorithm>
 

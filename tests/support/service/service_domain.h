@@ -1,6 +1,7 @@
-// The stand-in service's whole state and the endpoints that read and change it. Transport-free: the server hands
-// each request to `handle` and each change-signal socket to `changeSignals()`. Tests seed and inspect the state through
-// the parts: `directory()`, `conversations()`, `activity()` and `events()`.
+// The stand-in service's whole state, in parts that tests seed and inspect: `directory()` (organizations, members,
+// tokens, departments), `conversations()` (messages and reads), `activity()` (calls, tasks, push bindings) and
+// `events()` (the event log). `changeSignals()` serves the sockets of /v1/events/ws. StandInService puts all of it on
+// a server.
 #pragma once
 
 #include "support/service/activity.h"
@@ -17,17 +18,13 @@ public:
     ServiceDomain();
     Q_DISABLE_COPY_MOVE(ServiceDomain)
 
-    DomainReply handle(const DomainRequest &request);
-    // The path patterns below "/v1" that `handle` knows; "*" stands for one id.
-    QStringList patterns() const { return m_routes.patterns(); }
-    // The member an "Authorization" header signs in, if any.
-    std::optional<QString> authenticate(const QByteArray &authorization) const;
+    // The member a bearer token signs in, if any.
+    std::optional<QString> authenticate(const QString &token) const { return m_directory.memberOfToken(token); }
 
     EventLog &events() { return m_events; }
     Directory &directory() { return m_directory; }
     Conversations &conversations() { return m_conversations; }
     Activity &activity() { return m_activity; }
-    // Where the server hands the sockets of /v1/events/ws, once it has checked their token.
     EventSignals &changeSignals() { return m_changeSignals; }
 
 private:
@@ -36,7 +33,6 @@ private:
     Conversations m_conversations;
     Activity m_activity;
     EventSignals m_changeSignals;
-    DomainRoutes m_routes;
 };
 
 // Each adds the endpoints of one area.

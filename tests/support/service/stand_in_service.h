@@ -20,6 +20,7 @@ private:
     // The domain outlives the server, which owns the sockets that the domain signals.
     ServiceDomain m_domain;
     Server m_server;
+    DomainRoutes m_routes;
 };
 
 } // namespace dravik::standin
