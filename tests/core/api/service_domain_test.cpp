@@ -168,9 +168,19 @@ TEST_F(ServiceDomainTest, RepeatedClientMessageIdGivesTheFirstResult)
     EXPECT_EQ(domain.conversations().messages(directId).size(), 1);
     EXPECT_TRUE(domain.conversations().messages(groupId).isEmpty());
     EXPECT_EQ(domain.events().head(bobId), 1);
+    // A refusal on demand changes nothing, and the same id goes through afterwards.
+    service.refuseNext("POST", "/conversations/{conversation}/messages", {403, "blocked", "对方已拒收"});
+    auto other = message;
+    other.insert("client_message_id", "refused once");
+    const auto refused = call("POST", path, other);
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_EQ(errorCode(refused), "blocked");
+    EXPECT_EQ(domain.conversations().messages(directId).size(), 1);
+    EXPECT_EQ(call("POST", path, other).body.value("seq"), 2);
+
     // The same client id from another sender is another message.
     const auto bobs = call("POST", path, message, domain.directory().issueToken(bobId));
-    EXPECT_EQ(bobs.body.value("seq"), 2);
+    EXPECT_EQ(bobs.body.value("seq"), 3);
 }
 
 TEST_F(ServiceDomainTest, PagesTheEventLogFromCursors)

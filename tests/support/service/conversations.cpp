@@ -212,7 +212,8 @@ bool Conversations::exists(const QString &conversationId) const
 
 bool Conversations::isMember(const QString &conversationId, const QString &memberId) const
 {
-    return exists(conversationId) && m_conversations[conversationId].memberIds.contains(memberId);
+    const auto found = m_conversations.constFind(conversationId);
+    return found != m_conversations.cend() && found->memberIds.contains(memberId);
 }
 
 void Conversations::requireMember(const QString &conversationId, const QString &memberId) const
@@ -270,7 +271,8 @@ QList<QJsonObject> Conversations::listFor(const QString &memberId) const
 
 QStringList Conversations::memberIds(const QString &conversationId) const
 {
-    return exists(conversationId) ? m_conversations[conversationId].memberIds : QStringList();
+    const auto found = m_conversations.constFind(conversationId);
+    return found != m_conversations.cend() ? found->memberIds : QStringList();
 }
 
 QList<QJsonObject> Conversations::messages(const QString &conversationId) const

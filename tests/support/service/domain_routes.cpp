@@ -111,12 +111,32 @@ DomainRoutes::DomainRoutes(Server &server, Authenticator authenticate)
 
 void DomainRoutes::add(const QByteArray &method, const QString &pattern, Handler handler, Access access)
 {
-    m_server.route(method, "/v1" + pattern, [this, handler = std::move(handler), access](const HttpRequest &request) {
-        return answer(request, handler, access);
-    });
+    m_server.route(method, "/v1" + pattern,
+                   [this, method, pattern, handler = std::move(handler), access](const HttpRequest &request) {
+                       return answer(request, method, pattern, handler, access);
+                   });
 }
 
-HttpResponse DomainRoutes::answer(const HttpRequest &request, const Handler &handler, Access access) const
+void DomainRoutes::refuseNext(const QByteArray &method, const QString &pattern, DomainRefusal refusal, int count)
+{
+    m_refusals.append({method, pattern, std::move(refusal), count});
+}
+
+void DomainRoutes::takeRefusal(const QByteArray &method, const QString &pattern)
+{
+    for (qsizetype index = 0; index < m_refusals.size(); ++index) {
+        auto &refusal = m_refusals[index];
+        if (refusal.method != method || refusal.pattern != pattern)
+            continue;
+        const auto taken = refusal.refusal;
+        if (--refusal.count <= 0)
+            m_refusals.removeAt(index);
+        throw taken;
+    }
+}
+
+HttpResponse DomainRoutes::answer(const HttpRequest &request, const QByteArray &method, const QString &pattern,
+                                  const Handler &handler, Access access)
 {
     try {
         for (const auto &value : request.params) {
@@ -130,6 +150,7 @@ HttpResponse DomainRoutes::answer(const HttpRequest &request, const Handler &han
                 throw DomainRefusal::unauthorized();
             call.callerId = *caller;
         }
+        takeRefusal(method, pattern);
         call.body = parseBody(request);
         return HttpResponse::json(handler(call));
     } catch (const DomainRefusal &refusal) {

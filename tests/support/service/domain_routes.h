@@ -45,11 +45,24 @@ public:
     // a "." or ".." in place of an id names nothing: 404.
     void add(const QByteArray &method, const QString &pattern, Handler handler, Access access = Access::Token);
 
+    // The next `count` signed-in requests to the route are turned down so, and change nothing.
+    void refuseNext(const QByteArray &method, const QString &pattern, DomainRefusal refusal, int count = 1);
+
 private:
-    HttpResponse answer(const HttpRequest &request, const Handler &handler, Access access) const;
+    struct Refusal {
+        QByteArray method;
+        QString pattern;
+        DomainRefusal refusal;
+        int count;
+    };
+
+    HttpResponse answer(const HttpRequest &request, const QByteArray &method, const QString &pattern,
+                        const Handler &handler, Access access);
+    void takeRefusal(const QByteArray &method, const QString &pattern);
 
     Server &m_server;
     Authenticator m_authenticate;
+    QList<Refusal> m_refusals;
 };
 
 } // namespace dravik::standin

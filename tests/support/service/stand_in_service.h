@@ -15,6 +15,12 @@ public:
     ServiceDomain &domain() { return m_domain; }
     Server &server() { return m_server; }
     QString address() const { return m_server.address(); }
+    // Turns the next requests to one of the domain's endpoints down with the service's error body; the pattern is
+    // as the domain writes it, below "/v1": "/conversations/{conversation}/messages".
+    void refuseNext(const QByteArray &method, const QString &pattern, DomainRefusal refusal, int count = 1)
+    {
+        m_routes.refuseNext(method, pattern, std::move(refusal), count);
+    }
 
 private:
     // The domain outlives the server, which owns the sockets that the domain signals.
