@@ -2,6 +2,11 @@
 
 namespace dravik {
 
+CallRecord CallRecord::ended(const QString &id)
+{
+    return CallRecord(QJsonObject{{"id", id}, {"state", "ended"}});
+}
+
 QString CallRecord::id() const
 {
     return text("id");

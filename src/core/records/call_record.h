@@ -9,6 +9,9 @@ class CallRecord : public Record {
 public:
     using Record::Record;
 
+    // What is known of a call that the service no longer shows: it has ended.
+    static CallRecord ended(const QString &id);
+
     QString id() const;
     QString conversationId() const;
     QString callerId() const;

@@ -4,6 +4,7 @@
 #include "core/records/event_record.h"
 #include "core/records/member_record.h"
 #include "core/records/message_record.h"
+#include "core/records/replies.h"
 
 namespace dravik::test {
 namespace {
@@ -113,6 +114,17 @@ TEST(EventPageRecord, KeepsTheSentCursorWithoutANextOne)
     EXPECT_EQ(EventPageRecord(object(R"({"items":null})")).nextCursor(40), 40);
     EXPECT_EQ(EventPageRecord(object(R"({"items":[{"id":41},3],"next_cursor":41})")).nextCursor(40), 41);
     EXPECT_EQ(EventPageRecord(object(R"({"items":[{"id":41},3]})")).items().size(), 1);
+}
+
+TEST(Replies, ReadTheirFewKeysStrictly)
+{
+    EXPECT_EQ(ReadReply(object(R"({})")).readSeq(7), 7);
+    EXPECT_EQ(ReadReply(object(R"({"read_seq":9})")).readSeq(7), 9);
+    for (const char *on : {R"({"version":1})", R"({"version":1.0})"})
+        EXPECT_TRUE(HistoryPolicyReply(object(on)).offersDeviceHistory()) << on;
+    for (const char *off : {R"({})", R"({"version":"1"})", R"({"version":2})", R"({"version":1.5})"})
+        EXPECT_FALSE(HistoryPolicyReply(object(off)).offersDeviceHistory()) << off;
+    EXPECT_EQ(CallRecord::ended("k1").state(), "ended");
 }
 
 } // namespace
