@@ -6,21 +6,29 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace dravik {
+
+// Where a WebSocket goes, with the headers of its upgrade request and, for "wss", what it trusts.
+struct WebSocketRequest {
+    QUrl url;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    // None: the system's defaults.
+    std::optional<QSslConfiguration> tls;
+};
 
 class WebSocket : public QObject {
     Q_OBJECT
 
 public:
-    using Headers = QList<std::pair<QByteArray, QByteArray>>;
-
-    virtual void open(const QUrl &url, const Headers &headers) = 0;
+    virtual void open(const WebSocketRequest &request) = 0;
     virtual void sendText(const QString &text) = 0;
     virtual void ping() = 0;
     // Ends the connection quietly: nothing is emitted afterwards.

@@ -82,7 +82,7 @@ public:
     // The outbox, in the order in which rows were queued. The payload must hold the client message id.
     Task<> enqueue(QString conversationId, QByteArray payload);
     Task<QList<OutboxRow>> pending();
-    // With none, the row is pending again.
+    // None clears the error, so that the row is sent again.
     Task<> markError(QString id, std::optional<QString> error);
 
     // Keyed records.

@@ -127,7 +127,7 @@ Task<std::unique_ptr<WebSocket>> EventSync::openSocket(qint64 cursor, std::share
         if (m_socket.get() == raw)
             onFrame(text);
     });
-    socket->open(m_service->changeSignalUrl(cursor), m_service->changeSignalHeaders());
+    socket->open(m_service->changeSignal(cursor));
     co_await withTimeout(opened.task(), kConnectTimeout, TimeoutError("连接事件通道超时"));
     co_return socket;
 }

@@ -6,7 +6,6 @@
 #include "platform/web_socket.h"
 
 #include <QJsonObject>
-#include <QUrl>
 
 namespace dravik {
 
@@ -19,9 +18,8 @@ public:
     virtual Task<> acknowledge(qint64 cursor) = 0;
     virtual Task<> reportPresence() = 0;
 
-    // The WebSocket that signals new events, and the headers of its upgrade request.
-    virtual QUrl changeSignalUrl(qint64 cursor) const = 0;
-    virtual WebSocket::Headers changeSignalHeaders() const = 0;
+    // The WebSocket that signals new events after the cursor.
+    virtual WebSocketRequest changeSignal(qint64 cursor) const = 0;
 };
 
 } // namespace dravik

@@ -30,12 +30,14 @@ public:
 
     ~QtWebSocket() override { close(); }
 
-    void open(const QUrl &url, const Headers &headers) override
+    void open(const WebSocketRequest &request) override
     {
-        QNetworkRequest request(url);
-        for (const auto &[name, value] : headers)
-            request.setRawHeader(name, value);
-        m_socket.open(request);
+        QNetworkRequest upgrade(request.url);
+        for (const auto &[name, value] : request.headers)
+            upgrade.setRawHeader(name, value);
+        if (request.tls)
+            m_socket.setSslConfiguration(*request.tls);
+        m_socket.open(upgrade);
     }
 
     void sendText(const QString &text) override { m_socket.sendTextMessage(text); }

@@ -280,12 +280,15 @@ TEST_F(LocalStoreTest, KeepsTheOutboxInOrderAndItsPayloadsByteForByte)
     EXPECT_THROW(wait(store->enqueue("c1", R"({"kind":"text"})")), FormatError);
     wait(store->markError("q2", "被拒绝"));
     wait(store->markError("missing", "x"));
+    wait(store->markError("q0", "稍后重试"));
+    wait(store->markError("q0", std::nullopt));
     reopen();
 
     const auto rows = wait(store->pending());
     EXPECT_EQ(outboxIds(rows), (QStringList{"q1", "q2", "q0"}));
     EXPECT_EQ(rows[0], (OutboxRow{"q1", "c1", queued("q1"), std::nullopt}));
     EXPECT_EQ(rows[1], (OutboxRow{"q2", "c2", payload, "被拒绝"}));
+    EXPECT_EQ(rows[2].error, std::nullopt);
 }
 
 TEST_F(LocalStoreTest, ReadMarksOnlyRise)

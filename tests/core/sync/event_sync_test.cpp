@@ -77,27 +77,22 @@ public:
         return ready();
     }
 
-    QUrl changeSignalUrl(qint64 cursor) const override
+    WebSocketRequest changeSignal(qint64 cursor) const override
     {
-        return QUrl(QString("wss://service.test/v1/events/ws?cursor=%1").arg(cursor));
+        return {QUrl(QString("wss://service.test/v1/events/ws?cursor=%1").arg(cursor)),
+                {{"Authorization", "Bearer t0ken"}},
+                std::nullopt};
     }
-
-    WebSocket::Headers changeSignalHeaders() const override { return {{"Authorization", "Bearer t0ken"}}; }
 };
 
 // A socket that the test opens, feeds and breaks by hand.
 class ScriptedSocket : public WebSocket {
 public:
-    QUrl url;
-    Headers headers;
+    WebSocketRequest request;
     QStringList sent;
     int *closes = nullptr;
 
-    void open(const QUrl &to, const Headers &with) override
-    {
-        url = to;
-        headers = with;
-    }
+    void open(const WebSocketRequest &to) override { request = to; }
     void sendText(const QString &text) override { sent.append(text); }
     void ping() override {}
     void close() override { ++*closes; }
@@ -296,8 +291,8 @@ TEST_F(EventSyncTest, ConnectsAndCatchesUpOnFramesAndKeepalives)
     const auto started = sync->start();
     auto &socket = lastSocket();
     EXPECT_EQ(service->requested, QList<qint64>{0});
-    EXPECT_EQ(QUrlQuery(socket.url).queryItemValue("cursor"), "2");
-    EXPECT_EQ(socket.headers, (WebSocket::Headers{{"Authorization", "Bearer t0ken"}}));
+    EXPECT_EQ(QUrlQuery(socket.request.url).queryItemValue("cursor"), "2");
+    EXPECT_EQ(socket.request.headers, (service->changeSignal(2).headers));
     emit socket.opened();
     wait(started);
     EXPECT_EQ(reports, (QList<Report>{{true, std::nullopt}}));
@@ -381,7 +376,7 @@ TEST_F(EventSyncTest, ADroppedSocketReconnectsAndFillsTheGap)
 
     clock.advance(clock.pending().first());
     auto &second = nextSocket(1);
-    EXPECT_EQ(QUrlQuery(second.url).queryItemValue("cursor"), "17");
+    EXPECT_EQ(QUrlQuery(second.request.url).queryItemValue("cursor"), "17");
     emit second.opened();
     waitUntil([&] { return reports.last().connected; });
     EXPECT_EQ(wait(store->cursor()), 17);

@@ -54,7 +54,7 @@ TEST_F(WebSocketTest, OpensWithItsHeadersAndCarriesTextAndPings)
 {
     const auto socket = systemWebSocket();
     Emissions emissions(*socket);
-    socket->open(url(), {{"Authorization", "Bearer t0ken"}});
+    socket->open({url(), {{"Authorization", "Bearer t0ken"}}, std::nullopt});
     waitUntil([&] { return emissions.opened == 1 && peer; });
     EXPECT_EQ(peer->request().rawHeader("Authorization"), "Bearer t0ken");
     EXPECT_EQ(peer->requestUrl().query(), "cursor=7");
@@ -77,7 +77,7 @@ TEST_F(WebSocketTest, ClosingIsQuiet)
 {
     const auto socket = systemWebSocket();
     Emissions emissions(*socket);
-    socket->open(url(), {});
+    socket->open({url(), {}, std::nullopt});
     waitUntil([&] { return emissions.opened == 1 && peer; });
     bool peerGone = false;
     QObject::connect(peer, &QWebSocket::disconnected, [&] { peerGone = true; });
@@ -108,7 +108,7 @@ TEST(WebSocket, ARefusedUpgradeOrAbsentServerFailsOnce)
     for (const auto port : {refuser.serverPort(), closedPort}) {
         const auto socket = systemWebSocket();
         Emissions emissions(*socket);
-        socket->open(QUrl(QString("ws://127.0.0.1:%1/v1/events/ws").arg(port)), {});
+        socket->open({QUrl(QString("ws://127.0.0.1:%1/v1/events/ws").arg(port)), {}, std::nullopt});
         waitUntil([&] { return emissions.ends() > 0; });
         for (int turn = 0; turn < 20; ++turn)
             wait(nextTurn());
