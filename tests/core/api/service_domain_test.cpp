@@ -3,6 +3,7 @@
 #include "support/service/stand_in_service.h"
 #include "support/wait.h"
 
+#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -38,6 +39,19 @@ protected:
         aliceToken = directory.issueToken(aliceId);
     }
 
+    // A request to the path below "/v1" that trusts the service's authority.
+    QNetworkRequest trusted(const QByteArray &path, const QByteArray &query = {})
+    {
+        auto address = service.address().toUtf8() + "/v1" + path;
+        if (!query.isEmpty())
+            address += "?" + query;
+        QNetworkRequest request(QUrl::fromEncoded(address));
+        auto configuration = QSslConfiguration::defaultConfiguration();
+        configuration.addCaCertificate(service.server().caCertificate());
+        request.setSslConfiguration(configuration);
+        return request;
+    }
+
     // One exchange over the service's TLS. An empty token sends no "Authorization" header.
     Reply call(const QByteArray &method, const QByteArray &path, const QJsonObject &body = {},
                std::optional<QString> token = std::nullopt, const QByteArray &query = {})
@@ -49,17 +63,30 @@ protected:
     Reply send(const QByteArray &method, const QByteArray &path, const QByteArray &body, const QString &token,
                const QByteArray &query = {})
     {
-        auto address = service.address().toUtf8() + "/v1" + path;
-        if (!query.isEmpty())
-            address += "?" + query;
-        QNetworkRequest request(QUrl::fromEncoded(address));
-        auto configuration = QSslConfiguration::defaultConfiguration();
-        configuration.addCaCertificate(service.server().caCertificate());
-        request.setSslConfiguration(configuration);
+        auto request = trusted(path, query);
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
         if (!token.isEmpty())
             request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
         auto *reply = client.sendCustomRequest(request, method, body);
+        waitUntil([reply] { return reply->isFinished(); });
+        reply->deleteLater();
+        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                QJsonDocument::fromJson(reply->readAll()).object()};
+    }
+
+    // Uploads the bytes as the "file" part of a multipart POST.
+    Reply upload(const QByteArray &path, const QByteArray &bytes)
+    {
+        auto *parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart file;
+        file.setHeader(QNetworkRequest::ContentDispositionHeader, R"(form-data; name="file"; filename="a.png")");
+        file.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
+        file.setBody(bytes);
+        parts->append(file);
+        auto request = trusted(path);
+        request.setRawHeader("Authorization", "Bearer " + aliceToken.toUtf8());
+        auto *reply = client.post(request, parts);
+        parts->setParent(reply);
         waitUntil([reply] { return reply->isFinished(); });
         reply->deleteLater();
         return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
@@ -326,6 +353,29 @@ TEST_F(ServiceDomainTest, ForwardsCopiesAndHoldsBackForTheSenderOnly)
     EXPECT_EQ(bobPage.body.value("items").toArray().size(), 1);
     EXPECT_EQ(domain.conversations().record(groupId, bobId).value("seq"), 1);
     EXPECT_EQ(domain.conversations().record(groupId, aliceId).value("seq"), 2);
+}
+
+TEST_F(ServiceDomainTest, KeepsTheAvatarThatWasUploaded)
+{
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + "rest of the image";
+    EXPECT_EQ(upload("/me/avatar", "GIF89a").status, 400);
+    const auto uploaded = upload("/me/avatar", png);
+    ASSERT_EQ(uploaded.status, 200);
+    const auto avatarId = uploaded.body.value("user").toObject().value("avatar_id").toString();
+    EXPECT_FALSE(avatarId.isEmpty());
+    EXPECT_EQ(domain.events().events(bobId).last().value("data").toObject().value("avatar_id"), avatarId);
+
+    const auto avatarPath = "/members/" + aliceId.toUtf8() + "/avatar";
+    auto request = trusted(avatarPath, "v=" + avatarId.toUtf8());
+    request.setRawHeader("Authorization", "Bearer " + aliceToken.toUtf8());
+    auto *image = client.get(request);
+    waitUntil([image] { return image->isFinished(); });
+    image->deleteLater();
+    EXPECT_EQ(image->header(QNetworkRequest::ContentTypeHeader).toString(), "image/png");
+    EXPECT_EQ(image->readAll(), png);
+
+    EXPECT_TRUE(call("DELETE", "/me/avatar").body.value("user").toObject().value("avatar_id").isNull());
+    EXPECT_EQ(call("GET", avatarPath).status, 404);
 }
 
 TEST_F(ServiceDomainTest, FindsIdsThatNeedEncoding)

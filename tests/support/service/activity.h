@@ -1,4 +1,4 @@
-// The stand-in service's calls between two members, and the tasks its agents work on.
+// The stand-in service's calls between two members, the tasks its agents work on, and devices' push bindings.
 #pragma once
 
 #include "base/clock.h"

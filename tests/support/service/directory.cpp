@@ -8,6 +8,7 @@ namespace dravik::standin {
 namespace {
 
 constexpr qsizetype kTokenBytes = 24;
+constexpr qsizetype kAvatarIdBytes = 8;
 
 const QString kWrongCredentials = "组织、用户名或密码错误";
 
@@ -105,6 +106,26 @@ void Directory::deleteMember(const QString &memberId)
     for (const auto &token : tokensOf(memberId))
         m_tokens.remove(token);
     tellOrganization(organizationId, "member.deleted", {{"id", memberId}});
+}
+
+QJsonObject Directory::setAvatar(const QString &memberId, const QByteArray &image, const QByteArray &mediaType)
+{
+    m_avatars.insert(memberId, {image, mediaType});
+    return updateMember(memberId, {{"avatar_id", newHexId(kAvatarIdBytes)}});
+}
+
+QJsonObject Directory::removeAvatar(const QString &memberId)
+{
+    m_avatars.remove(memberId);
+    return updateMember(memberId, {{"avatar_id", QJsonValue::Null}});
+}
+
+std::optional<std::pair<QByteArray, QByteArray>> Directory::avatar(const QString &memberId) const
+{
+    const auto found = m_avatars.constFind(memberId);
+    if (found == m_avatars.cend())
+        return std::nullopt;
+    return *found;
 }
 
 QString Directory::issueToken(const QString &memberId)

@@ -52,6 +52,12 @@ public:
     std::optional<QString> memberOfToken(const QString &token) const;
     QStringList tokensOf(const QString &memberId) const;
 
+    // The member's own picture, with its media type; a new one gets a new "avatar_id", told to everyone.
+    QJsonObject setAvatar(const QString &memberId, const QByteArray &image, const QByteArray &mediaType);
+    QJsonObject removeAvatar(const QString &memberId);
+    // Nothing when the member has no picture.
+    std::optional<std::pair<QByteArray, QByteArray>> avatar(const QString &memberId) const;
+
     // The member who signs in so; refused as 401 otherwise.
     QString signIn(const QString &slug, const QString &username, const QString &password) const;
     bool checkPassword(const QString &memberId, const QString &password) const;
@@ -98,6 +104,8 @@ private:
     QHash<QString, Member> m_members;
     QHash<QString, QString> m_passwords;
     QHash<QString, QString> m_tokens;
+    // By member: the image and its media type.
+    QHash<QString, std::pair<QByteArray, QByteArray>> m_avatars;
     qint64 m_lastId = 0;
 };
 

@@ -74,6 +74,17 @@ void addDirectoryRoutes(DomainRoutes &routes, ServiceDomain &domain)
         return QJsonObject{{"user", directory.updateMember(memberId, {{"manager_id", value}})}};
     });
 
+    routes.addRaw("GET", "/members/{member}/avatar", [&](const DomainCall &call) {
+        const auto memberId = call.param("member");
+        if (!directory.hasMember(memberId) ||
+            directory.organizationOf(memberId) != directory.organizationOf(call.callerId))
+            throw DomainRefusal::notFound("成员不存在");
+        const auto avatar = directory.avatar(memberId);
+        if (!avatar)
+            throw DomainRefusal::notFound("没有头像");
+        return HttpResponse::bytes(avatar->first, avatar->second);
+    });
+
     routes.add("GET", "/departments", [&](const DomainCall &call) {
         return listOf(directory.departments(directory.organizationOf(call.callerId)));
     });

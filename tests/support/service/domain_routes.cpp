@@ -111,6 +111,13 @@ DomainRoutes::DomainRoutes(Server &server, Authenticator authenticate)
 
 void DomainRoutes::add(const QByteArray &method, const QString &pattern, Handler handler, Access access)
 {
+    addRaw(
+        method, pattern,
+        [handler = std::move(handler)](const DomainCall &call) { return HttpResponse::json(handler(call)); }, access);
+}
+
+void DomainRoutes::addRaw(const QByteArray &method, const QString &pattern, RawHandler handler, Access access)
+{
     m_server.route(method, "/v1" + pattern,
                    [this, method, pattern, handler = std::move(handler), access](const HttpRequest &request) {
                        return answer(request, method, pattern, handler, access);
@@ -136,7 +143,7 @@ void DomainRoutes::takeRefusal(const QByteArray &method, const QString &pattern)
 }
 
 HttpResponse DomainRoutes::answer(const HttpRequest &request, const QByteArray &method, const QString &pattern,
-                                  const Handler &handler, Access access)
+                                  const RawHandler &handler, Access access)
 {
     try {
         for (const auto &value : request.params) {
@@ -152,7 +159,7 @@ HttpResponse DomainRoutes::answer(const HttpRequest &request, const QByteArray &
         }
         takeRefusal(method, pattern);
         call.body = parseBody(request);
-        return HttpResponse::json(handler(call));
+        return handler(call);
     } catch (const DomainRefusal &refusal) {
         return refusal.response();
     }

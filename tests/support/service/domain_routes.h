@@ -34,6 +34,8 @@ struct DomainCall {
 class DomainRoutes {
 public:
     using Handler = std::function<QJsonObject(const DomainCall &)>;
+    // For the few endpoints that answer with something else than a JSON object.
+    using RawHandler = std::function<HttpResponse(const DomainCall &)>;
     // The member a bearer token signs in, if any.
     using Authenticator = std::function<std::optional<QString>(const QString &token)>;
 
@@ -44,6 +46,7 @@ public:
     // The pattern is a path below "/v1". A missing or unknown token is 401, a body that is no JSON object 400, and
     // a "." or ".." in place of an id names nothing: 404.
     void add(const QByteArray &method, const QString &pattern, Handler handler, Access access = Access::Token);
+    void addRaw(const QByteArray &method, const QString &pattern, RawHandler handler, Access access = Access::Token);
 
     // The next `count` signed-in requests to the route are turned down so, and change nothing.
     void refuseNext(const QByteArray &method, const QString &pattern, DomainRefusal refusal, int count = 1);
@@ -57,7 +60,7 @@ private:
     };
 
     HttpResponse answer(const HttpRequest &request, const QByteArray &method, const QString &pattern,
-                        const Handler &handler, Access access);
+                        const RawHandler &handler, Access access);
     void takeRefusal(const QByteArray &method, const QString &pattern);
 
     Server &m_server;

@@ -1,5 +1,4 @@
 // Signing in and out, switching organization, and the signed-in user's own account.
-#include "base/ids.h"
 #include "base/text.h"
 #include "base/units.h"
 #include "support/service/service_domain.h"
@@ -12,9 +11,7 @@ namespace {
 
 constexpr qsizetype kShortestPassword = 12;
 constexpr qsizetype kLongestPassword = 72;
-// The whole multipart body, so a little more than the image itself.
-constexpr qsizetype kLargestAvatarBytes = 2_MiB + 64_KiB;
-constexpr qsizetype kAvatarIdBytes = 8;
+constexpr qsizetype kLargestAvatarBytes = 2_MiB;
 
 QJsonObject session(Directory &directory, const QString &memberId)
 {
@@ -29,6 +26,25 @@ QJsonObject signedIn(Directory &directory, const QString &memberId)
     auto reply = session(directory, memberId);
     reply.insert("token", directory.issueToken(memberId));
     return reply;
+}
+
+// The "file" part of an avatar upload, with its media type told by its first bytes.
+FormPart uploadedImage(const DomainCall &call)
+{
+    for (auto part : call.request.formParts()) {
+        if (part.name != "file")
+            continue;
+        if (part.body.size() > kLargestAvatarBytes)
+            throw DomainRefusal(413, "file_too_large", "头像文件不能超过 2 MB");
+        if (part.body.startsWith("\x89PNG\r\n\x1a\n"))
+            part.contentType = "image/png";
+        else if (part.body.startsWith("\xff\xd8\xff"))
+            part.contentType = "image/jpeg";
+        else
+            throw DomainRefusal::badRequest("头像格式无效");
+        return part;
+    }
+    throw DomainRefusal::badRequest("请上传图片");
 }
 
 } // namespace
@@ -89,17 +105,12 @@ void addSessionRoutes(DomainRoutes &routes, ServiceDomain &domain)
     });
 
     routes.add("POST", "/me/avatar", [&](const DomainCall &call) {
-        if (!call.request.header("Content-Type").value_or(QByteArray()).startsWith("multipart/form-data") ||
-            call.request.body.isEmpty())
-            throw DomainRefusal::badRequest("请上传图片");
-        if (call.request.body.size() > kLargestAvatarBytes)
-            throw DomainRefusal(413, "file_too_large", "头像不能超过 2 MB");
-        return QJsonObject{{"user", directory.updateMember(call.callerId, {{"avatar_id", newHexId(kAvatarIdBytes)}})}};
+        const auto image = uploadedImage(call);
+        return QJsonObject{{"user", directory.setAvatar(call.callerId, image.body, image.contentType)}};
     });
 
-    routes.add("DELETE", "/me/avatar", [&](const DomainCall &call) {
-        return QJsonObject{{"user", directory.updateMember(call.callerId, {{"avatar_id", QJsonValue::Null}})}};
-    });
+    routes.add("DELETE", "/me/avatar",
+               [&](const DomainCall &call) { return QJsonObject{{"user", directory.removeAvatar(call.callerId)}}; });
 }
 
 } // namespace dravik::standin

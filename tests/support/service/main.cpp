@@ -8,7 +8,11 @@
 #include <QFile>
 #include <QJsonDocument>
 
+#include <QSocketNotifier>
+
+#include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +36,25 @@ QJsonObject seed(dravik::standin::ServiceDomain &domain)
     return {{"org_slug", "demo"}, {"username", "admin"}, {"password", password}};
 }
 
+int g_stopPipe[2] = {-1, -1};
+
+void stopSoon(int)
+{
+    const char stop = 1;
+    [[maybe_unused]] const auto written = ::write(g_stopPipe[1], &stop, 1);
+}
+
+// Ends the event loop on SIGTERM and SIGINT, so that the authority's temporary folder is removed.
+void quitOnSignals(QCoreApplication &application)
+{
+    if (::pipe(g_stopPipe) != 0)
+        qFatal("cannot make a pipe");
+    auto *notifier = new QSocketNotifier(g_stopPipe[0], QSocketNotifier::Read, &application);
+    QObject::connect(notifier, &QSocketNotifier::activated, &application, &QCoreApplication::quit);
+    std::signal(SIGTERM, stopSoon);
+    std::signal(SIGINT, stopSoon);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -43,6 +66,7 @@ int main(int argc, char **argv)
     const QCommandLineOption infoFile("info", "Also write the line of JSON to <file>.", "file");
     parser.addOption(infoFile);
     parser.process(application);
+    quitOnSignals(application);
 
     dravik::standin::StandInService service;
     const QJsonObject info{
