@@ -109,6 +109,7 @@ public:
     Task<QByteArray> avatar(QString memberId, QString v);
     Task<MessagePage> messagePage(QString conversationId, MessagePageQuery query = {});
 
+private:
     // Runs the action under a new deadline and bounds the whole of it by `limit`: when the limit passes first, the
     // deadline is cancelled, which aborts the action's requests, and the call fails with a TimeoutError.
     template <class T, class Action>
@@ -118,7 +119,6 @@ public:
         return boundedBy(deadline, limit, action(deadline));
     }
 
-private:
     // A request as it is sent again after a redirect.
     struct Outgoing {
         QByteArray method;

@@ -114,7 +114,8 @@ Task<QByteArray> Api::boundedImage(ApiPath path, ApiQuery query, QString tooLarg
     if (answer.status >= 400)
         decode(answer);
     const QByteArray type = answer.header("content-type").value_or(QByteArray());
-    const QByteArray mediaType = type.left(type.indexOf(';'));
+    const qsizetype semicolon = type.indexOf(';');
+    const QByteArray mediaType = semicolon < 0 ? type : type.first(semicolon);
     if (!answer.header("content-type") || !mediaTypes.contains(mediaType))
         throw FormatError(badType);
     co_return answer.body;

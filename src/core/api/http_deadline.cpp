@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "base/errors.h"
+#include "base/units.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -10,6 +11,8 @@ namespace dravik {
 namespace {
 
 const char *const kHeadTimeoutText = "等待下载响应超时";
+// What a download holds in memory at most before its reader takes it.
+constexpr qint64 kDownloadReadBufferBytes = 1_MiB;
 const char *const kIdleBodyText = "数据传输中断超时，请稍后重试";
 
 bool isTimeout(const std::exception_ptr &error)
@@ -117,8 +120,11 @@ Task<QNetworkReply *> HttpDeadline::sendDownload(QNetworkAccessManager *client, 
                                                  QByteArray method)
 {
     check();
+    // Qt offers compression even with a range, and then drops the length.
+    request.setRawHeader("Accept-Encoding", "identity");
     // A custom "HEAD" never finishes: it has a call of its own.
     auto *reply = method == "HEAD" ? client->head(request) : client->get(request);
+    reply->setReadBufferSize(kDownloadReadBufferBytes);
     watch(reply);
     const Completer<> head;
     Timer limit;

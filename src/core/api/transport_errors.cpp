@@ -51,7 +51,11 @@ void throwOnTransportFailure(const QNetworkReply &reply, const HttpDeadline &dea
 {
     deadline.check();
     const auto error = reply.error();
-    const bool hasStatus = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const bool hasStatus = status.isValid();
+    // Qt gives up on a write that is redirected with its body, since it can't send that again: the answer stands.
+    if (error == QNetworkReply::ContentReSendError && hasStatus && status.toInt() / 100 == 3)
+        return;
     if (error == QNetworkReply::OperationCanceledError)
         throw Cancelled("请求已中止");
     if (isNetworkFailure(error) || (error != QNetworkReply::NoError && !hasStatus))

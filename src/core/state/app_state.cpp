@@ -1,5 +1,11 @@
 #include "core/state/app_state.h"
 
+#include "core/state/call_tracker.h"
+#include "core/state/conversation_operations.h"
+#include "core/state/directory.h"
+#include "core/state/outbox.h"
+#include "core/state/read_state.h"
+
 #include <algorithm>
 
 namespace dravik {
@@ -18,10 +24,40 @@ int clampUnread(qint64 count)
 AppState::AppState(Platform platform, QObject *parent)
     : QObject(parent)
     , m_platform(std::move(platform))
+    , m_outbox(std::make_unique<Outbox>(*this))
+    , m_reads(std::make_unique<ReadState>(*this))
+    , m_conversationOperations(std::make_unique<ConversationOperations>(*this))
+    , m_directory(std::make_unique<Directory>(*this))
+    , m_callTracker(std::make_unique<CallTracker>(*this))
 {
 }
 
 AppState::~AppState() = default;
+
+Outbox &AppState::outbox() const
+{
+    return *m_outbox;
+}
+
+ReadState &AppState::reads() const
+{
+    return *m_reads;
+}
+
+ConversationOperations &AppState::conversationOperations() const
+{
+    return *m_conversationOperations;
+}
+
+Directory &AppState::directory() const
+{
+    return *m_directory;
+}
+
+CallTracker &AppState::callTracker() const
+{
+    return *m_callTracker;
+}
 
 QString AppState::userId() const
 {
@@ -126,6 +162,14 @@ void AppState::unmarkConversationHidden(const QString &conversationId)
 void AppState::markMemberDeleted(const QString &memberId)
 {
     m_deletedMembers.insert(memberId);
+}
+
+void AppState::dropConversation(const QString &conversationId)
+{
+    m_conversations.removeIf(
+        [&](const ConversationRecord &conversation) { return conversation.id() == conversationId; });
+    m_latestMessages.remove(conversationId);
+    m_unreadCounts.remove(conversationId);
 }
 
 void AppState::updateMember(const MemberRecord &record)

@@ -150,6 +150,8 @@ public:
     void markConversationHidden(const QString &conversationId, const QString &title);
     void unmarkConversationHidden(const QString &conversationId);
     void markMemberDeleted(const QString &memberId);
+    // Takes a conversation out of the lists, its latest message and its unread count, without a tombstone.
+    void dropConversation(const QString &conversationId);
 
     // Publishes a change to every screen.
     void publish() { emit changed(); }
@@ -202,6 +204,12 @@ private:
     QSet<QString> m_deletedMembers;
 
     QHash<QString, Duration> m_avatarRefreshTimes;
+
+    std::unique_ptr<Outbox> m_outbox;
+    std::unique_ptr<ReadState> m_reads;
+    std::unique_ptr<ConversationOperations> m_conversationOperations;
+    std::unique_ptr<Directory> m_directory;
+    std::unique_ptr<CallTracker> m_callTracker;
 };
 
 } // namespace dravik

@@ -27,10 +27,30 @@ TEST_F(ApiRequest, SendsJsonHeadersAlwaysAndTheTokenOnlyWhileSet)
     EXPECT_EQ(log[1].bearer(), "t-1");
     EXPECT_EQ(log[2].header("content-type"), "application/json; charset=utf-8");
     EXPECT_EQ(log[2].body, R"({"name":"维岚","a":1})");
-    for (const HttpRequest &request : log) {
-        EXPECT_FALSE(request.header("cookie"));
+    for (const HttpRequest &request : log)
         EXPECT_FALSE(request.header("transfer-encoding"));
-    }
+}
+
+TEST_F(ApiRequest, NeverReplaysCookies)
+{
+    answer("/v1/things", HttpResponse::json({}).withHeader("Set-Cookie", "session=abc; Path=/"));
+
+    wait(api->get(ApiPath("things")));
+    wait(api->get(ApiPath("things")));
+    ASSERT_EQ(server.log().size(), 2);
+    EXPECT_FALSE(server.log()[1].header("cookie"));
+}
+
+TEST_F(ApiRequest, ACallOfAnApiThatIsGoneEndsWithoutAnAnswer)
+{
+    answer("/v1/slow", HttpResponse::json({}));
+    server.faultRoute("*", "/v1/slow", Fault::stall());
+
+    const auto call = api->get(ApiPath("slow"));
+    waitUntil([&] { return server.log().size() == 1; });
+    api.reset();
+    failure<Abandoned>(call);
+    waitUntil([&] { return server.openConnections() == 0; });
 }
 
 TEST_F(ApiRequest, DecodesAnswersAndTurnsFailuresIntoTheirErrors)

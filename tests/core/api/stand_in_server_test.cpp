@@ -120,6 +120,10 @@ TEST_F(StandInServer, AcceptsCheckedWebSocketUpgradesAndPushesText)
     stranger.open(upgrade);
     waitUntil([&] { return refused; });
     EXPECT_EQ(server.sockets("/v1/events/ws").size(), 1);
+
+    server.dropSockets("/v1/events/ws");
+    waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; });
+    EXPECT_TRUE(server.sockets("/v1/events/ws").isEmpty());
 }
 
 TEST_F(StandInServer, FaultsComeForTheNextRequestsFirstThenForTheirRoute)

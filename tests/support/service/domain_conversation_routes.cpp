@@ -69,9 +69,10 @@ void addConversationRoutes(DomainRoutes &routes, ServiceDomain &domain)
         if (!body)
             throw DomainRefusal::badRequest("字段 body 无效");
         const auto clientMessageId = call.text("client_message_id");
-        if (clientMessageId.isEmpty())
-            throw DomainRefusal::badRequest("字段 client_message_id 无效");
-        return conversations.post(call.param("conversation"), call.callerId, call.text("kind"), *body, clientMessageId);
+        const auto kind = call.text("kind");
+        if (clientMessageId.isEmpty() || kind.isEmpty())
+            throw DomainRefusal::badRequest("消息缺少类型或客户端编号");
+        return conversations.post(call.param("conversation"), call.callerId, kind, *body, clientMessageId);
     });
 
     routes.add("POST", "/conversations/{conversation}/read", [&](const DomainCall &call) {

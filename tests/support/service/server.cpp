@@ -101,11 +101,12 @@ public:
         QMetaObject::invokeMethod(this, &Connection::readRequests, Qt::QueuedConnection);
     }
 
-    // Promises the whole body, sends half of it and closes.
-    void answerCut(const HttpResponse &response)
+    // Promises the whole body and sends half of it; then closes, or sends nothing more.
+    void answerHalf(const HttpResponse &response, bool close)
     {
         m_socket->write(serialise(response, true, response.body.size() / 2));
-        drop();
+        if (close)
+            drop();
     }
 
     // Closes without a word more; what was written still goes out.
@@ -259,6 +260,12 @@ void Server::pushText(const QString &pattern, const QString &text)
         socket->sendTextMessage(text);
 }
 
+void Server::dropSockets(const QString &pattern)
+{
+    for (QWebSocket *socket : sockets(pattern))
+        socket->abort();
+}
+
 void Server::faultRoute(const QByteArray &method, const QString &pattern, Fault fault)
 {
     m_routeFaults.append(RouteFault{method, patternSegments(pattern), fault});
@@ -317,7 +324,8 @@ void Server::serve(Connection *connection, HttpRequest request)
         });
         return;
     case Fault::Kind::CutBody:
-        connection->answerCut(dispatch(request));
+    case Fault::Kind::StallBody:
+        connection->answerHalf(dispatch(request), fault->kind == Fault::Kind::CutBody);
         return;
     case Fault::Kind::CommitThenDrop:
         dispatch(request);

@@ -3,7 +3,8 @@
 // Handlers are registered by method and path pattern; "{name}" in a pattern matches one path segment, which the
 // handler finds decoded in `request.params`. The server is strict: a path that no route knows gets a 404 with the
 // service's error body. Every request is logged before it is answered. Faults can be put on a route or on the next
-// requests, so that tests see what a broken network or a failing service does.
+// requests, so that tests see what a broken network or a failing service does. Delays run on the replaceable clock,
+// so under a ManualClock a delayed answer waits until the clock is advanced.
 #pragma once
 
 #include "base/clock.h"
@@ -33,6 +34,7 @@ struct Fault {
         Stall,          // never answers; the handler doesn't run
         CutBody,        // runs the handler, promises the whole body's length, sends half of it and closes
         CommitThenDrop, // runs the handler, then closes without answering
+        StallBody,      // runs the handler, sends the head and half of the body, then nothing more
     };
 
     Kind kind;
@@ -43,6 +45,7 @@ struct Fault {
     static Fault stall() { return {Kind::Stall}; }
     static Fault cutBody() { return {Kind::CutBody}; }
     static Fault commitThenDrop() { return {Kind::CommitThenDrop}; }
+    static Fault stallBody() { return {Kind::StallBody}; }
 };
 
 using Handler = std::function<HttpResponse(const HttpRequest &request)>;
@@ -73,6 +76,8 @@ public:
     QList<QWebSocket *> sockets(const QString &pattern) const;
     // Sends the text to every open socket of the pattern.
     void pushText(const QString &pattern, const QString &text);
+    // Breaks off every open socket of the pattern, as a failing network would.
+    void dropSockets(const QString &pattern);
 
     // For every request to the route from now on, until cleared.
     void faultRoute(const QByteArray &method, const QString &pattern, Fault fault);
