@@ -1,5 +1,7 @@
 #include "core/state/app_state.h"
 
+#include "core/api/api.h"
+#include "core/state/account_caches.h"
 #include "core/state/call_tracker.h"
 #include "core/state/conversation_operations.h"
 #include "core/state/directory.h"
@@ -13,6 +15,7 @@ namespace dravik {
 namespace {
 
 constexpr int kMaxUnreadCount = 9999;
+constexpr Duration kAvatarRefreshInterval = 5s;
 
 int clampUnread(qint64 count)
 {
@@ -24,6 +27,8 @@ int clampUnread(qint64 count)
 AppState::AppState(Platform platform, QObject *parent)
     : QObject(parent)
     , m_platform(std::move(platform))
+    , m_apiFactory([](const QString &server) { return std::make_shared<Api>(server); })
+    , m_caches(std::make_unique<AccountCaches>(m_platform.secureStorage, m_platform.folders.databases()))
     , m_outbox(std::make_unique<Outbox>(*this))
     , m_reads(std::make_unique<ReadState>(*this))
     , m_conversationOperations(std::make_unique<ConversationOperations>(*this))
@@ -195,26 +200,36 @@ void AppState::updateMember(const MemberRecord &record)
 
 void AppState::removeConversation(const QString &conversationId)
 {
+    callTracker().forgetConversation(conversationId);
+    conversationOperations().forget(conversationId);
     invalidateGroupAvatarSilently(conversationId);
     m_deletedConversations.insert(conversationId);
+    for (const auto &call : std::as_const(m_calls)) {
+        if (call.conversationId() == conversationId)
+            callTracker().terminalCall(call.withState("ended"));
+    }
+    if (m_incomingCall && m_incomingCall->conversationId() == conversationId)
+        callTracker().terminalCall(m_incomingCall->withState("ended"));
     m_conversations.removeIf([&](const ConversationRecord &item) { return item.id() == conversationId; });
     m_calls.removeIf([&](const CallRecord &call) { return call.conversationId() == conversationId; });
     m_tasks.removeIf(
         [&](const TaskRecord &task) { return task.conversationId().value_or(QString()) == conversationId; });
     m_latestMessages.remove(conversationId);
     m_unreadCounts.remove(conversationId);
+    reads().forget(conversationId);
     if (m_incomingCall && m_incomingCall->conversationId() == conversationId)
         m_incomingCall.reset();
 }
 
 void AppState::invalidateAllGroupAvatars()
 {
+    conversationOperations().forgetAllMemberLists();
     ++m_groupAvatarRevision;
 }
 
 void AppState::invalidateGroupAvatarSilently(const QString &conversationId)
 {
-    Q_UNUSED(conversationId);
+    conversationOperations().forgetMemberList(conversationId);
     ++m_groupAvatarRevision;
 }
 
@@ -228,12 +243,29 @@ void AppState::onPersistedEvents(const QList<EventRecord> &events)
 {
     for (const auto &event : events)
         applyListEvent(event);
-    for (const auto &event : events) {
-        if (event.carriesMessage())
-            rememberMessage(event.message());
-    }
+    for (const auto &event : events)
+        applyMessageEvent(event);
+    settled(callTracker().syncNotificationState());
+    callTracker().onEvents(events);
     publish();
     refreshAfterEvents();
+}
+
+void AppState::applyMessageEvent(const EventRecord &event)
+{
+    if (event.carriesMessage()) {
+        rememberMessage(event.message());
+        return;
+    }
+    if (event.type() != "call.updated")
+        return;
+    const auto call = event.call();
+    const bool deleted = isConversationDeleted(call.conversationId());
+    if (!deleted && (call.state() == "ringing" || call.state() == "accepted")) {
+        settled(callTracker().incoming(call.id()));
+        return;
+    }
+    callTracker().terminalCall(deleted ? call.withState("ended") : call);
 }
 
 void AppState::applyListEvent(const EventRecord &event)
@@ -249,9 +281,7 @@ void AppState::applyListEvent(const EventRecord &event)
         invalidateGroupAvatarSilently(id);
         if (conversation.removed()) {
             raiseAccessVersion(id);
-            m_conversations.removeIf([&](const ConversationRecord &item) { return item.id() == id; });
-            m_latestMessages.remove(id);
-            m_unreadCounts.remove(id);
+            dropConversation(id);
         }
     } else if (type == "member.deleted") {
         const auto id = event.dataId();
@@ -273,6 +303,17 @@ Task<> AppState::refreshAfterEvents()
     const auto session = guard(SessionGuard::ApiCheck | SessionGuard::GenerationCheck);
     if (co_await settled(refresh()) && session.current())
         publish();
+}
+
+void AppState::avatarNotFound(const QString &memberId)
+{
+    if (!m_api || !m_user || m_switchingOrganization)
+        return;
+    const auto last = m_avatarRefreshTimes.constFind(memberId);
+    if (last != m_avatarRefreshTimes.cend() && uptime() - *last < kAvatarRefreshInterval)
+        return;
+    m_avatarRefreshTimes.insert(memberId, uptime());
+    settled(refresh());
 }
 
 void AppState::invalidateAvatar(const QString &memberId)

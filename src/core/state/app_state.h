@@ -8,6 +8,7 @@
 #include "core/records/event_record.h"
 #include "core/records/member_record.h"
 #include "core/records/organization_record.h"
+#include "core/records/session_reply.h"
 #include "core/records/task_record.h"
 #include "core/state/session_guard.h"
 #include "platform/platform.h"
@@ -21,6 +22,7 @@
 
 namespace dravik {
 
+class AccountCaches;
 class Api;
 class EventSync;
 class LocalStore;
@@ -129,6 +131,9 @@ public:
     void onPersistedEvents(const QList<EventRecord> &events);
     Task<> loadDepartments();
     void invalidateGroupAvatar(const QString &conversationId);
+    // The avatar cache found no avatar for the member: its record may be stale, so the lists are reloaded, at most
+    // once per member in kAvatarRefreshInterval.
+    void avatarNotFound(const QString &memberId);
 
     // Steps the collaborators share. None of them publishes; the caller does, once per step.
     void rememberMessage(const MessageRecord &message);
@@ -160,12 +165,58 @@ signals:
     void changed();
 
 private:
+    // Full: the user signs out. Preserve: an organization switch, keeping the stored session and the caches.
+    // Release: a restore failed halfway; everything is let go, but the stored session and the databases stay.
+    enum class SignOut { Full, Preserve, Release };
+
+    // What a refresh captured when it began.
+    struct RefreshStart {
+        quint64 memberRevision = 0;
+        quint64 departmentsRevision = 0;
+        QString organizationId;
+        QHash<QString, int> accessVersions;
+        quint64 storeRevision = 0;
+        QSet<QString> listed;
+    };
+
+    void requireCurrent(quint64 generation, const QString &cancelled) const;
+    Task<> restoreSession(quint64 generation);
+    Task<> adoptRestored(std::shared_ptr<Api> api, SessionReply me, quint64 generation);
+    Task<QString> deviceId(quint64 generation, QString cancelled);
+    Task<> switchSteps(QString organizationId, quint64 generation);
+    Task<> commitSession(std::shared_ptr<Api> api, SessionReply reply, quint64 generation, bool organizationSwitch);
+    Task<> commitInChain(std::shared_ptr<Api> api, SessionReply reply, quint64 generation, bool organizationSwitch);
+    Task<> activate(UserRecord user, OrganizationRecord organization, bool preserve);
+    std::shared_ptr<EventSync> makeEventSync(SessionGuard session);
+    Task<> publishWhenFailed(Task<> work, SessionGuard session);
+    void startDeviceHistory(const QString &key);
+    // Runs to its end whichever step fails; fails afterwards when the stored session could not be deleted.
+    Task<> signOut(SignOut kind, QString sparedKey = {});
+    void resetSession();
+
+    Task<> refreshPass();
+    Task<> refreshSteps(SessionGuard session);
+    Task<QStringList> mergeConversations(SessionGuard session, RefreshStart start, QList<ConversationRecord> fetched);
+    void mergeMembers(const QList<MemberRecord> &fetched);
+    Task<> mergeReads(SessionGuard session, QString organizationId);
+    Task<> applySecondaryLists(SessionGuard session, quint64 departmentsRevision, Task<QList<TaskRecord>> tasks,
+                               Task<QList<CallRecord>> calls, Task<QList<DepartmentRecord>> departments);
+    Task<> saveOrganizationSnapshot(std::optional<quint64> expectedRevision = std::nullopt);
+    Task<bool> restoreOrganizationSnapshot(std::shared_ptr<LocalStore> store, QString organizationId);
+
     void applyListEvent(const EventRecord &event);
+    void applyMessageEvent(const EventRecord &event);
     Task<> refreshAfterEvents();
     void invalidateAvatar(const QString &memberId);
 
     Platform m_platform;
     ApiFactory m_apiFactory;
+    std::unique_ptr<AccountCaches> m_caches;
+    std::unique_ptr<Outbox> m_outbox;
+    std::unique_ptr<ReadState> m_reads;
+    std::unique_ptr<ConversationOperations> m_conversationOperations;
+    std::unique_ptr<Directory> m_directory;
+    std::unique_ptr<CallTracker> m_callTracker;
 
     quint64 m_sessionGeneration = 0;
     std::shared_ptr<Api> m_api;
@@ -204,12 +255,6 @@ private:
     QSet<QString> m_deletedMembers;
 
     QHash<QString, Duration> m_avatarRefreshTimes;
-
-    std::unique_ptr<Outbox> m_outbox;
-    std::unique_ptr<ReadState> m_reads;
-    std::unique_ptr<ConversationOperations> m_conversationOperations;
-    std::unique_ptr<Directory> m_directory;
-    std::unique_ptr<CallTracker> m_callTracker;
 };
 
 } // namespace dravik
