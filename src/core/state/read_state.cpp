@@ -64,7 +64,7 @@ Task<> ReadState::markRead(QString conversationId, qint64 seq)
         co_return;
     const auto session = m_state.guard(SessionGuard::StoreCheck | SessionGuard::GenerationCheck);
     if (!session.storePointer())
-        throw StateError("尚未登录");
+        co_return;
 
     const auto listedRead = listedReadSeq(conversationId);
     const auto read = std::max({seq, snapshotRead(conversationId), listedRead.value_or(0)});
