@@ -189,6 +189,19 @@ TEST_F(SessionLifecycleTest, SignInSparesTheDatabaseOfTheAccountSigningIn)
     EXPECT_EQ(wait(restarted->store()->pending()).size(), 1);
 }
 
+TEST_F(SessionLifecycleTest, AnAccountEnrolledForDeviceHistoryKeepsItsDatabase)
+{
+    domain().directory().setHistoryPolicy(organizationId, 1);
+    auto state = newState();
+    signIn(*state);
+    const auto key = accountKey(service.address(), aliceId);
+    waitUntil([&] { return platform.storage->values.value("terminal_history_accounts_v1").contains(key); });
+
+    wait(state->logout());
+    EXPECT_TRUE(QFile::exists(databaseOf(aliceId)));
+    EXPECT_EQ(platform.storage->values.value("organization_cache_accounts_v1"), QString(R"(["%1"])").arg(key));
+}
+
 TEST_F(SessionLifecycleTest, SwitchOrganizationAndBack)
 {
     auto state = newState();
