@@ -201,6 +201,7 @@ Task<> AppState::commitInChain(std::shared_ptr<Api> api, SessionReply reply, qui
 
 Task<> AppState::activate(UserRecord user, OrganizationRecord organization, bool preserve)
 {
+    // The avatar cache and the release notes are bound to a session here once they exist.
     m_user = user;
     m_organization = organization;
     const auto organizationId = organization.id();
