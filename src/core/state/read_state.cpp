@@ -64,7 +64,7 @@ Task<> ReadState::markRead(QString conversationId, qint64 seq)
         co_return;
     const auto session = m_state.guard(SessionGuard::StoreCheck | SessionGuard::GenerationCheck);
     if (!session.storePointer())
-        throw StateError("尚未登录");
+        co_return;
 
     const auto listedRead = listedReadSeq(conversationId);
     const auto read = std::max({seq, snapshotRead(conversationId), listedRead.value_or(0)});
@@ -114,6 +114,9 @@ void ReadState::raiseReported(const QString &conversationId, qint64 seq)
 {
     if (reportedRead(conversationId) < seq)
         m_reported.insert(conversationId, seq);
+    // What the service has acknowledged, from whichever answer or list, is no longer waiting to be reported.
+    if (m_pending.contains(conversationId) && pendingRead(conversationId) <= seq)
+        m_pending.remove(conversationId);
 }
 
 bool ReadState::snapshotBelongsTo(const QString &organizationId) const
@@ -162,8 +165,6 @@ Task<> ReadState::sendRead(QString conversationId, qint64 seq)
     if (!session.current())
         co_return;
     raiseReported(conversationId, acknowledged);
-    if (m_pending.contains(conversationId) && acknowledged >= pendingRead(conversationId))
-        m_pending.remove(conversationId);
     m_lastReports.insert(conversationId, uptime());
     const auto read = std::max(seq, acknowledged);
     m_state.applyReadSeq(conversationId, read);

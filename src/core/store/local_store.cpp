@@ -4,7 +4,6 @@
 #include "core/store/database.h"
 #include "core/store/store_steps.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -114,7 +113,7 @@ std::optional<OrganizationSnapshot> decodeSnapshot(const QString &text, const QS
 
 QString LocalStore::databasePath(const QString &databasesFolder, const QString &name)
 {
-    return QDir::fromNativeSeparators(databasesFolder) + "/" + name + ".db";
+    return databasesFolder + "/" + name + ".db";
 }
 
 Task<std::shared_ptr<LocalStore>> LocalStore::open(QString path)

@@ -1,5 +1,6 @@
 #include "base/async.h"
 #include "platform/web_socket.h"
+#include "support/service/server.h"
 #include "support/wait.h"
 
 #include <QTcpServer>
@@ -116,6 +117,32 @@ TEST(WebSocket, ARefusedUpgradeOrAbsentServerFailsOnce)
         EXPECT_EQ(emissions.failures.size(), 1) << port;
         EXPECT_EQ(emissions.closed, 0) << port;
     }
+}
+
+TEST(WebSocket, OverTlsTrustsOnlyWhatItIsGiven)
+{
+    standin::Server server;
+    server.webSocket(
+        "/v1/events/ws", [](const standin::HttpRequest &) { return std::nullopt; },
+        [](QWebSocket *socket, const standin::HttpRequest &) { socket->sendTextMessage("hello"); });
+    const QUrl url("wss://127.0.0.1:" + QString::number(server.port()) + "/v1/events/ws");
+    auto trusting = QSslConfiguration::defaultConfiguration();
+    trusting.setCaCertificates({server.caCertificate()});
+
+    const auto trusted = systemWebSocket();
+    Emissions heard(*trusted);
+    trusted->open({url, {}, trusting});
+    waitUntil([&] { return heard.texts == QStringList{"hello"}; });
+    EXPECT_EQ(heard.opened, 1);
+
+    // The stand-in's authority is no system one.
+    const auto stranger = systemWebSocket();
+    Emissions refused(*stranger);
+    stranger->open({url, {}, std::nullopt});
+    waitUntil([&] { return refused.ends() > 0; });
+    EXPECT_EQ(refused.opened, 0);
+    EXPECT_EQ(refused.failures.size(), 1);
+    EXPECT_EQ(server.sockets("/v1/events/ws").size(), 1);
 }
 
 } // namespace
