@@ -189,7 +189,8 @@ private:
     Task<> activate(UserRecord user, OrganizationRecord organization, bool preserve);
     std::shared_ptr<EventSync> makeEventSync(SessionGuard session);
     Task<> publishWhenFailed(Task<> work, SessionGuard session);
-    void startDeviceHistory(const QString &key);
+    // Enrols a human user's account for device history when the service offers it. Never fails.
+    Task<> startDeviceHistory(QString key);
     // Runs to its end whichever step fails; fails afterwards when the stored session could not be deleted.
     Task<> signOut(SignOut kind, QString sparedKey = {});
     void resetSession();

@@ -50,7 +50,7 @@ protected:
         return domain().conversations().messages(conversationId).at(seq - 1);
     }
 
-    std::unique_ptr<AppState> state = newState();
+    StatePointer state = newState();
     QString groupId;
 };
 
@@ -97,19 +97,21 @@ TEST_F(RefreshTest, RefreshAskedForWhileOneRunsIsFollowedByOneMore)
 
 TEST_F(RefreshTest, OnlyConversationsListedWhenTheRefreshBeganCanVanish)
 {
+    // Opened while a refresh runs, a conversation is missing from the answer that the refresh gets.
+    const auto openedId = domain().conversations().addGroup(bobId, "新群", {bobId});
+    const auto message = domain().conversations().post(openedId, bobId, "text", {{"text", "第一条"}});
     server().faultRoute("GET", "/v1/conversations", Fault::delayBy(1s));
     server().clearLog();
     const auto running = state->refresh();
-    // Opened meanwhile, it is missing from the answer that the running refresh gets.
-    const auto openedId = domain().conversations().addGroup(aliceId, "新群", {aliceId, bobId});
     auto conversations = state->conversations();
-    conversations.append(ConversationRecord(domain().conversations().record(openedId, aliceId)));
+    conversations.append(ConversationRecord(domain().conversations().record(openedId, bobId)));
     state->setConversations(conversations);
+    wait(state->store()->saveMessages({MessageRecord(message)}));
     waitForRequests("GET", "/conversations");
     clock.advance(1s);
     wait(running);
-    EXPECT_TRUE(listed(openedId));
     EXPECT_EQ(state->conversationAccessVersion(openedId), 0);
+    EXPECT_TRUE(wait(state->store()->latestMessage(openedId)));
 }
 
 TEST_F(RefreshTest, FailingSecondaryListKeepsItsOldValuesAfterThePrimaryListsApplied)

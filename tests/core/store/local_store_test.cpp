@@ -133,11 +133,20 @@ TEST_F(LocalStoreTest, DeletingADatabaseTakesItsJournalFiles)
     EXPECT_EQ(wait(store->metadata("k")), std::nullopt);
 }
 
-TEST_F(LocalStoreTest, AClosedStoreRefusesWork)
+TEST_F(LocalStoreTest, AClosedOrUnopenableStoreFails)
 {
     wait(store->close());
     EXPECT_THROW(wait(store->cursor()), StateError);
     store.reset();
+
+    const QString notAFile = folder.filePath("folder.db");
+    ASSERT_TRUE(QDir().mkpath(notAFile));
+    EXPECT_THROW(wait(LocalStore::open(notAFile)), FileError);
+    QFile damaged(folder.filePath("damaged.db"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(4096, 'x'));
+    damaged.close();
+    EXPECT_THROW(wait(LocalStore::open(damaged.fileName())), FileError);
 }
 
 TEST_F(LocalStoreTest, APageAppliesWhollyOrNotAtAll)

@@ -1,0 +1,101 @@
+#include "ui/kit/dialog.h"
+
+#include "ui/kit/card.h"
+#include "ui/kit/label.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace dravik {
+
+namespace {
+
+constexpr int kPadding = 24;
+constexpr int kTitleGap = 12;
+constexpr int kButtonsGap = 24;
+
+} // namespace
+
+Dialog::Dialog(const QString &title, QWidget *parent)
+    : Entry(Kind::Dialog, parent)
+    , m_title(new Label(title, theme::TextStyle::Heading, this))
+    , m_column(new QVBoxLayout(this))
+    , m_buttons(new QHBoxLayout)
+{
+    setAccessibleName(title);
+    m_title->setWrapping(true);
+    const int margin = kCardShadow + kPadding;
+    m_column->setContentsMargins(margin, margin - 2, margin, margin);
+    m_column->setSpacing(0);
+    m_column->addWidget(m_title);
+    m_column->addSpacing(kTitleGap);
+    m_buttons->setSpacing(theme::kGap);
+    m_buttons->addStretch(1);
+    m_column->addSpacing(kButtonsGap);
+    m_column->addLayout(m_buttons);
+}
+
+QString Dialog::title() const
+{
+    return m_title->text();
+}
+
+void Dialog::setText(const QString &text)
+{
+    if (!m_text) {
+        m_text = new Label({}, theme::TextStyle::Body, this);
+        m_text->setWrapping(true);
+        m_text->setColor(theme::kSecondaryText);
+        m_column->insertWidget(2, m_text);
+    }
+    m_text->setText(text);
+}
+
+void Dialog::setContent(QWidget *content)
+{
+    const int before = m_column->indexOf(m_buttons) - 1; // above the gap over the buttons
+    if (m_content) {
+        m_column->removeWidget(m_content);
+        m_content->deleteLater();
+    }
+    m_content = content;
+    m_column->insertWidget(before, content, 1);
+    if (m_text)
+        m_column->insertSpacing(before, theme::kGapMedium);
+}
+
+Button *Dialog::addButton(const QString &label, Button::Kind kind)
+{
+    auto *button = new Button(label, kind, this);
+    m_buttons->addWidget(button);
+    return button;
+}
+
+Button *Dialog::addButton(const QString &label, Button::Kind kind, const QVariant &result)
+{
+    Button *button = addButton(label, kind);
+    connect(button, &QAbstractButton::clicked, this, [this, result] { finish(result); });
+    return button;
+}
+
+void Dialog::setPreferredWidth(int width)
+{
+    m_preferredWidth = width;
+    updateGeometry();
+}
+
+QSize Dialog::sizeHint() const
+{
+    const int width = m_preferredWidth + 2 * kCardShadow;
+    const int height = m_column->hasHeightForWidth() ? m_column->heightForWidth(width) : m_column->sizeHint().height();
+    return {width, height};
+}
+
+void Dialog::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintCard(painter, QRectF(rect()).adjusted(kCardShadow, kCardShadow, -kCardShadow, -kCardShadow), CardCorners::All);
+}
+
+} // namespace dravik

@@ -1,0 +1,88 @@
+#include "ui/kit/dialogs.h"
+
+#include "ui/kit/dialog.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/text_field.h"
+
+namespace dravik {
+
+namespace {
+
+constexpr int kFewestLines = 3;
+constexpr int kMostLines = 8;
+constexpr int kMenuGap = 4;
+
+} // namespace
+
+Task<bool> confirm(QWidget &context, QString title, QString text, ConfirmOptions options)
+{
+    Navigator *navigator = Navigator::of(&context);
+    if (!navigator)
+        co_return false;
+    auto *dialog = new Dialog(title);
+    dialog->setObjectName("confirm-dialog");
+    dialog->setText(text);
+    dialog->addButton(options.cancelLabel, Button::Kind::Secondary, false)->setObjectName("dialog-cancel");
+    const auto kind = options.destructive ? Button::Kind::Danger : Button::Kind::Primary;
+    Button *accept = dialog->addButton(options.confirmLabel, kind, true);
+    accept->setObjectName("dialog-confirm");
+    dialog->setInitialFocus(accept);
+    const QVariant result = co_await navigator->open(dialog);
+    co_return result.toBool();
+}
+
+Task<std::optional<QString>> askText(QWidget &context, QString title, AskTextOptions options)
+{
+    Navigator *navigator = Navigator::of(&context);
+    if (!navigator)
+        co_return std::nullopt;
+    auto *dialog = new Dialog(title);
+    dialog->setObjectName("text-dialog");
+    // The field is read when "确定" is pressed, while the dialog still exists.
+    QWidget *field = nullptr;
+    std::function<QString()> read;
+    if (options.multiline) {
+        auto *area = new TextArea({}, kFewestLines, kMostLines);
+        area->setHint(options.hint);
+        area->setText(options.initial);
+        read = [area] { return area->text(); };
+        field = area;
+    } else {
+        auto *line = new TextField({}, TextField::Mode::Plain);
+        line->setHint(options.hint);
+        line->setText(options.initial);
+        read = [line] { return line->text(); };
+        field = line;
+    }
+    field->setObjectName("text-dialog-field");
+    dialog->setContent(field);
+    dialog->setInitialFocus(field);
+    dialog->addButton("取消", Button::Kind::Secondary, {})->setObjectName("dialog-cancel");
+    Button *accept = dialog->addButton("确定", Button::Kind::Primary);
+    accept->setObjectName("dialog-confirm");
+    QObject::connect(accept, &QAbstractButton::clicked, dialog, [dialog, read] { dialog->finish(read()); });
+
+    const QVariant result = co_await navigator->open(dialog);
+    if (!result.isValid())
+        co_return std::nullopt;
+    co_return result.toString().trimmed();
+}
+
+Task<std::optional<QString>> openMenu(QWidget &context, QPoint globalPosition, QList<MenuItem> items)
+{
+    Navigator *navigator = Navigator::of(&context);
+    if (!navigator)
+        co_return std::nullopt;
+    const QVariant result = co_await navigator->open(new Menu(std::move(items), globalPosition));
+    if (!result.isValid())
+        co_return std::nullopt;
+    co_return result.toString();
+}
+
+Task<std::optional<QString>> openMenuBelow(QWidget &anchor, QList<MenuItem> items)
+{
+    const QPoint below = anchor.mapToGlobal(QPoint(0, anchor.height() + kMenuGap));
+    return openMenu(anchor, below, std::move(items));
+}
+
+} // namespace dravik

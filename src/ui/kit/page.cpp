@@ -1,0 +1,103 @@
+#include "ui/kit/page.h"
+
+#include "ui/kit/button.h"
+#include "ui/kit/label.h"
+#include "ui/kit/navigator.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace dravik {
+
+namespace {
+
+constexpr int kHeaderHeight = 56;
+
+} // namespace
+
+Page::Page(const QString &title, QWidget *parent)
+    : Entry(Kind::Page, parent)
+    , m_column(new QVBoxLayout(this))
+{
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    if (!title.isEmpty()) {
+        m_header = new QWidget(this);
+        m_header->setObjectName("page-header");
+        m_header->setFixedHeight(kHeaderHeight);
+        auto *row = new QHBoxLayout(m_header);
+        row->setContentsMargins(theme::kGap, 0, theme::kGapMedium, 0);
+        row->setSpacing(theme::kGapSmall);
+        m_back = new IconButton(Icon("arrow-left"), "返回", m_header);
+        m_back->setObjectName("page-back");
+        m_back->setColor(theme::kText);
+        connect(m_back, &QAbstractButton::clicked, this, [this] {
+            if (isClosable())
+                finish();
+        });
+        row->addWidget(m_back);
+        m_title = new Label(title, theme::TextStyle::Heading, m_header);
+        row->addSpacing(theme::kGapSmall);
+        row->addWidget(m_title, 1);
+        m_actions = new QHBoxLayout;
+        m_actions->setSpacing(theme::kGapSmall);
+        row->addLayout(m_actions);
+        m_column->addWidget(m_header);
+    }
+    m_column->addStretch(1);
+    connect(this, &Entry::closableChanged, this, [this] { updateBack(); });
+}
+
+void Page::setTitle(const QString &title)
+{
+    if (m_title)
+        m_title->setText(title);
+}
+
+QString Page::title() const
+{
+    return m_title ? m_title->text() : QString();
+}
+
+void Page::addAction(QWidget *action)
+{
+    if (m_actions)
+        m_actions->addWidget(action);
+}
+
+void Page::setBody(QWidget *body)
+{
+    if (m_body) {
+        m_column->removeWidget(m_body);
+        m_body->deleteLater();
+    } else {
+        delete m_column->takeAt(m_column->count() - 1); // the stretch that held the place
+    }
+    m_body = body;
+    m_column->addWidget(body, 1);
+}
+
+void Page::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), theme::kBackground);
+}
+
+void Page::showEvent(QShowEvent *event)
+{
+    Entry::showEvent(event);
+    updateBack();
+}
+
+void Page::updateBack()
+{
+    if (!m_back)
+        return;
+    const Navigator *shownOn = navigator();
+    const bool first = shownOn && !shownOn->entries().isEmpty() && shownOn->entries().first() == this;
+    m_back->setVisible(shownOn && !first);
+    m_back->setEnabled(isClosable());
+}
+
+} // namespace dravik

@@ -1,0 +1,45 @@
+// A page of the navigator: a header with the title, a back button while it can be left, and actions on the right,
+// above the page's body.
+#pragma once
+
+#include "ui/kit/entry.h"
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace dravik {
+
+class IconButton;
+class Label;
+
+class Page : public Entry {
+    Q_OBJECT
+
+public:
+    // Without a title the page has no header.
+    explicit Page(const QString &title = {}, QWidget *parent = nullptr);
+
+    void setTitle(const QString &title);
+    QString title() const;
+    // Added to the right end of the header, in order.
+    void addAction(QWidget *action);
+    // The body takes the rest of the page.
+    void setBody(QWidget *body);
+    QWidget *body() const { return m_body; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *m_header = nullptr;
+    IconButton *m_back = nullptr;
+    Label *m_title = nullptr;
+    QHBoxLayout *m_actions = nullptr;
+    QVBoxLayout *m_column;
+    QWidget *m_body = nullptr;
+
+    void updateBack();
+};
+
+} // namespace dravik

@@ -1,0 +1,67 @@
+#include "ui/kit/surfaces.h"
+
+#include "ui/kit/theme.h"
+
+#include <QPainter>
+#include <QScrollBar>
+
+namespace dravik {
+
+Card::Card(QWidget *parent)
+    : QFrame(parent)
+{
+    setContentsMargins(theme::kGapLarge, theme::kGapLarge, theme::kGapLarge, theme::kGapLarge);
+}
+
+void Card::setOutlined(bool outlined)
+{
+    m_outlined = outlined;
+    update();
+}
+
+void Card::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(theme::kSurface);
+    painter.setPen(m_outlined ? QPen(theme::kDivider, 1) : Qt::NoPen);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), theme::kRadiusLarge, theme::kRadiusLarge);
+}
+
+Divider::Divider(Qt::Orientation orientation, QWidget *parent)
+    : QWidget(parent)
+    , m_orientation(orientation)
+{
+    if (orientation == Qt::Horizontal)
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    else
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+}
+
+QSize Divider::sizeHint() const
+{
+    return {1, 1};
+}
+
+void Divider::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), theme::kDivider);
+}
+
+ScrollPane::ScrollPane(QWidget *content, QWidget *parent)
+    : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(theme::kTileHeight / 2);
+    if (content) {
+        content->setAutoFillBackground(false);
+        setWidget(content);
+    }
+}
+
+} // namespace dravik

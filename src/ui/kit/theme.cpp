@@ -1,0 +1,156 @@
+#include "ui/kit/theme.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+namespace dravik::theme {
+
+namespace {
+
+// The Chinese face, then colour emoji; on Windows their counterparts there. A family that is missing is skipped.
+const QStringList kFontFamilies = {"Noto Sans CJK SC", "Microsoft YaHei UI", "Noto Color Emoji", "Segoe UI Emoji"};
+const QStringList kEmojiFamilies = {"Noto Color Emoji", "Segoe UI Emoji", "Noto Sans CJK SC", "Microsoft YaHei UI"};
+
+const QColor kScrollHandle{0x1B, 0x23, 0x1F, 0x38};
+const QColor kScrollHandleHover{0x1B, 0x23, 0x1F, 0x64};
+
+QString css(const QColor &color)
+{
+    return QString("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+}
+
+// Thin, rounded scroll bars without arrows, and dark tooltips. The only style sheet of the application, and it
+// stays here.
+QString styleSheet()
+{
+    return QString(R"(
+QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }
+QScrollBar::handle { background: %1; border-radius: 3px; }
+QScrollBar::handle:hover { background: %2; }
+QScrollBar::handle:vertical { min-height: 32px; margin: 0 2px; }
+QScrollBar::handle:horizontal { min-width: 32px; margin: 2px 0; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+QToolTip { color: %3; background: %4; border: none; padding: 5px 8px; }
+)")
+        .arg(css(kScrollHandle), css(kScrollHandleHover), css(kOnPrimary), css(kNotice));
+}
+
+// Tooltips take their text literally: Qt would otherwise read a text that looks like HTML as HTML.
+class PlainToolTips : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        const QString text = widget->toolTip();
+        if (text.isEmpty())
+            return false;
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QString escaped = "<p style='white-space:pre'>" + text.toHtmlEscaped() + "</p>";
+        QToolTip::showText(help->globalPos(), escaped, widget);
+        return true;
+    }
+};
+
+int pixelSize(TextStyle style)
+{
+    switch (style) {
+    case TextStyle::Caption:
+        return kCaptionSize;
+    case TextStyle::Body:
+    case TextStyle::BodyStrong:
+        return kBodySize;
+    case TextStyle::Title:
+        return kTitleSize;
+    case TextStyle::Heading:
+        return kHeadingSize;
+    case TextStyle::Display:
+        return kDisplaySize;
+    }
+    return kBodySize;
+}
+
+QFont::Weight weight(TextStyle style)
+{
+    switch (style) {
+    case TextStyle::BodyStrong:
+    case TextStyle::Title:
+        return QFont::Medium;
+    case TextStyle::Heading:
+    case TextStyle::Display:
+        return QFont::DemiBold;
+    default:
+        return QFont::Normal;
+    }
+}
+
+} // namespace
+
+QFont font(TextStyle style)
+{
+    QFont result;
+    result.setFamilies(kFontFamilies);
+    result.setPixelSize(pixelSize(style));
+    result.setWeight(weight(style));
+    result.setHintingPreference(QFont::PreferNoHinting);
+    return result;
+}
+
+QFont emojiFont(int pixelSize)
+{
+    QFont result;
+    result.setFamilies(kEmojiFamilies);
+    result.setPixelSize(pixelSize);
+    return result;
+}
+
+void apply(QApplication &application)
+{
+    QApplication::setFont(font(TextStyle::Body));
+
+    QPalette palette;
+    palette.setColor(QPalette::Window, kBackground);
+    palette.setColor(QPalette::WindowText, kText);
+    palette.setColor(QPalette::Base, kSurface);
+    palette.setColor(QPalette::AlternateBase, kBackground);
+    palette.setColor(QPalette::Text, kText);
+    palette.setColor(QPalette::PlaceholderText, kSecondaryText);
+    palette.setColor(QPalette::Button, kSurface);
+    palette.setColor(QPalette::ButtonText, kText);
+    palette.setColor(QPalette::Highlight, kPrimary);
+    palette.setColor(QPalette::HighlightedText, kOnPrimary);
+    palette.setColor(QPalette::ToolTipBase, kNotice);
+    palette.setColor(QPalette::ToolTipText, kOnPrimary);
+    palette.setColor(QPalette::Link, kPrimary);
+    palette.setColor(QPalette::Disabled, QPalette::Text, kDisabledText);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, kDisabledText);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, kDisabledText);
+    QApplication::setPalette(palette);
+    QToolTip::setPalette(palette);
+    QToolTip::setFont(font(TextStyle::Caption));
+
+    application.setStyleSheet(styleSheet());
+    application.installEventFilter(new PlainToolTips(&application));
+}
+
+void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius)
+{
+    const qreal inset = kFocusWidth / 2.0;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(kPrimary, kFocusWidth));
+    painter.drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), radius, radius);
+    painter.restore();
+}
+
+} // namespace dravik::theme

@@ -1,0 +1,319 @@
+#include "ui/kit/tile_list.h"
+
+#include "ui/kit/badge.h"
+#include "ui/kit/gestures.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/toggles.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+namespace dravik {
+
+namespace {
+
+constexpr int kDenseHeight = 52;
+constexpr int kPadding = 14;
+constexpr int kGap = 12;
+constexpr qreal kInset = 6;
+constexpr int kSwipeIconSize = 22;
+constexpr int kTextGap = 3;
+constexpr int kCheckBoxSize = 18;
+
+class TileDelegate : public QStyledItemDelegate {
+public:
+    explicit TileDelegate(TileList &list)
+        : QStyledItemDelegate(&list)
+        , m_list(list)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return {0, m_list.isDense() ? kDenseHeight : theme::kTileHeight};
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        QRect row = option.rect;
+        if (m_list.swipedRow() == index && m_list.swipeOffset() != 0) {
+            paintSwipeBand(*painter, row);
+            row.translate(m_list.swipeOffset(), 0);
+            painter->fillRect(row, theme::kSurface);
+        }
+        paintState(*painter, row, option, index, m_list.showsKeyboardFocus());
+        paintContent(*painter, row, index);
+        painter->restore();
+    }
+
+private:
+    TileList &m_list;
+    QFont m_titleFont = theme::font(theme::TextStyle::Title);
+    QFont m_captionFont = theme::font(theme::TextStyle::Caption);
+    QFontMetrics m_titleMetrics{m_titleFont};
+    QFontMetrics m_captionMetrics{m_captionFont};
+
+    void paintSwipeBand(QPainter &painter, const QRect &row) const
+    {
+        painter.fillRect(row, theme::kError);
+        const QRectF glyph(row.right() - theme::kGapHuge - kSwipeIconSize, row.center().y() - kSwipeIconSize / 2.0,
+                           kSwipeIconSize, kSwipeIconSize);
+        m_list.swipeIcon().paint(painter, glyph, theme::kOnPrimary);
+    }
+
+    static void paintState(QPainter &painter, const QRect &row, const QStyleOptionViewItem &option,
+                           const QModelIndex &index, bool keyboardFocus)
+    {
+        const QRectF area = QRectF(row).adjusted(kInset, 2, -kInset, -2);
+        painter.setPen(Qt::NoPen);
+        if (index.data(TileRole::Selected).toBool()) {
+            painter.setBrush(theme::kPrimarySoft);
+            painter.drawRoundedRect(area, theme::kRadius, theme::kRadius);
+        }
+        if (option.state & QStyle::State_MouseOver) {
+            painter.setBrush((option.state & QStyle::State_Sunken) ? theme::kPressed : theme::kHover);
+            painter.drawRoundedRect(area, theme::kRadius, theme::kRadius);
+        }
+        if (keyboardFocus && (option.state & QStyle::State_HasFocus))
+            theme::paintFocusRing(painter, area, theme::kRadius);
+    }
+
+    void paintContent(QPainter &painter, const QRect &row, const QModelIndex &index) const
+    {
+        int left = row.left() + kPadding;
+        if (const QVariant checked = index.data(TileRole::Checked); checked.isValid()) {
+            const QRectF box(left, row.center().y() - kCheckBoxSize / 2.0, kCheckBoxSize, kCheckBoxSize);
+            paintCheckBox(painter, box, checked.toBool(), true);
+            left += kCheckBoxSize + kGap;
+        }
+        const QRect leading(left, row.center().y() - TileList::kLeadingSize / 2 + 1, TileList::kLeadingSize,
+                            TileList::kLeadingSize);
+        if (m_list.leadingPainter()) {
+            m_list.leadingPainter()(painter, leading, index);
+            left = leading.right() + 1 + kGap;
+        } else if (const QVariant decoration = index.data(Qt::DecorationRole); decoration.isValid()) {
+            if (decoration.canConvert<QIcon>())
+                decoration.value<QIcon>().paint(&painter, leading);
+            else
+                painter.drawPixmap(leading, decoration.value<QPixmap>());
+            left = leading.right() + 1 + kGap;
+        }
+
+        int right = row.right() - kPadding;
+        right = paintTrailing(painter, QRect(QPoint(left, row.top()), QPoint(right, row.bottom())), index);
+        painter.setPen(theme::kText);
+
+        const QFont &titleFont = m_titleFont;
+        const QFont &subtitleFont = m_captionFont;
+        const QFontMetrics &titleMetrics = m_titleMetrics;
+        const QFontMetrics &subtitleMetrics = m_captionMetrics;
+        const QString subtitle = index.data(TileRole::Subtitle).toString();
+        const int width = std::max(0, right - left);
+        const int height = titleMetrics.height() + (subtitle.isEmpty() ? 0 : kTextGap + subtitleMetrics.height());
+        int top = row.center().y() - height / 2;
+
+        painter.setFont(titleFont);
+        painter.setPen(theme::kText);
+        const QString title = index.data(TileRole::Title).toString();
+        painter.drawText(QRect(left, top, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         titleMetrics.elidedText(title, Qt::ElideRight, width));
+        if (subtitle.isEmpty())
+            return;
+        top += titleMetrics.height() + kTextGap;
+        painter.setFont(subtitleFont);
+        painter.setPen(theme::kSecondaryText);
+        painter.drawText(QRect(left, top, width, subtitleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         subtitleMetrics.elidedText(subtitle, Qt::ElideRight, width));
+    }
+
+    // Returns the right edge that is left for the texts.
+    int paintTrailing(QPainter &painter, const QRect &room, const QModelIndex &index) const
+    {
+        const QFontMetrics &metrics = m_captionMetrics;
+        painter.setFont(m_captionFont);
+        painter.setPen(theme::kSecondaryText);
+
+        if (const QString trailing = index.data(TileRole::Trailing).toString(); !trailing.isEmpty()) {
+            const int width = metrics.horizontalAdvance(trailing);
+            painter.drawText(QRect(room.right() - width, room.top(), width, room.height()), Qt::AlignVCenter, trailing);
+            return room.right() - width - kGap;
+        }
+        const QString meta = index.data(TileRole::Meta).toString();
+        const int count = index.data(TileRole::Badge).toInt();
+        if (meta.isEmpty() && count <= 0)
+            return room.right();
+        const QSizeF badge = badgeSize(count);
+        const int metaWidth = metrics.horizontalAdvance(meta);
+        const int width = std::max(metaWidth, static_cast<int>(badge.width()));
+        const int height = metrics.height() + theme::kGapSmall + static_cast<int>(badge.height());
+        const int top = room.center().y() - height / 2;
+        painter.drawText(QRect(room.right() - metaWidth, top, metaWidth, metrics.height()), Qt::AlignVCenter, meta);
+        const QPointF badgeCentre(room.right() + 1 - badge.width() / 2,
+                                  top + metrics.height() + theme::kGapSmall + badge.height() / 2);
+        paintBadge(painter, badgeCentre, count);
+        return room.right() - width - kGap;
+    }
+};
+
+} // namespace
+
+TileList::TileList(QWidget *parent)
+    : QListView(parent)
+{
+    // Made here, not above: the viewport tells the list of its new child at once, and the members must be ready.
+    m_longPress = new LongPress(*viewport());
+    setItemDelegate(new TileDelegate(*this));
+    setFrameShape(QFrame::NoFrame);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+    viewport()->setAttribute(Qt::WA_Hover);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(theme::kTileHeight / 2);
+
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (!m_swiping && !m_asking)
+            emit chosen(index);
+    });
+    connect(m_longPress, &LongPress::pressed, this, [this](QPoint globalPosition) {
+        const QModelIndex index = indexAt(viewport()->mapFromGlobal(globalPosition));
+        if (index.isValid())
+            emit longPressed(index);
+    });
+}
+
+void TileList::setLeadingPainter(LeadingPainter painter)
+{
+    m_leadingPainter = std::move(painter);
+    viewport()->update();
+}
+
+void TileList::setDense(bool dense)
+{
+    m_dense = dense;
+    scheduleDelayedItemsLayout();
+}
+
+void TileList::setSwipeAction(const Icon &icon, SwipeConfirmation confirmation)
+{
+    m_swipeIcon = icon;
+    m_swipeConfirmation = std::move(confirmation);
+}
+
+void TileList::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    m_keyboardFocus = true;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && currentIndex().isValid()) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            emit chosen(currentIndex());
+            return;
+        }
+    }
+    QListView::keyPressEvent(event);
+}
+
+void TileList::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QListView::focusInEvent(event);
+}
+
+void TileList::mousePressEvent(QMouseEvent *event)
+{
+    m_keyboardFocus = false;
+    QListView::mousePressEvent(event);
+}
+
+void TileList::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QModelIndex index = event->reason() == QContextMenuEvent::Keyboard ? currentIndex() : indexAt(event->pos());
+    if (index.isValid())
+        emit menuRequested(index, event->globalPos());
+}
+
+bool TileList::viewportEvent(QEvent *event)
+{
+    if (m_swipeConfirmation && trackSwipe(event))
+        return true;
+    return QListView::viewportEvent(event);
+}
+
+bool TileList::trackSwipe(QEvent *event)
+{
+    if (m_asking)
+        return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+               event->type() == QEvent::MouseMove;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_swipedRow.isValid())
+            setSwipe({}, 0);
+        m_swiping = false;
+        m_pressedAt = mouse->position().toPoint();
+        m_pressedRow = mouse->button() == Qt::LeftButton ? indexAt(m_pressedAt) : QModelIndex();
+        return false;
+    }
+    case QEvent::MouseMove: {
+        if (!m_pressedRow.isValid())
+            return false;
+        const QPoint moved = static_cast<QMouseEvent *>(event)->position().toPoint() - m_pressedAt;
+        if (!m_swiping && moved.x() < -SwipeAway::kStartPixels && std::abs(moved.x()) > std::abs(moved.y()))
+            m_swiping = true;
+        if (m_swiping)
+            setSwipe(m_pressedRow, std::min(0, moved.x()));
+        return m_swiping;
+    }
+    case QEvent::MouseButtonRelease: {
+        const QPersistentModelIndex row = std::exchange(m_pressedRow, {});
+        if (!m_swiping)
+            return false;
+        if (-m_swipeOffset >= viewport()->width() * SwipeAway::kThreshold && row.isValid()) {
+            askSwipe(row);
+        } else {
+            setSwipe({}, 0);
+        }
+        m_swiping = false;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TileList::setSwipe(const QPersistentModelIndex &row, int offset)
+{
+    m_swipedRow = row;
+    m_swipeOffset = offset;
+    viewport()->update();
+}
+
+Task<> TileList::askSwipe(QPersistentModelIndex row)
+{
+    m_asking = true;
+    setSwipe(row, -viewport()->width());
+    bool confirmed = false;
+    try {
+        confirmed = co_await m_swipeConfirmation(row);
+    } catch (const std::exception &) {
+        confirmed = false;
+    }
+    m_asking = false;
+    if (!confirmed || !row.isValid()) {
+        setSwipe({}, 0);
+        co_return;
+    }
+    // The row stays swiped out until the model lets it go.
+    emit swipedAway(row);
+}
+
+} // namespace dravik

@@ -1,0 +1,88 @@
+// A long list of tiles that costs only what is visible: a list view over any model, whose rows a delegate paints
+// as tiles from the model's roles. It speaks of rows by model index: chosen by click, Enter or Space, long-pressed,
+// asked for a menu, and, where the screen allows it, swiped from end to start behind a confirmation.
+#pragma once
+
+#include "base/task.h"
+#include "ui/kit/icon.h"
+
+#include <QListView>
+#include <QPersistentModelIndex>
+
+#include <functional>
+
+namespace dravik {
+
+class LongPress;
+
+// The model roles a tile row is painted from. The leading slot is painted by the list's leading painter, else from
+// Qt::DecorationRole (an icon or a pixmap).
+namespace TileRole {
+enum : int {
+    Title = Qt::DisplayRole,
+    Subtitle = Qt::UserRole + 100,
+    Meta,     // the trailing short text, such as a time
+    Badge,    // the trailing count; 0 leaves its room empty
+    Selected, // marked as the current choice of the screen
+    Trailing, // a short trailing text in place of meta and badge, such as "我"
+    Checked,  // a check box before the leading slot, ticked or not; none when absent
+};
+}
+
+class TileList : public QListView {
+    Q_OBJECT
+
+public:
+    using LeadingPainter = std::function<void(QPainter &, const QRect &, const QModelIndex &)>;
+    using SwipeConfirmation = std::function<Task<bool>(QPersistentModelIndex)>;
+
+    static constexpr int kLeadingSize = 40;
+
+    explicit TileList(QWidget *parent = nullptr);
+
+    void setLeadingPainter(LeadingPainter painter);
+    const LeadingPainter &leadingPainter() const { return m_leadingPainter; }
+    void setDense(bool dense);
+    bool isDense() const { return m_dense; }
+
+    // Rows can be swiped away; the confirmation decides whether the row goes (swipedAway) or comes back.
+    void setSwipeAction(const Icon &icon, SwipeConfirmation confirmation);
+    const QPersistentModelIndex &swipedRow() const { return m_swipedRow; }
+    int swipeOffset() const { return m_swipeOffset; }
+    const Icon &swipeIcon() const { return m_swipeIcon; }
+    // The current row is ringed only while the keyboard moves through the list.
+    bool showsKeyboardFocus() const { return m_keyboardFocus && hasFocus(); }
+
+signals:
+    void chosen(const QModelIndex &index);
+    void longPressed(const QModelIndex &index);
+    void menuRequested(const QModelIndex &index, QPoint globalPosition);
+    void swipedAway(const QModelIndex &index);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    LeadingPainter m_leadingPainter;
+    bool m_dense = false;
+    bool m_keyboardFocus = false;
+    LongPress *m_longPress = nullptr;
+    Icon m_swipeIcon;
+    SwipeConfirmation m_swipeConfirmation;
+    QPersistentModelIndex m_pressedRow;
+    QPersistentModelIndex m_swipedRow;
+    QPoint m_pressedAt;
+    bool m_swiping = false;
+    bool m_asking = false;
+    int m_swipeOffset = 0;
+
+    bool trackSwipe(QEvent *event);
+    void setSwipe(const QPersistentModelIndex &row, int offset);
+    Task<> askSwipe(QPersistentModelIndex row);
+};
+
+} // namespace dravik

@@ -1,0 +1,312 @@
+#include "engine/engine.h"
+
+#include "base/files.h"
+#include "support/paths.h"
+#include "support/wait.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+namespace dravik::test {
+namespace {
+
+constexpr int kProcessLimitMs = 30'000;
+constexpr char kWindowChannel[] = "com.quenlow.dravik/window";
+const QColor kPageBackground(0xF4, 0xF6, 0xF5);
+
+QString xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start("xdotool", arguments);
+    process.waitForFinished(kProcessLimitMs);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The visible top-level window with exactly this title, or "".
+QString visibleWindow(const QString &title)
+{
+    return xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}).section('\n', 0, 0);
+}
+
+// The program's visible windows other than its main window: its tray icon, when it is in a tray.
+QString trayIcon(const QString &mainWindow)
+{
+    const auto windows = xdotool({"search", "--onlyvisible", "--class", "^dravik$"}).split('\n', Qt::SkipEmptyParts);
+    for (const auto &window : windows) {
+        if (window != mainWindow)
+            return window;
+    }
+    return {};
+}
+
+// Whether an in-window dialog dims the window: its corner no longer shows the page's own background.
+bool dialogShown(const QString &window)
+{
+    const auto frame = QGuiApplication::primaryScreen()->grabWindow(window.toULongLong()).toImage();
+    return !frame.isNull() && frame.pixelColor(20, 20) != kPageBackground;
+}
+
+QString activeWindowName()
+{
+    return xdotool({"getactivewindow", "getwindowname"});
+}
+
+// Records the first paint of a widget.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget *widget, QStringList &trace)
+        : m_trace(trace)
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !std::exchange(m_painted, true))
+            m_trace << "view painted";
+        return false;
+    }
+
+private:
+    QStringList &m_trace;
+    bool m_painted = false;
+};
+
+// The real application library, run in this process by the engine, in a window of the test's own.
+class EngineTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The application keeps its files here, this test's close preference among them.
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
+        engine = engine::Engine::start(argc, argv, {.dataFolder = buildPath("data").toStdString()});
+        ASSERT_TRUE(engine);
+        // A host without a tray.
+        engine->messenger().setHandler(kWindowChannel,
+                                       [this](const std::string &method, const std::string &, engine::Reply reply) {
+                                           trace << "host heard " + QString::fromStdString(method);
+                                           reply(engine::MethodResult::success(method == "hideToTray" ? "false" : ""));
+                                       });
+        window.resize(640, 400);
+        engine->attachView(window.winId());
+        view = window.findChild<QWidget *>("root");
+        ASSERT_TRUE(view);
+    }
+
+    void TearDown() override { qunsetenv("XDG_DATA_HOME"); }
+
+    // The visible one of the window's widgets with this name, or null.
+    template <class T = QWidget>
+    T *shown(const QString &name) const
+    {
+        auto *widget = window.findChild<T *>(name);
+        return widget && widget->isVisible() ? widget : nullptr;
+    }
+
+    QTemporaryDir data;
+    int argc = 1;
+    char name[7] = "dravik";
+    char *argv[2] = {name, nullptr};
+    std::unique_ptr<engine::Engine> engine;
+    QWidget window;
+    QWidget *view = nullptr;
+    QStringList trace;
+};
+
+TEST_F(EngineTest, DrawsTheViewsFirstFrameBeforeTheHostShowsItsWindowAndThenTheApplicationIsReady)
+{
+    const FirstPaint watch(view, trace);
+    engine->onNextFrame([&] {
+        trace << (window.isVisible() ? "frame, window shown" : "frame, window hidden");
+        window.show();
+    });
+    EXPECT_TRUE(trace.isEmpty());
+    waitUntil([&] { return trace.contains("host heard ready"); });
+    EXPECT_EQ(trace, QStringList({"view painted", "frame, window hidden", "host heard ready"}));
+    EXPECT_EQ(view->size(), window.size());
+}
+
+TEST_F(EngineTest, TheFirstCloseAsksAndWithoutATraySaysWhyTheWindowStays)
+{
+    engine->onNextFrame([&] { window.show(); });
+    waitUntil([&] { return trace.contains("host heard ready"); });
+
+    engine->messenger().invoke(kWindowChannel, "requestClose", {}, {});
+    QWidget *dialog = nullptr;
+    waitUntil([&] { return (dialog = shown("window-close-dialog")) != nullptr; });
+    QStringList texts;
+    for (const auto *label : dialog->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_THAT(texts, testing::IsSupersetOf({"关闭窗口时", "选择关闭窗口后的操作。此选择会记住，可在“我”中更改。"}));
+
+    QTest::mouseClick(shown<QAbstractButton>("window-close-tray"), Qt::LeftButton);
+    QWidget *error = nullptr;
+    waitUntil([&] { return (error = shown("window-close-error")) != nullptr; });
+    EXPECT_EQ(trace, QStringList({"host heard ready", "host heard hideToTray"}));
+    EXPECT_EQ(readFile(data.filePath("dravik/window-close-preference")), "tray");
+    texts.clear();
+    for (const auto *label : error->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_THAT(texts, testing::IsSupersetOf({"操作未完成", "无法显示系统托盘图标，窗口将保持打开。"}));
+
+    QTest::mouseClick(error->findChild<QAbstractButton *>(), Qt::LeftButton);
+    waitUntil([&] { return !shown("window-close-error"); });
+    EXPECT_TRUE(window.isVisible());
+}
+
+class Program : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        first.terminate();
+        first.waitForFinished(kProcessLimitMs);
+    }
+
+    QString start(const QProcessEnvironment &extra = {})
+    {
+        // Whatever the working directory, the program finds its library beside itself.
+        first.setWorkingDirectory(QDir::rootPath());
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", data.path());
+        environment.insert(extra);
+        first.setProcessEnvironment(environment);
+        first.start(buildPath("dravik"));
+        QString window;
+        waitUntil([&] { return !(window = visibleWindow("维岚")).isEmpty(); });
+        return window;
+    }
+
+    // Closes the main window as the user does, by the window manager's key.
+    static void closeByKey()
+    {
+        waitUntil([&] { return activeWindowName() == "维岚"; });
+        xdotool({"key", "alt+F4"});
+    }
+
+    QString preferenceFile() const { return data.filePath("dravik/window-close-preference"); }
+
+    // The program's files, its close preference among them, are this test's own.
+    QTemporaryDir data;
+    QProcess first;
+};
+
+TEST_F(Program, OpensOneTitledWindowShowingTheApplication)
+{
+    const auto window = start();
+    EXPECT_THAT(xdotool({"getwindowgeometry", window}).toStdString(), testing::HasSubstr("Geometry: 1280x800"));
+
+    // Already drawn when it shows: the page's own background, not a blank window.
+    const auto frame = QGuiApplication::primaryScreen()->grabWindow(window.toULongLong()).toImage();
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_EQ(frame.pixelColor(20, 20), kPageBackground);
+}
+
+TEST_F(Program, StartsEvenWhereItCantKeepOthersOut)
+{
+    // Its runtime folder can't be made.
+    const QTemporaryDir runtime;
+    writeFile(runtime.filePath("dravik"), "");
+    QProcessEnvironment environment;
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
+    start(environment);
+}
+
+TEST_F(Program, ASecondStartBringsUpTheFirstAndEndsWithZero)
+{
+    const auto window = start();
+    xdotool({"windowminimize", "--sync", window});
+    EXPECT_TRUE(visibleWindow("维岚").isEmpty());
+
+    QProcess second;
+    second.start(buildPath("dravik"), {"--unused"});
+    ASSERT_TRUE(second.waitForFinished(kProcessLimitMs));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+
+    waitUntil([&] { return visibleWindow("维岚") == window && activeWindowName() == "维岚"; });
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(Program, WithoutATrayTheFirstCloseAsksAndTheWindowStays)
+{
+    const auto window = start();
+    closeByKey();
+
+    // The emphasised choice is to keep the program in the tray, which this desktop lacks: a notice follows.
+    waitUntil([&] { return dialogShown(window); });
+    xdotool({"key", "Return"});
+    waitUntil([&] { return QFileInfo::exists(preferenceFile()) && dialogShown(window); });
+    EXPECT_EQ(readFile(preferenceFile()), "tray");
+    EXPECT_EQ(visibleWindow("维岚"), window);
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST(ProgramAlone, EndsWithOneWithoutItsLibrary)
+{
+    const QTemporaryDir folder;
+    const auto program = folder.filePath("dravik");
+    ASSERT_TRUE(QFile::copy(buildPath("dravik"), program));
+    QProcess alone;
+    alone.start(program);
+    ASSERT_TRUE(alone.waitForFinished(kProcessLimitMs));
+    EXPECT_EQ(alone.exitCode(), 1);
+}
+
+TEST_F(Program, UnderATrayTheWindowHidesThereComesBackAndQuitsFromTheMenu)
+{
+    QProcess tray;
+    tray.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "120"});
+    waitUntil([] { return !xdotool({"search", "--onlyvisible", "--class", "^trayer$"}).isEmpty(); });
+    const auto window = start();
+
+    closeByKey();
+    waitUntil([&] { return dialogShown(window); });
+    xdotool({"key", "Return"});
+    QString icon;
+    waitUntil([&] { return visibleWindow("维岚").isEmpty() && !(icon = trayIcon(window)).isEmpty(); });
+
+    // A click on the icon brings the window back and takes the icon away.
+    xdotool({"mousemove", "--window", icon, "5", "5", "click", "1"});
+    waitUntil([&] { return visibleWindow("维岚") == window && trayIcon(window).isEmpty(); });
+
+    // The choice is remembered: this close hides the window without asking.
+    closeByKey();
+    waitUntil([&] { return visibleWindow("维岚").isEmpty() && !(icon = trayIcon(window)).isEmpty(); });
+
+    // The menu's last entry ends the program.
+    xdotool({"mousemove", "--window", icon, "5", "5", "click", "3"});
+    waitUntil([] { return xdotool({"search", "--onlyvisible", "--class", "^dravik$"}).count('\n') == 1; });
+    xdotool({"key", "Up", "Return"});
+    ASSERT_TRUE(first.waitForFinished(kProcessLimitMs));
+    EXPECT_EQ(first.exitCode(), 0);
+    tray.terminate();
+    tray.waitForFinished(kProcessLimitMs);
+}
+
+TEST_F(Program, AWindowInTheTrayComesBackWhenTheTrayGoes)
+{
+    makeFolder(data.filePath("dravik"));
+    writeFile(preferenceFile(), "tray");
+    QProcess tray;
+    tray.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "120"});
+    waitUntil([] { return !xdotool({"search", "--onlyvisible", "--class", "^trayer$"}).isEmpty(); });
+    const auto window = start();
+
+    closeByKey();
+    waitUntil([&] { return visibleWindow("维岚").isEmpty() && !trayIcon(window).isEmpty(); });
+    tray.kill();
+    tray.waitForFinished(kProcessLimitMs);
+    waitUntil([&] { return visibleWindow("维岚") == window; });
+}
+
+} // namespace
+} // namespace dravik::test

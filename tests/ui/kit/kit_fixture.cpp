@@ -1,0 +1,75 @@
+#include "kit_fixture.h"
+
+#include "support/wait.h"
+#include "ui/kit/theme.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace dravik::test {
+
+namespace {
+
+constexpr QSize kWindowSize{900, 640};
+
+} // namespace
+
+void KitTest::SetUpTestSuite()
+{
+    static bool themed = false;
+    if (!std::exchange(themed, true))
+        theme::apply(*qApp);
+}
+
+void KitTest::SetUp()
+{
+    m_window = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_navigator = new Navigator(m_window.get());
+    layout->addWidget(m_navigator);
+    m_window->resize(kWindowSize);
+    m_window->show();
+    m_window->activateWindow();
+    waitUntil([this] { return QApplication::activeWindow() == m_window.get(); });
+    m_root = new Page;
+    m_root->setObjectName("root");
+    m_navigator->open(m_root);
+    settle();
+}
+
+void KitTest::click(QWidget *widget, Qt::MouseButton button)
+{
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, button, Qt::NoModifier, widget->rect().center());
+    settle();
+}
+
+void KitTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key, modifiers);
+    settle();
+}
+
+void KitTest::type(const QString &text)
+{
+    QWidget *target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    // Latin letters come as keys, Chinese as the input method commits it.
+    for (const QChar character : text) {
+        if (character.unicode() < 0x80) {
+            QTest::keyClick(target, character.toLatin1());
+            continue;
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(character);
+        QApplication::sendEvent(target, &commit);
+    }
+    settle();
+}
+
+} // namespace dravik::test
