@@ -50,7 +50,7 @@ protected:
         return domain().conversations().messages(conversationId).at(seq - 1);
     }
 
-    StatePointer state = newState();
+    std::unique_ptr<AppState> state = newState();
     QString groupId;
 };
 
