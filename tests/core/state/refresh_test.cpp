@@ -50,7 +50,7 @@ protected:
         return domain().conversations().messages(conversationId).at(seq - 1);
     }
 
-    StatePointer state = newState();
+    std::unique_ptr<AppState> state = newState();
     QString groupId;
 };
 
@@ -150,6 +150,12 @@ TEST_F(RefreshTest, EventsDuringARefreshWinOverItsOlderAnswer)
 
 TEST_F(RefreshTest, EventsApplyToTheLists)
 {
+    domain().activity().ring(groupId, bobId, aliceId);
+    domain().activity().addTask(organizationId, {{"conversation_id", groupId}, {"title", "整理周报"}});
+    domain().activity().addTask(organizationId, {{"title", "不属于会话"}});
+    wait(state->refresh());
+    ASSERT_EQ(state->calls().size(), 1);
+    ASSERT_EQ(state->tasks().size(), 2);
     const auto generation = state->groupAvatarRevision();
     const auto members = state->memberRevision();
     auto promoted = domain().directory().member(aliceId);
@@ -174,6 +180,9 @@ TEST_F(RefreshTest, EventsApplyToTheLists)
     EXPECT_FALSE(state->isOrganizationAdmin());
     EXPECT_GT(state->groupAvatarRevision(), generation);
     EXPECT_EQ(state->memberRevision(), members + 2);
+    EXPECT_TRUE(state->calls().isEmpty());
+    ASSERT_EQ(state->tasks().size(), 1);
+    EXPECT_EQ(state->tasks().first().title(), "不属于会话");
     EXPECT_TRUE(state->refreshRunning());
 }
 

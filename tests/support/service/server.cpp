@@ -180,7 +180,7 @@ private:
     bool m_busy = false;
 };
 
-Server::Server(QObject *parent)
+Server::Server(quint16 port, QObject *parent)
     : QObject(parent)
     , m_server(std::make_unique<QSslServer>())
     , m_sockets(std::make_unique<QWebSocketServer>("stand-in", QWebSocketServer::NonSecureMode))
@@ -203,8 +203,8 @@ Server::Server(QObject *parent)
             accept(static_cast<QSslSocket *>(socket));
     });
     connect(m_sockets.get(), &QWebSocketServer::newConnection, this, &Server::socketAccepted);
-    if (!m_server->listen(QHostAddress::LocalHost))
-        qFatal("the stand-in cannot listen on the loopback address");
+    if (!m_server->listen(QHostAddress::LocalHost, port))
+        qFatal("the stand-in cannot listen on the loopback address at port %u", unsigned(port));
 }
 
 Server::~Server()
