@@ -4,6 +4,8 @@
 
 #include "session_fixture.h"
 
+#include <memory>
+
 namespace dravik::test {
 
 class SignedInStateTest : public SessionFixture {
@@ -23,7 +25,7 @@ protected:
     QList<standin::HttpRequest> logged(const QByteArray &method, const QByteArray &path);
 
 private:
-    StatePointer m_state{nullptr, Quieting{this}};
+    std::unique_ptr<AppState> m_state;
 };
 
 } // namespace dravik::test
