@@ -1,6 +1,7 @@
 #include "ui/kit/label.h"
 
 #include <QEvent>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -66,6 +67,15 @@ QSize Label::minimumSizeHint() const
         return QLabel::minimumSizeHint();
     // A single line may shrink to almost nothing; it elides instead of pushing its neighbours away.
     return {fontMetrics().horizontalAdvance(QStringLiteral("…")) * 2, QLabel::minimumSizeHint().height()};
+}
+
+bool Label::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && isElided()) {
+        theme::showToolTip(static_cast<QHelpEvent *>(event)->globalPos(), text(), this);
+        return true;
+    }
+    return QLabel::event(event);
 }
 
 void Label::paintEvent(QPaintEvent *event)

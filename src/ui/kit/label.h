@@ -1,5 +1,5 @@
-// A text shown exactly as given: never read as HTML, no shortcut from "&". On one line it elides what doesn't fit;
-// it may also wrap.
+// A text shown exactly as given: never read as HTML, no shortcut from "&". On one line it elides what doesn't fit,
+// and then offers the whole text as its tooltip; it may also wrap.
 #pragma once
 
 #include "ui/kit/theme.h"
@@ -27,6 +27,7 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 

@@ -97,6 +97,8 @@ TEST_F(ControlsTest, LongTextElidesInsteadOfWideningItsRow)
     settle();
     EXPECT_LE(label->width(), m_window->width());
     EXPECT_TRUE(label->isElided());
+    EXPECT_TRUE(shownToolTip(label).contains("很长的名字很长的名字"));
+    QToolTip::hideText();
     label->setText("短");
     EXPECT_FALSE(label->isElided());
 }

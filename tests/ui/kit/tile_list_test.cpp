@@ -3,10 +3,12 @@
 #include "support/manual_clock.h"
 #include "support/wait.h"
 #include "ui/kit/gestures.h"
+#include "ui/kit/theme.h"
 #include "ui/kit/tile_list.h"
 
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStringListModel>
 #include <QTest>
 
 namespace dravik::test {
@@ -59,6 +61,41 @@ public:
         co_return co_await answer.task();
     }
 };
+
+// Counts which rows were asked for, to see that a long list costs only what is visible.
+class CountingModel : public QStringListModel {
+public:
+    using QStringListModel::QStringListModel;
+    mutable QSet<int> rowsRead;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        rowsRead.insert(index.row());
+        return QStringListModel::data(index, role);
+    }
+};
+
+TEST_F(TileListTest, ALongListReadsOnlyTheRowsItShows)
+{
+    QStringList names;
+    for (int row = 0; row < 5000; ++row)
+        names.append("成员 " + QString::number(row));
+    CountingModel members(names);
+    auto *list = new TileList;
+    list->setModel(&members);
+    m_root->setBody(list);
+    settle();
+    list->viewport()->repaint();
+    const int visible = list->viewport()->height() / theme::kTileHeight + 2;
+    EXPECT_LE(members.rowsRead.size(), visible * 2);
+    EXPECT_GT(members.rowsRead.size(), 0);
+
+    members.rowsRead.clear();
+    list->scrollToBottom();
+    list->viewport()->repaint();
+    EXPECT_TRUE(members.rowsRead.contains(4999));
+    EXPECT_LE(members.rowsRead.size(), visible * 2);
+}
 
 TEST_F(TileListTest, RowsAreChosenByClickOrKeyboardAndAskForMenus)
 {
