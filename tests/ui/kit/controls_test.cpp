@@ -337,6 +337,11 @@ TEST_F(ControlsTest, TogglesAndChoicesWorkByKeyboard)
     press(Qt::Key_Escape);
     EXPECT_EQ(department->value(), "d1");
     EXPECT_EQ(m_navigator->top(), m_root);
+
+    department->setReadOnly(true);
+    press(Qt::Key_Return);
+    click(department->box());
+    EXPECT_EQ(m_navigator->top(), m_root);
 }
 
 TEST_F(ControlsTest, ALongMenuScrollsToTheItemChosenByKeyboard)
