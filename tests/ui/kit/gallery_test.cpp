@@ -417,6 +417,7 @@ TEST_F(Gallery, DialogsMenusSheetsAndNotices)
     auto *choices = new QWidget;
     auto *list = new QVBoxLayout(choices);
     list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
     for (const auto *name : {"全部成员", "研发中心", "市场部"})
         list->addWidget(new Tile(name, {}));
     sheet->setContent(choices);
