@@ -153,7 +153,8 @@ bool SwipeAway::eventFilter(QObject *, QEvent *event)
             m_swiping = true;
         if (m_swiping)
             setOffset(std::min(0, moved.x()));
-        return m_swiping;
+        // Passed on, so that a long press on the row sees the pointer move and gives way.
+        return false;
     }
     case QEvent::MouseButtonRelease: {
         m_tracking = false;
@@ -242,7 +243,8 @@ bool PullToRefresh::eventFilter(QObject *, QEvent *event)
             m_pulling = true;
         if (m_pulling)
             showPulled(static_cast<int>(std::max(0, moved.y()) * kResistance));
-        return m_pulling;
+        // Passed on, so that a long press on the list sees the pointer move and gives way.
+        return false;
     }
     case QEvent::MouseButtonRelease: {
         m_tracking = false;

@@ -134,6 +134,40 @@ TEST_F(TileListTest, ALongPressOnARowIsNoChoice)
     EXPECT_EQ(chosen.count(), 0);
 }
 
+TEST_F(TileListTest, ASlowPullOrSwipeIsNoLongPress)
+{
+    ManualClock clock;
+    Confirmer confirmer;
+    m_list->setSwipeAction(Icon("eye-off-outline"),
+                           [&confirmer](QPersistentModelIndex row) { return confirmer.ask(std::move(row)); });
+    Completer<> refreshed;
+    PullToRefresh pull(*m_list, [&refreshed] { return refreshed.task(); });
+    QSignalSpy longPressed(m_list, &TileList::longPressed);
+    QWidget *viewport = m_list->viewport();
+
+    const QPoint top = middleOf(0);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, top);
+    QTest::mouseMove(viewport, top + QPoint(0, 40));
+    clock.advance(LongPress::kHoldFor * 2);
+    QTest::mouseMove(viewport, top + QPoint(0, 140));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, top + QPoint(0, 140));
+    settle();
+    EXPECT_TRUE(pull.isRefreshing());
+    refreshed.complete();
+    settle();
+
+    const QPoint right = middleOf(1) + QPoint(viewport->width() / 2 - 20, 0);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, right);
+    QTest::mouseMove(viewport, right - QPoint(60, 0));
+    clock.advance(LongPress::kHoldFor * 2);
+    QTest::mouseMove(viewport, right - QPoint(viewport->width() / 2, 0));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, right - QPoint(viewport->width() / 2, 0));
+    settle();
+    EXPECT_EQ(confirmer.asked, QList<int>{1});
+    EXPECT_EQ(longPressed.count(), 0);
+    confirmer.answer.complete(false);
+}
+
 TEST_F(TileListTest, ASwipedRowGoesOnlyWhenConfirmed)
 {
     Confirmer confirmer;
