@@ -78,6 +78,15 @@ void Page::setBody(QWidget *body)
     m_column->addWidget(body, 1);
 }
 
+QWidget *Page::initialFocus() const
+{
+    if (QWidget *chosen = chosenInitialFocus())
+        return chosen;
+    if (QWidget *first = firstFocusable(m_body))
+        return first;
+    return const_cast<Page *>(this);
+}
+
 void Page::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -8,6 +8,7 @@
 #include "ui/kit/menu.h"
 #include "ui/kit/sheet.h"
 #include "ui/kit/text_field.h"
+#include "ui/kit/tile_list.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -192,6 +193,17 @@ TEST_F(NavigatorTest, PagesArePushedReplacedAndLeftByEscapeOrBack)
     details->setClosable(true);
     click(details->findChild<QWidget *>("page-back"));
     EXPECT_FALSE(wait(shown).isValid());
+
+    // A page opens with the focus in its body, not on its back button; Escape leaves it from a list too.
+    auto *withList = new Page("成员");
+    auto *list = new TileList;
+    withList->setBody(list);
+    const auto listed = m_navigator->push(withList);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    press(Qt::Key_Return);
+    EXPECT_FALSE(listed.done());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(wait(listed).isValid());
 
     // A page ends with a result; the first page stays, Escape or not.
     const auto member = m_navigator->push(new Page("成员详情"));
