@@ -288,6 +288,10 @@ TEST_F(ControlsTest, AComposerSendsOnEnterButNotWhileComposing)
     press(Qt::Key_Return);
     EXPECT_EQ(sent.count(), 1);
     EXPECT_EQ(composer->text(), "hi\nthere你");
+
+    // No-break spaces stay what they are.
+    composer->setText(QString("100") + QChar(0x00A0) + "元");
+    EXPECT_EQ(composer->text(), QString("100") + QChar(0x00A0) + "元");
 }
 
 } // namespace
