@@ -173,11 +173,9 @@ void Menu::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Down:
-    case Qt::Key_Tab:
         moveCurrent(1);
         return;
     case Qt::Key_Up:
-    case Qt::Key_Backtab:
         moveCurrent(-1);
         return;
     case Qt::Key_Return:
@@ -188,6 +186,13 @@ void Menu::keyPressEvent(QKeyEvent *event)
     default:
         Entry::keyPressEvent(event);
     }
+}
+
+bool Menu::focusNextPrevChild(bool next)
+{
+    // Tab walks the items; the focus stays in the menu.
+    moveCurrent(next ? 1 : -1);
+    return true;
 }
 
 int Menu::itemAt(QPoint position) const

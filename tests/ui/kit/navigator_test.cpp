@@ -250,7 +250,7 @@ TEST_F(NavigatorTest, AMenuIsChosenByKeyboardOrPointerAndClosedByAClickOutside)
     const QPoint at = m_root->mapToGlobal(QPoint(100, 100));
 
     const auto byKeys = openMenu(*m_root, at, items);
-    press(Qt::Key_Down);
+    press(Qt::Key_Tab);
     press(Qt::Key_Down); // past the disabled entry
     press(Qt::Key_Return);
     EXPECT_EQ(wait(byKeys), std::optional<QString>("hide"));
