@@ -27,7 +27,7 @@ Page::Page(const QString &title, QWidget *parent)
         m_header->setObjectName("page-header");
         m_header->setFixedHeight(kHeaderHeight);
         auto *row = new QHBoxLayout(m_header);
-        row->setContentsMargins(theme::kGap, 0, theme::kGapMedium, 0);
+        row->setContentsMargins(theme::kGapMedium, 0, theme::kGapMedium, 0);
         row->setSpacing(theme::kGapSmall);
         m_back = new IconButton(Icon("arrow-left"), "返回", m_header);
         m_back->setObjectName("page-back");

@@ -15,7 +15,7 @@ namespace dravik {
 namespace {
 
 constexpr int kDenseHeight = 52;
-constexpr int kPadding = 14;
+constexpr int kPadding = 16;
 constexpr int kGap = 12;
 constexpr qreal kInset = 6;
 constexpr int kSwipeIconSize = 22;
