@@ -58,7 +58,27 @@ bool Label::isElided() const
 {
     if (wordWrap())
         return false;
-    return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+    return fontMetrics().horizontalAdvance(oneLine()) > contentsRect().width();
+}
+
+QString Label::oneLine() const
+{
+    // A name with line breaks in it still takes one line.
+    QString line = text();
+    line.replace('\r', ' ')
+        .replace('\n', ' ')
+        .replace(QChar::LineSeparator, ' ')
+        .replace(QChar::ParagraphSeparator, ' ');
+    return line;
+}
+
+QSize Label::sizeHint() const
+{
+    if (wordWrap())
+        return QLabel::sizeHint();
+    const QMargins margins = contentsMargins();
+    return {fontMetrics().horizontalAdvance(oneLine()) + margins.left() + margins.right() + 1,
+            fontMetrics().height() + margins.top() + margins.bottom()};
 }
 
 QSize Label::minimumSizeHint() const
@@ -66,7 +86,7 @@ QSize Label::minimumSizeHint() const
     if (wordWrap())
         return QLabel::minimumSizeHint();
     // A single line may shrink to almost nothing; it elides instead of pushing its neighbours away.
-    return {fontMetrics().horizontalAdvance(QStringLiteral("…")) * 2, QLabel::minimumSizeHint().height()};
+    return {fontMetrics().horizontalAdvance(QStringLiteral("…")) * 2, sizeHint().height()};
 }
 
 bool Label::event(QEvent *event)
@@ -85,14 +105,14 @@ void Label::paintEvent(QPaintEvent *event)
         paintLines(painter);
         return;
     }
-    if (wordWrap() || !isElided()) {
+    if (wordWrap()) {
         QLabel::paintEvent(event);
         return;
     }
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
     const QRect area = contentsRect();
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+    const QString shown = fontMetrics().elidedText(oneLine(), Qt::ElideRight, area.width());
     painter.drawText(area, static_cast<int>(alignment() | Qt::TextSingleLine), shown);
 }
 

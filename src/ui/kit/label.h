@@ -23,6 +23,7 @@ public:
     void setMaximumLines(int lines);
     bool isElided() const;
 
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     int heightForWidth(int width) const override;
 
@@ -35,6 +36,7 @@ private:
     QColor m_color = theme::kText;
     int m_maximumLines = 0;
 
+    QString oneLine() const;
     void updateColor();
     void paintLines(QPainter &painter);
 };

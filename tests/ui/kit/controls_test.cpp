@@ -101,6 +101,15 @@ TEST_F(ControlsTest, LongTextElidesInsteadOfWideningItsRow)
     QToolTip::hideText();
     label->setText("短");
     EXPECT_FALSE(label->isElided());
+
+    // A name with a line break still takes one line.
+    auto *tile = new Tile("第一行\n第二行", "预览");
+    const int oneLine = Tile("第一行", "预览").sizeHint().height();
+    m_root->setBody(column({tile}));
+    settle();
+    EXPECT_EQ(tile->height(), oneLine);
+    auto *title = tile->findChild<Label *>();
+    EXPECT_EQ(title->height(), title->fontMetrics().height());
 }
 
 TEST_F(ControlsTest, ABannerKeepsToTwoLinesAndOffersItsAction)
