@@ -178,7 +178,7 @@ void Button::paintEvent(QPaintEvent *)
         x += iconWidth;
     }
     painter.setPen(foreground());
-    const QString shown = fontMetrics().elidedText(m_label, Qt::ElideRight, available);
+    const QString shown = fontMetrics().elidedText(m_label, Qt::ElideRight, available, Qt::TextSingleLine);
     painter.drawText(QRectF(x, area.top(), shownWidth + 1, area.height()), Qt::AlignVCenter | Qt::TextSingleLine,
                      shown);
 }

@@ -54,7 +54,7 @@ protected:
         const QRect text(kPadding, 0, width() - 2 * kPadding - kChevronSize - theme::kGap, height());
         painter.setPen(!isEnabled() ? theme::kDisabledText : empty ? theme::kSecondaryText : theme::kText);
         painter.drawText(text, Qt::AlignVCenter | Qt::TextSingleLine,
-                         fontMetrics().elidedText(shown, Qt::ElideRight, text.width()));
+                         fontMetrics().elidedText(shown, Qt::ElideRight, text.width(), Qt::TextSingleLine));
         if (m_field.isReadOnly())
             return;
         const QRectF chevron(width() - kPadding - kChevronSize, (height() - kChevronSize) / 2.0, kChevronSize,

@@ -112,7 +112,7 @@ void Label::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
     const QRect area = contentsRect();
-    const QString shown = fontMetrics().elidedText(oneLine(), Qt::ElideRight, area.width());
+    const QString shown = fontMetrics().elidedText(oneLine(), Qt::ElideRight, area.width(), Qt::TextSingleLine);
     painter.drawText(area, static_cast<int>(alignment() | Qt::TextSingleLine), shown);
 }
 
@@ -142,7 +142,7 @@ void Label::paintLines(QPainter &painter)
         const QTextLine &line = lines[index];
         QString shown = text().mid(line.textStart(), line.textLength());
         if (index + 1 == lines.size() && more)
-            shown = metrics.elidedText(text().mid(line.textStart()), Qt::ElideRight, area.width());
+            shown = metrics.elidedText(text().mid(line.textStart()), Qt::ElideRight, area.width(), Qt::TextSingleLine);
         painter.drawText(QRect(area.left(), y, area.width(), metrics.lineSpacing()),
                          static_cast<int>(alignment() | Qt::TextSingleLine), shown.trimmed());
         y += metrics.lineSpacing();

@@ -140,7 +140,7 @@ void Menu::paintEvent(QPaintEvent *)
         }
         painter.setPen(color);
         painter.drawText(textRect, Qt::AlignVCenter | Qt::TextSingleLine,
-                         fontMetrics().elidedText(item.text, Qt::ElideRight, textRect.width()));
+                         fontMetrics().elidedText(item.text, Qt::ElideRight, textRect.width(), Qt::TextSingleLine));
     }
 }
 

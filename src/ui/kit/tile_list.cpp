@@ -119,15 +119,17 @@ private:
         painter.setFont(titleFont);
         painter.setPen(theme::kText);
         const QString title = index.data(TileRole::Title).toString();
-        painter.drawText(QRect(left, top, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         titleMetrics.elidedText(title, Qt::ElideRight, width));
+        painter.drawText(QRect(left, top, width, titleMetrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         titleMetrics.elidedText(title, Qt::ElideRight, width, Qt::TextSingleLine));
         if (subtitle.isEmpty())
             return;
         top += titleMetrics.height() + kTextGap;
         painter.setFont(subtitleFont);
         painter.setPen(theme::kSecondaryText);
-        painter.drawText(QRect(left, top, width, subtitleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         subtitleMetrics.elidedText(subtitle, Qt::ElideRight, width));
+        painter.drawText(QRect(left, top, width, subtitleMetrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         subtitleMetrics.elidedText(subtitle, Qt::ElideRight, width, Qt::TextSingleLine));
     }
 
     // Returns the right edge that is left for the texts.
@@ -139,7 +141,8 @@ private:
 
         if (const QString trailing = index.data(TileRole::Trailing).toString(); !trailing.isEmpty()) {
             const int width = metrics.horizontalAdvance(trailing);
-            painter.drawText(QRect(room.right() - width, room.top(), width, room.height()), Qt::AlignVCenter, trailing);
+            painter.drawText(QRect(room.right() - width, room.top(), width, room.height()),
+                             Qt::AlignVCenter | Qt::TextSingleLine, trailing);
             return room.right() - width - kGap;
         }
         const QString meta = index.data(TileRole::Meta).toString();
@@ -151,7 +154,8 @@ private:
         const int width = std::max(metaWidth, static_cast<int>(badge.width()));
         const int height = metrics.height() + theme::kGapSmall + static_cast<int>(badge.height());
         const int top = room.center().y() - height / 2;
-        painter.drawText(QRect(room.right() - metaWidth, top, metaWidth, metrics.height()), Qt::AlignVCenter, meta);
+        painter.drawText(QRect(room.right() - metaWidth, top, metaWidth, metrics.height()),
+                         Qt::AlignVCenter | Qt::TextSingleLine, meta);
         const QPointF badgeCentre(room.right() + 1 - badge.width() / 2,
                                   top + metrics.height() + theme::kGapSmall + badge.height() / 2);
         paintBadge(painter, badgeCentre, count);
