@@ -243,6 +243,8 @@ void IconButton::setIcon(const Icon &icon)
 
 void IconButton::setTooltip(const QString &tooltip)
 {
+    // Without it, a button that shows only an icon says nothing to anyone who can't see it.
+    Q_ASSERT_X(!tooltip.isEmpty(), "IconButton", "an icon button needs a tooltip");
     setToolTip(tooltip);
     setAccessibleName(tooltip);
 }
