@@ -175,9 +175,10 @@ void SwipeAway::paintEvent(QPaintEvent *)
 {
     if (m_offset == 0)
         return;
+    // Only the part the row has left: the row itself has no background to hide the band.
     QPainter painter(this);
-    painter.fillRect(rect(), theme::kError);
     const int room = std::min(-m_offset, width());
+    painter.fillRect(QRect(width() - room, 0, room, height()), theme::kError);
     const QRectF glyph(width() - theme::kGapHuge - kSwipeIconSize, (height() - kSwipeIconSize) / 2.0, kSwipeIconSize,
                        kSwipeIconSize);
     if (room > kSwipeIconSize)

@@ -41,9 +41,8 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         QRect row = option.rect;
         if (m_list.swipedRow() == index && m_list.swipeOffset() != 0) {
-            paintSwipeBand(*painter, row);
+            paintSwipeBand(*painter, row, -m_list.swipeOffset());
             row.translate(m_list.swipeOffset(), 0);
-            painter->fillRect(row, theme::kSurface);
         }
         paintState(*painter, row, option, index, m_list.showsKeyboardFocus());
         paintContent(*painter, row, index);
@@ -57,9 +56,13 @@ private:
     QFontMetrics m_titleMetrics{m_titleFont};
     QFontMetrics m_captionMetrics{m_captionFont};
 
-    void paintSwipeBand(QPainter &painter, const QRect &row) const
+    // Only the part the row has left, so the row keeps the list's own background.
+    void paintSwipeBand(QPainter &painter, const QRect &row, int uncovered) const
     {
-        painter.fillRect(row, theme::kError);
+        const int width = std::min(uncovered, row.width());
+        painter.fillRect(QRect(row.right() + 1 - width, row.top(), width, row.height()), theme::kError);
+        if (width <= kSwipeIconSize + theme::kGapHuge)
+            return;
         const QRectF glyph(row.right() - theme::kGapHuge - kSwipeIconSize, row.center().y() - kSwipeIconSize / 2.0,
                            kSwipeIconSize, kSwipeIconSize);
         m_list.swipeIcon().paint(painter, glyph, theme::kOnPrimary);

@@ -3,6 +3,7 @@
 
 #include "kit_fixture.h"
 
+#include "base/async.h"
 #include "support/paths.h"
 #include "support/wait.h"
 #include "ui/kit/badge.h"
@@ -31,6 +32,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace dravik::test {
@@ -364,6 +366,15 @@ TEST_F(Gallery, LongList)
     panel->resize(360, 420);
     panel->show();
     save(panel.get(), "tile-list");
+
+    // Half-way through a swipe of the third row.
+    list->setSwipeAction(Icon("eye-off-outline"), [](const QPersistentModelIndex &) { return ready(false); });
+    const QPoint from = list->visualRect(model.index(2, 0)).center() + QPoint(120, 0);
+    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(list->viewport(), from - QPoint(30 * step, 0));
+    save(panel.get(), "tile-list-swipe");
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, from - QPoint(120, 0));
 }
 
 TEST_F(Gallery, NarrowWindow)
