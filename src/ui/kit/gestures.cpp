@@ -46,9 +46,12 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme::kShadow);
+        painter.drawEllipse(QRectF(rect()).adjusted(1, 2, -1, 0));
         painter.setPen(QPen(theme::kDivider, 1));
         painter.setBrush(theme::kSurface);
-        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        painter.drawEllipse(QRectF(rect()).adjusted(2, 1, -2, -3));
         const QRectF ring(0, 0, kIndicatorRing, kIndicatorRing);
         const QRectF placed = ring.translated(QRectF(rect()).center() - ring.center());
         if (m_motion.isRunning()) {

@@ -14,6 +14,7 @@
 #include "ui/kit/dialog.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/empty_state.h"
+#include "ui/kit/gestures.h"
 #include "ui/kit/label.h"
 #include "ui/kit/menu.h"
 #include "ui/kit/notice_bar.h"
@@ -375,6 +376,19 @@ TEST_F(Gallery, LongList)
         QTest::mouseMove(list->viewport(), from - QPoint(30 * step, 0));
     save(panel.get(), "tile-list-swipe");
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, from - QPoint(120, 0));
+    settle();
+
+    // Pulled down from the top, far enough to refresh, not yet let go.
+    const Completer<> refreshed;
+    PullToRefresh pull(*list, [&refreshed] { return refreshed.task(); });
+    const QPoint top = list->visualRect(model.index(0, 0)).center();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, top);
+    for (int step = 1; step <= 5; ++step)
+        QTest::mouseMove(list->viewport(), top + QPoint(0, 24 * step));
+    save(panel.get(), "tile-list-pull");
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, top + QPoint(0, 120));
+    settle();
+    refreshed.complete();
 }
 
 TEST_F(Gallery, NarrowWindow)
