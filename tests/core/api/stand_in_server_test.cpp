@@ -151,8 +151,11 @@ TEST_F(StandInServer, FaultsComeForTheNextRequestsFirstThenForTheirRoute)
     EXPECT_NE(dropped->error(), QNetworkReply::NoError);
     EXPECT_GE(handled, 2);
 
+    // A plain client sends a dropped POST again on a new connection, and may still be closing that one: the last
+    // request goes out on a client of its own.
     server.clearFaults();
-    EXPECT_EQ(finish(client.post(request("/v1/writes"), QByteArray("{}"))).first, 200);
+    QNetworkAccessManager fresh;
+    EXPECT_EQ(finish(fresh.post(request("/v1/writes"), QByteArray("{}"))).first, 200);
 }
 
 } // namespace
