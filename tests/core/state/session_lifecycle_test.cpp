@@ -59,6 +59,19 @@ TEST_F(SessionLifecycleTest, SignInRestartRestoreAndSignOut)
     EXPECT_FALSE(domain().directory().tokensOf(aliceId).contains(token));
 }
 
+TEST_F(SessionLifecycleTest, EventsOfTheSessionReachTheListsAndAreAcknowledged)
+{
+    auto state = newState();
+    signIn(*state);
+    waitUntil([&] { return state->syncConnected(); });
+
+    const auto message = domain().conversations().post(directId, bobId, "text", {{"text", "新消息"}});
+    waitUntil([&] { return state->unreadCounts().value(directId) == 1 && !state->refreshRunning(); });
+    EXPECT_EQ(state->latestMessages().value(directId).id(), message.value("id").toString());
+    waitUntil([&] { return domain().events().acknowledged(aliceId) == domain().events().head(aliceId); });
+    EXPECT_TRUE(wait(state->store()->message(message.value("id").toString())));
+}
+
 TEST_F(SessionLifecycleTest, RestoredSnapshotCountsFromTheNewestStoredMessage)
 {
     auto &conversations = domain().conversations();
