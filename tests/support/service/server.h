@@ -58,7 +58,8 @@ class Server : public QObject {
     Q_OBJECT
 
 public:
-    explicit Server(QObject *parent = nullptr);
+    // Port 0 takes any free port.
+    explicit Server(quint16 port = 0, QObject *parent = nullptr);
     ~Server() override;
 
     // "https://127.0.0.1:{port}", without a trailing "/".

@@ -8,8 +8,9 @@ const QString kChangeSignalPath = "/v1/events/ws";
 
 } // namespace
 
-StandInService::StandInService()
-    : m_routes(m_server, [this](const QString &token) { return m_domain.authenticate(token); })
+StandInService::StandInService(quint16 port)
+    : m_server(port)
+    , m_routes(m_server, [this](const QString &token) { return m_domain.authenticate(token); })
 {
     addSessionRoutes(m_routes, m_domain);
     addDirectoryRoutes(m_routes, m_domain);

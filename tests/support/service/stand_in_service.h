@@ -9,7 +9,8 @@ namespace dravik::standin {
 
 class StandInService {
 public:
-    StandInService();
+    // Port 0 takes any free port.
+    explicit StandInService(quint16 port = 0);
     Q_DISABLE_COPY_MOVE(StandInService)
 
     ServiceDomain &domain() { return m_domain; }
