@@ -222,8 +222,15 @@ TEST_F(SessionLifecycleTest, SignInSparesTheDatabaseOfTheAccountSigningIn)
     wait(restarted->initialize());
     ASSERT_FALSE(restarted->api());
 
-    signIn(*restarted);
+    // Neither the clean-up before the sign-in nor the one after a sign-in that fails takes the database.
+    server().faultRoute("GET", "/v1/conversations", Fault::refuse());
+    EXPECT_ANY_THROW(signIn(*restarted));
+    EXPECT_FALSE(restarted->api());
     EXPECT_TRUE(QFile::exists(database));
+    server().clearFaults();
+    server().faultRoute("POST", "/v1/conversations/{id0}/messages", Fault::refuse());
+
+    signIn(*restarted);
     EXPECT_EQ(wait(restarted->store()->pending()).size(), 1);
 }
 
