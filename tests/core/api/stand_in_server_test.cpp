@@ -62,6 +62,10 @@ TEST_F(StandInServer, RoutesByMethodAndPatternAndIsStrictAboutTheRest)
     EXPECT_EQ(error, R"({"error":{"code":"not_found","message":"Not found"}})");
     EXPECT_EQ(finish(client.deleteResource(request("/v1/things/x"))).first, 405);
 
+    QNetworkReply *head = client.head(request("/v1/things/abc"));
+    EXPECT_EQ(finish(head), std::pair(200, QByteArray()));
+    EXPECT_EQ(head->header(QNetworkRequest::ContentLengthHeader).toInt(), QByteArray(R"({"id":"abc"})").size());
+
     server.route("GET", "/v1/broken", [](const HttpRequest &) -> HttpResponse { throw std::runtime_error("bug"); });
     EXPECT_EQ(finish(client.get(request("/v1/broken"))),
               std::pair(500, QByteArray(R"({"error":{"code":"internal","message":"bug"}})")));
@@ -151,8 +155,11 @@ TEST_F(StandInServer, FaultsComeForTheNextRequestsFirstThenForTheirRoute)
     EXPECT_NE(dropped->error(), QNetworkReply::NoError);
     EXPECT_GE(handled, 2);
 
+    // A plain client sends a dropped POST again on a new connection, and may still be closing that one: the last
+    // request goes out on a client of its own.
     server.clearFaults();
-    EXPECT_EQ(finish(client.post(request("/v1/writes"), QByteArray("{}"))).first, 200);
+    QNetworkAccessManager fresh;
+    EXPECT_EQ(finish(fresh.post(request("/v1/writes"), QByteArray("{}"))).first, 200);
 }
 
 } // namespace

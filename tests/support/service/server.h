@@ -4,7 +4,8 @@
 // handler finds decoded in `request.params`. The server is strict: a path that no route knows gets a 404 with the
 // service's error body. Every request is logged before it is answered. Faults can be put on a route or on the next
 // requests, so that tests see what a broken network or a failing service does. Delays run on the replaceable clock,
-// so under a ManualClock a delayed answer waits until the clock is advanced.
+// so under a ManualClock a delayed answer waits until the clock is advanced. Qt's client sends a GET once more on a
+// new connection when one closes before its answer: refusing a GET once goes unnoticed, twice is an error.
 #pragma once
 
 #include "base/clock.h"
