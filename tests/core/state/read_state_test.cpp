@@ -150,6 +150,19 @@ TEST_F(ReadStateTest, ReportsLeftOverFromAnEarlierSessionOfTheSameAccountAreSent
     EXPECT_EQ(listed()->readSeq(), 8);
 }
 
+TEST_F(ReadStateTest, LeftOverReportsThatHoldNothingAreLeftAsTheyAre)
+{
+    vault()[key("reads-owner:")] = owner(aliceId);
+    for (const QString stored : {"{}", "[8]", "{\"x\":0}"}) {
+        vault()[key("reads-pending:")] = stored;
+        signIn();
+        wait(reads().retryPending());
+        EXPECT_EQ(vault().value(key("reads-pending:")), stored);
+        wait(state().logout());
+    }
+    EXPECT_THAT(reported(), IsEmpty());
+}
+
 TEST_F(ReadStateTest, StoredReadMapsAreReadLeniently)
 {
     EXPECT_EQ(parseReadMap(R"({"a":3,"b":2.7,"c":0,"d":-4,"e":"5","f":null})"),
