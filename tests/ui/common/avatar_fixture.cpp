@@ -84,9 +84,14 @@ void AvatarFixture::signOut()
     wait(m_state->logout());
 }
 
-void AvatarFixture::givePicture(const QString &memberId, const QColor &color)
+void AvatarFixture::seedPicture(const QString &memberId, const QColor &color)
 {
     domain().directory().setAvatar(memberId, pictureOf(color), "image/png");
+}
+
+void AvatarFixture::givePicture(const QString &memberId, const QColor &color)
+{
+    seedPicture(memberId, color);
     m_state->updateMember(serviceRecord(memberId));
     m_state->publish();
 }

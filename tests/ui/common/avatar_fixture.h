@@ -31,6 +31,8 @@ protected:
     void signOut();
     // Gives the member a picture of one colour on the service and tells the state the new record.
     void givePicture(const QString &memberId, const QColor &color);
+    // Only on the service, before signing in.
+    void seedPicture(const QString &memberId, const QColor &color);
     // The member's record as the service holds it now.
     MemberRecord serviceRecord(const QString &memberId);
     qsizetype avatarRequests(const QString &memberId);
