@@ -336,6 +336,20 @@ Task<> DeviceHistory::sendChunk(QJsonObject frame, const WebSocket *socket)
 
 Task<qint64> DeviceHistory::importConversation(QString deviceId, QString conversationId, ImportProgress onProgress)
 {
+    if (m_stopped)
+        throw StateError(kStoppedText);
+    try {
+        co_return co_await pull(deviceId, conversationId, onProgress);
+    } catch (const std::exception &) {
+        // Whatever a stop broke off, the import ends as stopped.
+        if (m_stopped)
+            throw StateError(kSwitchedText);
+        throw;
+    }
+}
+
+Task<qint64> DeviceHistory::pull(QString deviceId, QString conversationId, ImportProgress onProgress)
+{
     qint64 total = 0;
     qint64 after = 0;
     while (true) {

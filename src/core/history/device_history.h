@@ -71,7 +71,7 @@ private:
     Task<> answerFile(QJsonObject frame);
     Task<> sendChunk(QJsonObject frame, const WebSocket *socket);
 
-    Task<qint64> importPage(QString deviceId, QString conversationId, qint64 after, std::shared_ptr<bool> more);
+    Task<qint64> pull(QString deviceId, QString conversationId, ImportProgress onProgress);
     Task<> importFiles(QString deviceId, QString conversationId, QList<QJsonObject> items);
     Task<> importFile(QString deviceId, QString conversationId, MediaFile file, QString variant);
 

@@ -1,5 +1,6 @@
 // The stand-in's server on its own, seen by a plain Qt client: what the other tests stand on.
 
+#include "support/manual_clock.h"
 #include "support/service/server.h"
 #include "support/wait.h"
 
@@ -132,6 +133,33 @@ TEST_F(StandInServer, AcceptsCheckedWebSocketUpgradesAndPushesText)
     server.dropSockets("/v1/events/ws");
     waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; });
     EXPECT_TRUE(server.sockets("/v1/events/ws").isEmpty());
+}
+
+TEST_F(StandInServer, FaultsHoldOrRefuseWebSocketUpgrades)
+{
+    test::ManualClock clock;
+    server.webSocket("/v1/history/ws", nullptr, nullptr);
+    const auto open = [&](QWebSocket &socket) {
+        socket.setSslConfiguration(trusting());
+        socket.open(QUrl(server.address().replace("https:", "wss:") + "/v1/history/ws"));
+    };
+
+    server.faultNext(Fault::refuse());
+    bool refused = false;
+    QWebSocket first;
+    QObject::connect(&first, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), [&] { refused = true; });
+    open(first);
+    waitUntil([&] { return refused; });
+
+    server.faultNext(Fault::delayBy(5s));
+    QWebSocket second;
+    open(second);
+    waitUntil([&] { return server.log().size() == 2; });
+    test::settle();
+    EXPECT_NE(second.state(), QAbstractSocket::ConnectedState);
+    clock.advance(5s);
+    waitUntil([&] { return second.state() == QAbstractSocket::ConnectedState; });
+    EXPECT_EQ(server.sockets("/v1/history/ws").size(), 1);
 }
 
 TEST_F(StandInServer, FaultsComeForTheNextRequestsFirstThenForTheirRoute)

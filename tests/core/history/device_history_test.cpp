@@ -307,7 +307,12 @@ TEST_F(DeviceHistoryLink, ARequestFailsWithoutAnAnswerOrWhenTheConnectionGoes)
     clock.advance(DeviceHistory::kReconnectDelay);
     waitUntil([&] { return link.isConnected(); });
 
+    // The drop took the silent device's socket too.
+    ScriptedDevice back(*peer.api, peer.token);
+    const auto stopped = link.importConversation(idOf(peer), "c1");
+    waitUntil([&] { return back.requests.size() == 1; });
     link.stop();
+    EXPECT_EQ(failure<StateError>(stopped).message(), DeviceHistory::kSwitchedText);
     EXPECT_EQ(failure<StateError>(link.importConversation(idOf(peer), "c1")).message(), DeviceHistory::kStoppedText);
 }
 

@@ -117,6 +117,20 @@ TEST_F(ReadStateTest, ReportsUndeliveredBeforeASessionChangeAreKeptForTheNextSes
     EXPECT_EQ(service.domain().conversations().readSeq(directId, aliceId), 5);
 }
 
+TEST_F(ReadStateTest, AReportThatASwitchCutsOffIsSentOnReturningToTheOrganization)
+{
+    signIn();
+    server().faultRoute("POST", "/v1/conversations/{conversation}/read", Fault::refuse());
+    wait(reads().markRead(directId, 5));
+    wait(state().switchOrganization(otherOrganizationId));
+    EXPECT_EQ(parseReadMap(vault().value(key("reads-pending:"))), (QHash<QString, qint64>{{directId, 5}}));
+
+    server().clearFaults();
+    wait(state().switchOrganization(organizationId));
+    waitUntil([&] { return !vault().contains(key("reads-pending:")); });
+    EXPECT_EQ(domain().conversations().readSeq(directId, aliceId), 5);
+}
+
 TEST_F(ReadStateTest, ReportsLeftOverFromAnEarlierSessionAreSentByTheSameAccountOnly)
 {
     const QString leftOver = QString(R"({"%1":8})").arg(directId);
