@@ -22,7 +22,10 @@ public:
     {
         QObject::connect(m_socket.get(), &WebSocket::opened, [this] { m_open = true; });
         QObject::connect(m_socket.get(), &WebSocket::textReceived, [this](const QString &text) {
-            const auto request = json::parseObject(text.toUtf8());
+            const auto parsed = json::tryParseObject(text.toUtf8());
+            if (!parsed)
+                return;
+            const auto request = *parsed;
             requests.append(request);
             if (const auto reply = answer ? answer(request) : std::nullopt)
                 m_socket->sendText(QString::fromUtf8(json::write(*reply)));
@@ -314,6 +317,41 @@ TEST_F(DeviceHistoryLink, ARequestFailsWithoutAnAnswerOrWhenTheConnectionGoes)
     link.stop();
     EXPECT_EQ(failure<StateError>(stopped).message(), DeviceHistory::kSwitchedText);
     EXPECT_EQ(failure<StateError>(link.importConversation(idOf(peer), "c1")).message(), DeviceHistory::kStoppedText);
+}
+
+TEST_F(DeviceHistoryLink, KeepsItsSocketAliveAndOpensItAgainFiveSecondsAfterEachLoss)
+{
+    auto &desktop = addDevice();
+    auto &peer = addDevice();
+    DeviceHistory link(desktop.api, desktop.store, desktop.files, systemWebSocket, {});
+    const auto &relay = service.history();
+
+    // An upgrade that is never answered gives up after ten seconds.
+    service.server().faultNext(standin::Fault::stall());
+    const auto attempt = link.start();
+    waitUntil([&] { return !service.server().log().isEmpty(); });
+    clock.advance(DeviceHistory::kOpenTimeout);
+    wait(attempt);
+    EXPECT_FALSE(link.isConnected());
+    clock.advance(DeviceHistory::kReconnectDelay);
+    waitUntil([&] { return link.isConnected(); });
+
+    clock.advance(DeviceHistory::kPingInterval);
+    waitUntil([&] { return relay.received("ping") == 1; });
+
+    // A frame that is no JSON object counts as a lost connection.
+    ScriptedDevice silent(*peer.api, peer.token);
+    const auto waiting = link.importConversation(idOf(peer), "c1");
+    waitUntil([&] { return silent.requests.size() == 1; });
+    EXPECT_FALSE(waiting.done());
+    service.server().pushText(standin::HistoryRelay::kSocketPath, "not json");
+    EXPECT_EQ(failure<StateError>(waiting).message(), DeviceHistory::kConnectionLostText);
+    EXPECT_FALSE(link.isConnected());
+    clock.advance(DeviceHistory::kReconnectDelay - 1ms);
+    EXPECT_FALSE(link.isConnected());
+    clock.advance(1ms);
+    waitUntil([&] { return link.isConnected(); });
+    link.stop();
 }
 
 TEST_F(DeviceHistoryLink, ListsTheUsersOtherOnlineDevices)
