@@ -36,7 +36,10 @@ public:
         waitUntil([this] { return m_open; });
     }
 
+    void send(const QJsonObject &frame) { m_socket->sendText(QString::fromUtf8(json::write(frame))); }
+
     Answer answer;
+    // Every frame that came, requests and answers alike.
     QList<QJsonObject> requests;
 
 private:
@@ -352,6 +355,58 @@ TEST_F(DeviceHistoryLink, KeepsItsSocketAliveAndOpensItAgainFiveSecondsAfterEach
     clock.advance(1ms);
     waitUntil([&] { return link.isConnected(); });
     link.stop();
+}
+
+// Only archived files are served, in chunks from a valid offset; a request it can't serve gets an error frame with
+// the request's own keys, and a malformed one no answer at all.
+TEST_F(DeviceHistoryLink, ServesArchivedFilesFromTheOffsetAsked)
+{
+    auto &phone = addDevice();
+    auto &asking = addDevice();
+    const QByteArray bytes = pattern(1000, 'f');
+    archive(phone, "f1", 1, kOriginalVariant, bytes);
+    connect(phone);
+    ScriptedDevice scripted(*asking.api, asking.token);
+    const QJsonObject base{
+        {"type", "file_request"}, {"device_id", idOf(phone)}, {"conversation_id", "c1"}, {"file_id", "f1"},
+        {"version", 1},           {"variant", "original"}};
+    auto ask = [&](const QString &id, const QJsonObject &change) {
+        QJsonObject frame = base;
+        frame["request_id"] = id;
+        for (auto field = change.begin(); field != change.end(); ++field)
+            frame[field.key()] = field.value();
+        scripted.send(frame);
+    };
+
+    ask("1", {{"offset", 600}});
+    ask("2", {{"offset", 1000}});
+    ask("3", {{"offset", 1001}});
+    ask("4", {{"variant", "preview"}});
+    ask("5", {{"version", "1"}});
+    ask("6", {});
+    waitUntil([&] { return scripted.requests.size() == 5; });
+
+    QHash<QString, QJsonObject> answers;
+    for (const auto &answer : scripted.requests)
+        answers.insert(answer["request_id"].toString(), answer);
+    EXPECT_FALSE(answers.contains("5"));
+    EXPECT_EQ(answers["1"]["type"], "file_chunk");
+    EXPECT_EQ(decodeBase64(answers["1"]["bytes"].toString()), bytes.sliced(600));
+    EXPECT_EQ(answers["1"]["size"], 1000);
+    EXPECT_EQ(answers["1"]["offset"], 600);
+    EXPECT_EQ(answers["2"]["bytes"], "");
+    EXPECT_EQ(decodeBase64(answers["6"]["bytes"].toString()), bytes);
+    for (const char *refused : {"3", "4"}) {
+        QJsonObject expected = base;
+        expected["request_id"] = refused;
+        expected["type"] = "error";
+        expected["code"] = "file_not_cached";
+        expected.remove("variant");
+        QJsonObject answer = answers[refused];
+        answer.remove("variant");
+        answer.remove("offset");
+        EXPECT_EQ(answer, expected) << refused;
+    }
 }
 
 TEST_F(DeviceHistoryLink, ListsTheUsersOtherOnlineDevices)
