@@ -102,7 +102,7 @@ TEST_F(HistoryArchive, SkipsPreviewsThatCanNeverBeHadAndFailsOnThoseThatMayPass)
     }
 }
 
-TEST_F(HistoryArchive, SkipsPreviewsThatFailTheirCheckAndRecordsNothingOfThem)
+TEST_F(HistoryArchive, SkipsPreviewsTooLargeOrFailingTheirCheckAndRecordsNothingOfThem)
 {
     relay.addFile("short", 1, kPreviewVariant, kPreview, {{"size", kPreview.size() + 1}});
     relay.addFile("other", 1, kPreviewVariant, kPreview, {{"sha256", sha256Hex("something else")}});
