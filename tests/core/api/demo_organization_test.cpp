@@ -164,11 +164,13 @@ TEST_F(DemoOrganizationTest, ItsPeopleDepartmentsAndHistoryHangTogether)
         const auto messages =
             items("/conversations/" + conversation.value("id").toString() + "/messages?limit=100", token);
         ASSERT_EQ(messages.size(), seq) << shown(conversation);
-        std::optional<QDateTime> previous;
+        // A conversation began before its history.
+        std::optional<QDateTime> previous = parseTime(conversation.value("created_at").toString());
+        ASSERT_TRUE(previous) << shown(conversation);
         for (const auto &message : messages) {
             const auto sent = parseTime(message.value("created_at").toString());
             ASSERT_TRUE(sent && *sent < now()) << shown(message);
-            EXPECT_TRUE(!previous || *previous <= *sent) << shown(message);
+            EXPECT_LE(*previous, *sent) << shown(message);
             previous = sent;
             days.insert(sent->date());
         }
