@@ -95,6 +95,7 @@ void HistoryRelay::relay(QWebSocket *from, const QString &token, const QString &
     const auto frame = QJsonDocument::fromJson(text.toUtf8()).object();
     const QString type = frame.value("type").toString();
     const QString requestId = frame.value("request_id").toString();
+    ++m_received[type];
     if (type == "ping") {
         from->sendTextMessage(frameText({{"type", "pong"}}));
         return;

@@ -30,7 +30,8 @@ public:
                  const QJsonObject &extra = {});
     // The device id of a token, given when the device enrols or first connects.
     QString deviceOf(const QString &token);
-    // Frames forwarded so far, by type.
+    // Frames received and forwarded so far, by type.
+    int received(const QString &type) const { return m_received.value(type); }
     int forwarded(const QString &type) const { return m_forwarded.value(type); }
 
 private:
@@ -53,6 +54,7 @@ private:
     QHash<QString, QPointer<QWebSocket>> m_requesters;
     QHash<QString, QJsonObject> m_descriptions;
     QHash<QString, QByteArray> m_contents;
+    QHash<QString, int> m_received;
     QHash<QString, int> m_forwarded;
 };
 
