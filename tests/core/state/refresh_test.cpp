@@ -50,7 +50,7 @@ protected:
         return domain().conversations().messages(conversationId).at(seq - 1);
     }
 
-    std::unique_ptr<AppState> state = newState();
+    StatePointer state = newState();
     QString groupId;
 };
 
