@@ -55,6 +55,13 @@ bool dialogShown(const QString &window)
     return !frame.isNull() && frame.pixelColor(20, 20) != kPageBackground;
 }
 
+// A tray on the desktop, until the process ends.
+void startTray(QProcess &tray)
+{
+    tray.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "120"});
+    waitUntil([] { return !xdotool({"search", "--onlyvisible", "--class", "^trayer$"}).isEmpty(); });
+}
+
 QString activeWindowName()
 {
     return xdotool({"getactivewindow", "getwindowname"});
@@ -204,7 +211,7 @@ TEST_F(Program, OpensOneTitledWindowShowingTheApplication)
     const auto window = start();
     EXPECT_THAT(xdotool({"getwindowgeometry", window}).toStdString(), testing::HasSubstr("Geometry: 1280x800"));
 
-    // Already drawn when it shows: the page's own background, not a blank window.
+    // The application's page, not an empty window.
     const auto frame = QGuiApplication::primaryScreen()->grabWindow(window.toULongLong()).toImage();
     ASSERT_FALSE(frame.isNull());
     EXPECT_EQ(frame.pixelColor(20, 20), kPageBackground);
@@ -264,8 +271,7 @@ TEST(ProgramAlone, EndsWithOneWithoutItsLibrary)
 TEST_F(Program, UnderATrayTheWindowHidesThereComesBackAndQuitsFromTheMenu)
 {
     QProcess tray;
-    tray.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "120"});
-    waitUntil([] { return !xdotool({"search", "--onlyvisible", "--class", "^trayer$"}).isEmpty(); });
+    startTray(tray);
     const auto window = start();
 
     closeByKey();
@@ -297,8 +303,7 @@ TEST_F(Program, AWindowInTheTrayComesBackWhenTheTrayGoes)
     makeFolder(data.filePath("dravik"));
     writeFile(preferenceFile(), "tray");
     QProcess tray;
-    tray.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "120"});
-    waitUntil([] { return !xdotool({"search", "--onlyvisible", "--class", "^trayer$"}).isEmpty(); });
+    startTray(tray);
     const auto window = start();
 
     closeByKey();

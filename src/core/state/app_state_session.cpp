@@ -9,6 +9,7 @@
 #include "core/state/account_caches.h"
 #include "core/state/call_tracker.h"
 #include "core/state/conversation_operations.h"
+#include "core/state/directory.h"
 #include "core/state/outbox.h"
 #include "core/state/read_state.h"
 #include "core/state/session_sync_service.h"
@@ -189,17 +190,19 @@ Task<> AppState::commitInChain(std::shared_ptr<Api> api, SessionReply reply, qui
     }
     m_api = api;
     if (const auto failure = co_await settled(activate(reply.user(), reply.org(), organizationSwitch))) {
-        co_await settled(signOut(SignOut::Full));
+        co_await settled(signOut(SignOut::Full, signingIn));
         std::rethrow_exception(failure);
     }
     if (m_sessionGeneration != generation) {
-        co_await settled(signOut(SignOut::Full));
+        co_await settled(signOut(SignOut::Full, signingIn));
         throw StateError(kLoginCancelled);
     }
 }
 
 Task<> AppState::activate(UserRecord user, OrganizationRecord organization, bool preserve)
 {
+    // The avatar cache and the release notes are bound to a session here once they exist.
+    user.requireId();
     m_user = user;
     m_organization = organization;
     const auto organizationId = organization.id();
@@ -252,11 +255,19 @@ Task<> AppState::publishWhenFailed(Task<> work, SessionGuard session)
         publish();
 }
 
-void AppState::startDeviceHistory(const QString &key)
+Task<> AppState::startDeviceHistory(QString key)
 {
-    // The archive and the link to the user's other devices come with their own issue; until then a session runs
-    // without them and no account is enrolled, so nothing is kept that could not be fetched again.
-    Q_UNUSED(key);
+    const auto session = guard();
+    try {
+        const auto policy = co_await session.api().get(ApiPath("history/policy"));
+        if (!session.current() || json::integer(policy.value("version")) != 1 || !m_user || !m_user->isHuman())
+            co_return;
+        co_await m_caches->enroll(key);
+        // The archive and the link to the user's other devices come with their own issue; until then an enrolled
+        // session runs without them, and its database is kept for when they come.
+    } catch (const std::exception &) {
+        // The session goes on without device history.
+    }
 }
 
 Task<> AppState::logout()
@@ -329,6 +340,8 @@ void AppState::resetSession()
     m_syncConnected = false;
     reads().reset();
     conversationOperations().reset();
+    directory().reset();
+    callTracker().reset();
 }
 
 } // namespace dravik

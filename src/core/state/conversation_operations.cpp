@@ -283,8 +283,6 @@ Task<QJsonObject> ConversationOperations::forwardMessage(QString targetConversat
     // expired, comes into play with the device-history link; without the link there is no source and the service
     // copies the message by itself.
     const OrderedJson body{{"message_id", messageId}, {"client_message_id", newUuid()}};
-    if (m_state.api() != client)
-        throw StateError("组织已切换");
     co_return co_await client->request("POST", ApiPath("conversations") / targetConversationId / "forward", body);
 }
 

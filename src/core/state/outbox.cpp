@@ -45,6 +45,8 @@ Task<> Outbox::sendWithClientId(QString conversationId, QString kind, OrderedJso
 {
     if (m_state.isConversationDeleted(conversationId))
         throw StateError("会话已删除");
+    // A row that names no conversation could never be sent, and would end every pass: it is refused here.
+    ApiPath("conversations") / conversationId;
     const auto session = m_state.guard(SessionGuard::StoreCheck | SessionGuard::GenerationCheck);
     if (!session.storePointer())
         throw StateError("尚未登录");

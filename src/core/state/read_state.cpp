@@ -114,6 +114,9 @@ void ReadState::raiseReported(const QString &conversationId, qint64 seq)
 {
     if (reportedRead(conversationId) < seq)
         m_reported.insert(conversationId, seq);
+    // What the service has acknowledged, from whichever answer or list, is no longer waiting to be reported.
+    if (m_pending.contains(conversationId) && pendingRead(conversationId) <= seq)
+        m_pending.remove(conversationId);
 }
 
 bool ReadState::snapshotBelongsTo(const QString &organizationId) const
@@ -136,11 +139,12 @@ void ReadState::queueReport(const QString &conversationId, qint64 seq)
     }
     auto timer = std::make_unique<Timer>();
     timer->start(kReportInterval - sinceLast, [this, conversationId] {
-        // Destroying the timer from its own call is allowed; the captures were copied out first.
+        // The timer goes first, and with it this call's captures: what is used afterwards is copied out.
+        auto *const self = this;
         const auto id = conversationId;
-        m_timers.erase(id);
-        if (m_pending.contains(id))
-            sendRead(id, pendingRead(id));
+        self->m_timers.erase(id);
+        if (self->m_pending.contains(id))
+            self->sendRead(id, self->pendingRead(id));
     });
     m_timers[conversationId] = std::move(timer);
 }
@@ -162,8 +166,6 @@ Task<> ReadState::sendRead(QString conversationId, qint64 seq)
     if (!session.current())
         co_return;
     raiseReported(conversationId, acknowledged);
-    if (m_pending.contains(conversationId) && acknowledged >= pendingRead(conversationId))
-        m_pending.remove(conversationId);
     m_lastReports.insert(conversationId, uptime());
     const auto read = std::max(seq, acknowledged);
     m_state.applyReadSeq(conversationId, read);

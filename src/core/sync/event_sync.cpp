@@ -72,6 +72,8 @@ Task<> EventSync::stop()
     m_stopSignal.complete();
     m_keepalive.stop();
     m_reconnect.stop();
+    if (m_opening)
+        std::exchange(m_opening, std::nullopt)->fail(Cancelled());
     dropSocket();
     co_await settled(m_runChain);
 }
@@ -127,6 +129,7 @@ Task<std::unique_ptr<WebSocket>> EventSync::openSocket(qint64 cursor, std::share
         if (m_socket.get() == raw)
             onFrame(text);
     });
+    m_opening = opened;
     socket->open(m_service->changeSignal(cursor));
     co_await withTimeout(opened.task(), kConnectTimeout, TimeoutError("连接事件通道超时"));
     co_return socket;

@@ -76,6 +76,8 @@ private:
     Prefetch m_archivePrefetch;
 
     std::unique_ptr<WebSocket> m_socket;
+    // The socket being opened fails with Cancelled when sync stops meanwhile.
+    std::optional<Completer<>> m_opening;
     Timer m_keepalive;
     Timer m_reconnect;
     bool m_stopped = false;

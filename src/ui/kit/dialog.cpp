@@ -22,6 +22,7 @@ Dialog::Dialog(const QString &title, QWidget *parent)
     , m_title(new Label(title, theme::TextStyle::Heading, this))
     , m_column(new QVBoxLayout(this))
     , m_buttons(new QHBoxLayout)
+    , m_error(new Label({}, theme::TextStyle::Caption, this))
 {
     setAccessibleName(title);
     m_title->setWrapping(true);
@@ -32,7 +33,13 @@ Dialog::Dialog(const QString &title, QWidget *parent)
     m_column->addSpacing(kTitleGap);
     m_buttons->setSpacing(theme::kGap);
     m_buttons->addStretch(1);
-    m_column->addSpacing(kButtonsGap);
+    m_error->setObjectName("dialog-error");
+    m_error->setColor(theme::kError);
+    m_error->setWrapping(true);
+    m_error->hide();
+    m_column->addSpacing(theme::kGapMedium);
+    m_column->addWidget(m_error);
+    m_column->addSpacing(kButtonsGap - theme::kGapMedium);
     m_column->addLayout(m_buttons);
 }
 
@@ -54,7 +61,7 @@ void Dialog::setText(const QString &text)
 
 void Dialog::setContent(QWidget *content)
 {
-    const int before = m_column->indexOf(m_buttons) - 1; // above the gap over the buttons
+    const int before = m_column->indexOf(m_error) - 1; // above the gap over the error and the buttons
     if (m_content) {
         m_column->removeWidget(m_content);
         m_content->deleteLater();
@@ -69,6 +76,7 @@ Button *Dialog::addButton(const QString &label, Button::Kind kind)
 {
     auto *button = new Button(label, kind, this);
     m_buttons->addWidget(button);
+    m_buttonList.append(button);
     return button;
 }
 
@@ -77,6 +85,33 @@ Button *Dialog::addButton(const QString &label, Button::Kind kind, const QVarian
     Button *button = addButton(label, kind);
     connect(button, &QAbstractButton::clicked, this, [this, result] { finish(result); });
     return button;
+}
+
+void Dialog::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy)
+        m_closableBeforeBusy = isClosable();
+    setClosable(busy ? false : m_closableBeforeBusy);
+    for (Button *button : m_buttonList) {
+        if (button == m_busyButton)
+            button->setBusy(busy);
+        else
+            button->setEnabled(!busy);
+    }
+}
+
+void Dialog::setError(const QString &error)
+{
+    m_error->setText(error);
+    m_error->setVisible(!error.isEmpty());
+}
+
+QString Dialog::error() const
+{
+    return m_error->text();
 }
 
 void Dialog::setPreferredWidth(int width)

@@ -30,6 +30,15 @@ public:
     Button *addButton(const QString &label, Button::Kind kind, const QVariant &result);
     void setPreferredWidth(int width);
 
+    // While busy every button is disabled and the dialog can't be closed; the first button made with
+    // setBusyButton() turns its ring.
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+    void setBusyButton(Button *button) { m_busyButton = button; }
+    // A red line above the buttons; empty hides it.
+    void setError(const QString &error);
+    QString error() const;
+
     QSize sizeHint() const override;
 
 protected:
@@ -41,6 +50,11 @@ private:
     QVBoxLayout *m_column;
     QHBoxLayout *m_buttons;
     QWidget *m_content = nullptr;
+    Label *m_error;
+    QList<Button *> m_buttonList;
+    Button *m_busyButton = nullptr;
+    bool m_busy = false;
+    bool m_closableBeforeBusy = true;
     int m_preferredWidth = kPreferredWidth;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/kit/dialogs.h"
 
+#include "base/errors.h"
 #include "ui/kit/dialog.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/text_field.h"
@@ -12,6 +13,34 @@ constexpr int kFewestLines = 3;
 constexpr int kMostLines = 8;
 constexpr int kMenuGap = 4;
 
+// Runs the confirmation's action in place, keeping the dialog open until it succeeds.
+class ActionDialog : public Dialog {
+public:
+    ActionDialog(const QString &title, std::function<Task<>()> action)
+        : Dialog(title)
+        , m_action(std::move(action))
+    {
+    }
+
+    Task<> run()
+    {
+        setError({});
+        setBusy(true);
+        try {
+            co_await m_action();
+        } catch (const std::exception &error) {
+            setBusy(false);
+            setError(errorText(error));
+            co_return;
+        }
+        setBusy(false);
+        finish(true);
+    }
+
+private:
+    std::function<Task<>()> m_action;
+};
+
 } // namespace
 
 Task<bool> confirm(QWidget &context, QString title, QString text, ConfirmOptions options)
@@ -19,12 +48,18 @@ Task<bool> confirm(QWidget &context, QString title, QString text, ConfirmOptions
     Navigator *navigator = Navigator::of(&context);
     if (!navigator)
         co_return false;
-    auto *dialog = new Dialog(title);
+    auto *dialog = new ActionDialog(title, options.action);
     dialog->setObjectName("confirm-dialog");
     dialog->setText(text);
+    dialog->setClosesOnClickOutside(options.closesOnClickOutside);
     dialog->addButton(options.cancelLabel, Button::Kind::Secondary, false)->setObjectName("dialog-cancel");
     const auto kind = options.destructive ? Button::Kind::Danger : Button::Kind::Primary;
-    Button *accept = dialog->addButton(options.confirmLabel, kind, true);
+    Button *accept = options.action ? dialog->addButton(options.confirmLabel, kind)
+                                    : dialog->addButton(options.confirmLabel, kind, true);
+    if (options.action) {
+        dialog->setBusyButton(accept);
+        QObject::connect(accept, &QAbstractButton::clicked, dialog, [dialog] { dialog->run(); });
+    }
     accept->setObjectName("dialog-confirm");
     dialog->setInitialFocus(accept);
     const QVariant result = co_await navigator->open(dialog);

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 namespace dravik {
@@ -16,9 +18,13 @@ struct ConfirmOptions {
     QString cancelLabel = "取消";
     // The confirming button is red, for what can't be undone.
     bool destructive = false;
+    bool closesOnClickOutside = true;
+    // Run when the confirming button is pressed, with the dialog busy. The dialog closes once it succeeds; when it
+    // fails, its error shows in the dialog, which stays open for another try or for cancelling.
+    std::function<Task<>()> action = {};
 };
 
-// True only when the confirming button was pressed.
+// True only when the confirming button was pressed (and its action succeeded).
 Task<bool> confirm(QWidget &context, QString title, QString text, ConfirmOptions options = {});
 
 struct AskTextOptions {

@@ -22,10 +22,13 @@ public:
     // Whether Escape, the back button and a click outside may close it (with no result).
     bool isClosable() const { return m_closable; }
     void setClosable(bool closable);
+    // Whether a click beside a dialog, sheet or menu closes it too (while it may be closed at all).
+    bool closesOnClickOutside() const { return m_closesOnClickOutside; }
+    void setClosesOnClickOutside(bool closes) { m_closesOnClickOutside = closes; }
 
     // The widget that has the focus when the entry opens; else the first that takes it by Tab.
     void setInitialFocus(QWidget *widget) { m_initialFocus = widget; }
-    QWidget *initialFocus() const;
+    virtual QWidget *initialFocus() const;
 
     bool isFinished() const { return m_finished; }
     // Closes the entry; the navigator removes it and hands `result` to whoever awaits it. Only the first call counts.
@@ -44,9 +47,14 @@ signals:
 protected:
     explicit Entry(Kind kind, QWidget *parent = nullptr);
 
+    QWidget *chosenInitialFocus() const;
+    // The first widget inside `within` that takes the focus by Tab, or null.
+    QWidget *firstFocusable(const QWidget *within) const;
+
 private:
     Kind m_kind;
     bool m_closable = true;
+    bool m_closesOnClickOutside = true;
     bool m_finished = false;
     QPointer<QWidget> m_initialFocus;
 };

@@ -40,7 +40,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override
     {
         event->accept();
-        if (m_entry && m_entry->isClosable())
+        if (m_entry && m_entry->isClosable() && m_entry->closesOnClickOutside())
             m_entry->finish();
     }
 

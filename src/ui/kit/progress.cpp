@@ -13,6 +13,7 @@ constexpr qreal kArcShare = 0.28; // of the ring that is drawn
 constexpr int kFullCircle = 360 * 16;
 constexpr qreal kStrokeShare = 0.11; // of the ring's size
 constexpr int kBarHeight = 4;
+constexpr qreal kSegmentShare = 0.33;
 
 } // namespace
 
@@ -104,6 +105,25 @@ void ProgressBar::setValue(qreal value)
     update();
 }
 
+void ProgressBar::setIndeterminate(bool indeterminate)
+{
+    m_indeterminate = indeterminate;
+    m_motion.setRunning(indeterminate && isVisible());
+    update();
+}
+
+void ProgressBar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_motion.setRunning(m_indeterminate);
+}
+
+void ProgressBar::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_motion.setRunning(false);
+}
+
 QSize ProgressBar::sizeHint() const
 {
     return {160, kBarHeight};
@@ -118,6 +138,15 @@ void ProgressBar::paintEvent(QPaintEvent *)
     const qreal radius = kBarHeight / 2.0;
     painter.setBrush(theme::kPrimarySoft);
     painter.drawRoundedRect(track, radius, radius);
+    if (m_indeterminate) {
+        // A third of the bar, running from before its start to past its end.
+        const qreal segment = track.width() * kSegmentShare;
+        const qreal x = track.left() - segment + (track.width() + segment) * m_motion.phase();
+        painter.setClipRect(track);
+        painter.setBrush(theme::kPrimary);
+        painter.drawRoundedRect(QRectF(x, track.top(), segment, track.height()), radius, radius);
+        return;
+    }
     if (m_value <= 0)
         return;
     QRectF done = track;

@@ -54,13 +54,20 @@ public:
     // A share from 0 to 1; values outside are clamped.
     void setValue(qreal value);
     qreal value() const { return m_value; }
+    // For work of unknown length: a segment runs along the bar while it is shown.
+    void setIndeterminate(bool indeterminate);
+    bool isIndeterminate() const { return m_indeterminate; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     qreal m_value = 0;
+    bool m_indeterminate = false;
+    SpinnerMotion m_motion{*this};
 };
 
 } // namespace dravik

@@ -15,7 +15,7 @@ namespace dravik {
 namespace {
 
 constexpr int kDenseHeight = 52;
-constexpr int kPadding = 14;
+constexpr int kPadding = 16;
 constexpr int kGap = 12;
 constexpr qreal kInset = 6;
 constexpr int kSwipeIconSize = 22;
@@ -41,9 +41,8 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         QRect row = option.rect;
         if (m_list.swipedRow() == index && m_list.swipeOffset() != 0) {
-            paintSwipeBand(*painter, row);
+            paintSwipeBand(*painter, row, -m_list.swipeOffset());
             row.translate(m_list.swipeOffset(), 0);
-            painter->fillRect(row, theme::kSurface);
         }
         paintState(*painter, row, option, index, m_list.showsKeyboardFocus());
         paintContent(*painter, row, index);
@@ -57,9 +56,13 @@ private:
     QFontMetrics m_titleMetrics{m_titleFont};
     QFontMetrics m_captionMetrics{m_captionFont};
 
-    void paintSwipeBand(QPainter &painter, const QRect &row) const
+    // Only the part the row has left, so the row keeps the list's own background.
+    void paintSwipeBand(QPainter &painter, const QRect &row, int uncovered) const
     {
-        painter.fillRect(row, theme::kError);
+        const int width = std::min(uncovered, row.width());
+        painter.fillRect(QRect(row.right() + 1 - width, row.top(), width, row.height()), theme::kError);
+        if (width <= kSwipeIconSize + theme::kGapHuge)
+            return;
         const QRectF glyph(row.right() - theme::kGapHuge - kSwipeIconSize, row.center().y() - kSwipeIconSize / 2.0,
                            kSwipeIconSize, kSwipeIconSize);
         m_list.swipeIcon().paint(painter, glyph, theme::kOnPrimary);
@@ -119,15 +122,17 @@ private:
         painter.setFont(titleFont);
         painter.setPen(theme::kText);
         const QString title = index.data(TileRole::Title).toString();
-        painter.drawText(QRect(left, top, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         titleMetrics.elidedText(title, Qt::ElideRight, width));
+        painter.drawText(QRect(left, top, width, titleMetrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         titleMetrics.elidedText(title, Qt::ElideRight, width, Qt::TextSingleLine));
         if (subtitle.isEmpty())
             return;
         top += titleMetrics.height() + kTextGap;
         painter.setFont(subtitleFont);
         painter.setPen(theme::kSecondaryText);
-        painter.drawText(QRect(left, top, width, subtitleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         subtitleMetrics.elidedText(subtitle, Qt::ElideRight, width));
+        painter.drawText(QRect(left, top, width, subtitleMetrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         subtitleMetrics.elidedText(subtitle, Qt::ElideRight, width, Qt::TextSingleLine));
     }
 
     // Returns the right edge that is left for the texts.
@@ -139,7 +144,8 @@ private:
 
         if (const QString trailing = index.data(TileRole::Trailing).toString(); !trailing.isEmpty()) {
             const int width = metrics.horizontalAdvance(trailing);
-            painter.drawText(QRect(room.right() - width, room.top(), width, room.height()), Qt::AlignVCenter, trailing);
+            painter.drawText(QRect(room.right() - width, room.top(), width, room.height()),
+                             Qt::AlignVCenter | Qt::TextSingleLine, trailing);
             return room.right() - width - kGap;
         }
         const QString meta = index.data(TileRole::Meta).toString();
@@ -151,7 +157,8 @@ private:
         const int width = std::max(metaWidth, static_cast<int>(badge.width()));
         const int height = metrics.height() + theme::kGapSmall + static_cast<int>(badge.height());
         const int top = room.center().y() - height / 2;
-        painter.drawText(QRect(room.right() - metaWidth, top, metaWidth, metrics.height()), Qt::AlignVCenter, meta);
+        painter.drawText(QRect(room.right() - metaWidth, top, metaWidth, metrics.height()),
+                         Qt::AlignVCenter | Qt::TextSingleLine, meta);
         const QPointF badgeCentre(room.right() + 1 - badge.width() / 2,
                                   top + metrics.height() + theme::kGapSmall + badge.height() / 2);
         paintBadge(painter, badgeCentre, count);

@@ -114,6 +114,11 @@ TEST_F(ConversationOperationsTest, FindsThePeerOnceForCallersThatAskTogether)
     // Known now, the peer takes no further request.
     EXPECT_EQ(wait(operations().conversationPeer(unnamed))->displayName(), "周明");
     EXPECT_EQ(service.server().logged("GET", path).size(), 1);
+
+    // A conversation of the user alone has no peer, and none is remembered.
+    const auto aloneId = domain().conversations().addGroup(aliceId, "备忘", {aliceId});
+    EXPECT_EQ(wait(operations().conversationPeer(conversation({{"id", aloneId}, {"kind", "direct"}}))), std::nullopt);
+    EXPECT_FALSE(operations().peers().contains(aloneId));
 }
 
 TEST_F(ConversationOperationsTest, HidingTakesAConversationOutAtOnceAndUnhidingBringsItBack)

@@ -141,6 +141,7 @@ TEST_F(OutboxTest, RefusesToQueueForADeletedConversationOrWhenSignedOut)
     wait(outbox().flush());
 
     signIn();
+    failure<ArgumentError>(outbox().sendWithClientId("..", "text", text("无处")));
     state().removeConversation(directId);
     EXPECT_EQ(failure<StateError>(outbox().sendWithClientId(directId, "text", text("已删"))).message(), "会话已删除");
     EXPECT_THAT(pending(), IsEmpty());

@@ -50,7 +50,7 @@ protected:
         return domain().conversations().messages(conversationId).at(seq - 1);
     }
 
-    std::unique_ptr<AppState> state = newState();
+    StatePointer state = newState();
     QString groupId;
 };
 
@@ -82,14 +82,18 @@ TEST_F(RefreshTest, ConversationThatIsNoLongerListedIsCleared)
 
 TEST_F(RefreshTest, RefreshAskedForWhileOneRunsIsFollowedByOneMore)
 {
-    server().faultRoute("GET", "/v1/conversations", Fault::delayBy(1s));
+    // The running refresh has published its lists and waits for its tasks.
+    const auto earlierId = domain().conversations().addGroup(bobId, "早些的群", {aliceId, bobId});
+    server().faultRoute("GET", "/v1/tasks", Fault::delayBy(1s));
     server().clearLog();
     const auto first = state->refresh();
+    waitForRequests("GET", "/tasks");
+    waitUntil([&] { return listed(earlierId).has_value(); });
+
+    const auto laterId = domain().conversations().addGroup(bobId, "新群", {aliceId, bobId});
     const auto second = state->refresh();
     EXPECT_TRUE(second.done());
-    const auto laterId = domain().conversations().addGroup(bobId, "新群", {aliceId, bobId});
     clearFaults();
-    waitForRequests("GET", "/conversations");
     clock.advance(1s);
     wait(first);
     waitUntil([&] { return listed(laterId).has_value() && !state->refreshRunning(); });
@@ -97,19 +101,21 @@ TEST_F(RefreshTest, RefreshAskedForWhileOneRunsIsFollowedByOneMore)
 
 TEST_F(RefreshTest, OnlyConversationsListedWhenTheRefreshBeganCanVanish)
 {
+    // Opened while a refresh runs, a conversation is missing from the answer that the refresh gets.
+    const auto openedId = domain().conversations().addGroup(bobId, "新群", {bobId});
+    const auto message = domain().conversations().post(openedId, bobId, "text", {{"text", "第一条"}});
     server().faultRoute("GET", "/v1/conversations", Fault::delayBy(1s));
     server().clearLog();
     const auto running = state->refresh();
-    // Opened meanwhile, it is missing from the answer that the running refresh gets.
-    const auto openedId = domain().conversations().addGroup(aliceId, "新群", {aliceId, bobId});
     auto conversations = state->conversations();
-    conversations.append(ConversationRecord(domain().conversations().record(openedId, aliceId)));
+    conversations.append(ConversationRecord(domain().conversations().record(openedId, bobId)));
     state->setConversations(conversations);
+    wait(state->store()->saveMessages({MessageRecord(message)}));
     waitForRequests("GET", "/conversations");
     clock.advance(1s);
     wait(running);
-    EXPECT_TRUE(listed(openedId));
     EXPECT_EQ(state->conversationAccessVersion(openedId), 0);
+    EXPECT_TRUE(wait(state->store()->latestMessage(openedId)));
 }
 
 TEST_F(RefreshTest, FailingSecondaryListKeepsItsOldValuesAfterThePrimaryListsApplied)
@@ -148,6 +154,12 @@ TEST_F(RefreshTest, EventsDuringARefreshWinOverItsOlderAnswer)
 
 TEST_F(RefreshTest, EventsApplyToTheLists)
 {
+    domain().activity().ring(groupId, bobId, aliceId);
+    domain().activity().addTask(organizationId, {{"conversation_id", groupId}, {"title", "整理周报"}});
+    domain().activity().addTask(organizationId, {{"title", "不属于会话"}});
+    wait(state->refresh());
+    ASSERT_EQ(state->calls().size(), 1);
+    ASSERT_EQ(state->tasks().size(), 2);
     const auto generation = state->groupAvatarRevision();
     const auto members = state->memberRevision();
     auto promoted = domain().directory().member(aliceId);
@@ -172,6 +184,9 @@ TEST_F(RefreshTest, EventsApplyToTheLists)
     EXPECT_FALSE(state->isOrganizationAdmin());
     EXPECT_GT(state->groupAvatarRevision(), generation);
     EXPECT_EQ(state->memberRevision(), members + 2);
+    EXPECT_TRUE(state->calls().isEmpty());
+    ASSERT_EQ(state->tasks().size(), 1);
+    EXPECT_EQ(state->tasks().first().title(), "不属于会话");
     EXPECT_TRUE(state->refreshRunning());
 }
 

@@ -59,6 +59,44 @@ TEST_F(SessionLifecycleTest, SignInRestartRestoreAndSignOut)
     EXPECT_FALSE(domain().directory().tokensOf(aliceId).contains(token));
 }
 
+TEST_F(SessionLifecycleTest, EventsOfTheSessionReachTheListsAndAreAcknowledged)
+{
+    auto state = newState();
+    signIn(*state);
+    waitUntil([&] { return state->syncConnected(); });
+
+    const auto message = domain().conversations().post(directId, bobId, "text", {{"text", "新消息"}});
+    waitUntil([&] { return state->unreadCounts().value(directId) == 1 && !state->refreshRunning(); });
+    EXPECT_EQ(state->latestMessages().value(directId).id(), message.value("id").toString());
+    waitUntil([&] { return domain().events().acknowledged(aliceId) == domain().events().head(aliceId); });
+    EXPECT_TRUE(wait(state->store()->message(message.value("id").toString())));
+}
+
+TEST_F(SessionLifecycleTest, RestoredSnapshotCountsFromTheNewestStoredMessage)
+{
+    auto &conversations = domain().conversations();
+    conversations.post(directId, bobId, "text", {{"text", "一"}});
+    // Only the refresh writes the snapshot, so it still says seq 1.
+    server().faultRoute("GET", "/v1/events", Fault::refuse());
+    auto state = newState();
+    signIn(*state);
+    ASSERT_EQ(state->conversations().first().seq(), 1);
+    for (int i = 2; i <= 5; ++i)
+        conversations.post(directId, bobId, "text", {{"text", QString::number(i)}});
+    wait(state->store()->saveMessages({MessageRecord(conversations.messages(directId).at(4))}));
+    wait(state->store()->markRead(directId, 2));
+    state.reset();
+
+    server().faultRoute("GET", "/v1/conversations", Fault::stall());
+    auto restarted = newState();
+    wait(restarted->initialize());
+    ASSERT_EQ(restarted->conversations().size(), 1);
+    EXPECT_EQ(restarted->conversations().first().seq(), 5);
+    EXPECT_EQ(restarted->conversations().first().readSeq(), 2);
+    EXPECT_EQ(restarted->unreadCounts().value(directId), 3);
+    EXPECT_EQ(restarted->latestMessages().value(directId).seq(), 5);
+}
+
 TEST_F(SessionLifecycleTest, RefusesAddressesThatAreNotAnHttpsService)
 {
     const QString invalid = "请输入有效的服务地址，例如 https://im.example.com";
@@ -184,9 +222,29 @@ TEST_F(SessionLifecycleTest, SignInSparesTheDatabaseOfTheAccountSigningIn)
     wait(restarted->initialize());
     ASSERT_FALSE(restarted->api());
 
-    signIn(*restarted);
+    // Neither the clean-up before the sign-in nor the one after a sign-in that fails takes the database.
+    server().faultRoute("GET", "/v1/conversations", Fault::refuse());
+    EXPECT_ANY_THROW(signIn(*restarted));
+    EXPECT_FALSE(restarted->api());
     EXPECT_TRUE(QFile::exists(database));
+    server().clearFaults();
+    server().faultRoute("POST", "/v1/conversations/{id0}/messages", Fault::refuse());
+
+    signIn(*restarted);
     EXPECT_EQ(wait(restarted->store()->pending()).size(), 1);
+}
+
+TEST_F(SessionLifecycleTest, AnAccountEnrolledForDeviceHistoryKeepsItsDatabase)
+{
+    domain().directory().setHistoryPolicy(organizationId, 1);
+    auto state = newState();
+    signIn(*state);
+    const auto key = accountKey(service.address(), aliceId);
+    waitUntil([&] { return platform.storage->values.value("terminal_history_accounts_v1").contains(key); });
+
+    wait(state->logout());
+    EXPECT_TRUE(QFile::exists(databaseOf(aliceId)));
+    EXPECT_EQ(platform.storage->values.value("organization_cache_accounts_v1"), QString(R"(["%1"])").arg(key));
 }
 
 TEST_F(SessionLifecycleTest, SwitchOrganizationAndBack)

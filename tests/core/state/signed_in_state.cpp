@@ -5,18 +5,12 @@ namespace dravik::test {
 SignedInStateTest::~SignedInStateTest()
 {
     stop();
-    m_clients.clear();
-    settle();
 }
 
 void SignedInStateTest::start()
 {
     stop();
     m_state = newState();
-    m_state->setApiFactory([this](const QString &server) {
-        m_clients.append(std::make_shared<Api>(server));
-        return m_clients.last();
-    });
     wait(m_state->initialize());
 }
 
@@ -29,10 +23,6 @@ void SignedInStateTest::signIn(const QString &username)
 
 void SignedInStateTest::stop()
 {
-    if (!m_state)
-        return;
-    if (const auto store = m_state->store())
-        wait(settled(store->close()));
     m_state.reset();
     settle();
 }

@@ -4,8 +4,6 @@
 
 #include "session_fixture.h"
 
-#include <memory>
-
 namespace dravik::test {
 
 class SignedInStateTest : public SessionFixture {
@@ -25,9 +23,7 @@ protected:
     QList<standin::HttpRequest> logged(const QByteArray &method, const QByteArray &path);
 
 private:
-    std::unique_ptr<AppState> m_state;
-    // Every client made, kept to the end of the test so that none goes while one of its calls is under way.
-    QList<std::shared_ptr<Api>> m_clients;
+    StatePointer m_state{nullptr, Quieting{this}};
 };
 
 } // namespace dravik::test

@@ -384,6 +384,18 @@ TEST_F(EventSyncTest, ADroppedSocketReconnectsAndFillsTheGap)
     EXPECT_EQ(sockets.size(), 2);
 }
 
+TEST_F(EventSyncTest, StopWhileTheSocketOpensDropsIt)
+{
+    const auto started = sync->start();
+    lastSocket();
+    wait(sync->stop());
+    wait(started);
+    EXPECT_TRUE(clock.pending().isEmpty());
+    EXPECT_FALSE(sockets.first());
+    EXPECT_FALSE(sync->isConnected());
+    EXPECT_TRUE(reports.isEmpty());
+}
+
 TEST_F(EventSyncTest, StopLeavesNoTimerOrSocketAndStartGoesOn)
 {
     connect();

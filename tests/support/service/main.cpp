@@ -1,11 +1,14 @@
 // The stand-in service as a program, for trying the client by hand: it serves on loopback until it is killed.
-// It prints, as one line of JSON, its address, the file of the certificate authority to trust and a sign-in.
+// It prints, as one line of JSON, its address, the file of the certificate authority to trust and a sign-in; with
+// --demo, the demo organization's accounts and a session of its administrator instead.
 #include "base/ids.h"
+#include "support/service/demo_organization.h"
 #include "support/service/stand_in_service.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <QSocketNotifier>
@@ -34,6 +37,28 @@ QJsonObject seed(dravik::standin::ServiceDomain &domain)
     const auto conversationId = domain.conversations().addDirect(adminId, colleagueId);
     domain.conversations().post(conversationId, colleagueId, "text", {{"text", "你好"}});
     return {{"org_slug", "demo"}, {"username", "admin"}, {"password", password}};
+}
+
+// The accounts to sign in with, as the demo prints them.
+QJsonArray accountsOf(const dravik::standin::DemoOrganization &demo)
+{
+    QJsonArray accounts;
+    for (const auto &account : demo.accounts) {
+        accounts.append(QJsonObject{{"organization", account.organizationName},
+                                    {"org_slug", account.slug},
+                                    {"username", account.username},
+                                    {"password", account.password},
+                                    {"display_name", account.displayName},
+                                    {"role", account.role}});
+    }
+    return accounts;
+}
+
+// A session of the demo's administrator, for a client that is signed in without its sign-in page.
+QJsonObject sessionOf(dravik::standin::StandInService &service, const dravik::standin::DemoOrganization &demo)
+{
+    const auto token = service.domain().directory().issueToken(demo.userId);
+    return {{"server", service.address()}, {"token", token}};
 }
 
 int g_stopPipe[2] = {-1, -1};
@@ -65,15 +90,32 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     const QCommandLineOption infoFile("info", "Also write the line of JSON to <file>.", "file");
     parser.addOption(infoFile);
+    const QCommandLineOption portOption("port", "Serve on <port>; a free one when it is 0.", "port", "0");
+    parser.addOption(portOption);
+    const QCommandLineOption demoOption("demo", "Seed the demo organization.");
+    parser.addOption(demoOption);
     parser.process(application);
+    bool portValid = false;
+    const auto port = parser.value(portOption).toUShort(&portValid);
+    if (!portValid) {
+        std::fputs("stand-in: --port takes a number from 0 to 65535\n", stderr);
+        return 2;
+    }
     quitOnSignals(application);
 
-    dravik::standin::StandInService service;
-    const QJsonObject info{
+    dravik::standin::StandInService service(port);
+    QJsonObject info{
         {"address", service.address()},
         {"ca_file", service.server().caFile()},
-        {"sign_in", seed(service.domain())},
     };
+    dravik::standin::DemoOrganization demo;
+    if (parser.isSet(demoOption)) {
+        demo = dravik::standin::seedDemoOrganization(service.domain());
+        info.insert("accounts", accountsOf(demo));
+        info.insert("session", sessionOf(service, demo));
+    } else {
+        info.insert("sign_in", seed(service.domain()));
+    }
     const auto line = QJsonDocument(info).toJson(QJsonDocument::Compact) + '\n';
     std::fputs(line.constData(), stdout);
     std::fflush(stdout);

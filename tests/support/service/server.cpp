@@ -39,6 +39,16 @@ std::optional<QHash<QString, QString>> match(const QStringList &pattern, const Q
     return params;
 }
 
+// A handler that fails answers as a failing service would, instead of ending the test program.
+HttpResponse handle(const auto &route, const HttpRequest &request)
+{
+    try {
+        return route.handler(request);
+    } catch (const std::exception &error) {
+        return HttpResponse::error(500, "internal", QString::fromUtf8(error.what()));
+    }
+}
+
 bool isUpgrade(const HttpRequest &request)
 {
     return request.header("upgrade").value_or(QByteArray()).toLower() == "websocket";
@@ -116,6 +126,9 @@ public:
         m_socket->disconnectFromHost();
     }
 
+    // Reads nothing more until it is handed over or closed.
+    void hold() { m_busy = true; }
+
     void later(Duration delay, std::function<void()> action) { m_timer.start(delay, std::move(action)); }
 
     // Hands the socket to the WebSocket server, which then owns it.
@@ -137,7 +150,8 @@ private:
             return;
         const auto result = m_parser.feed(m_socket->readAll());
         if (result == RequestParser::Result::Malformed) {
-            m_socket->write(serialise(HttpResponse::error(400, "bad_request", "Malformed request"), true, 1 << 20));
+            const auto refusal = HttpResponse::error(400, "bad_request", "Malformed request");
+            m_socket->write(serialise(refusal, true, refusal.body.size()));
             drop();
         } else if (result == RequestParser::Result::Complete) {
             m_busy = true;
@@ -169,7 +183,7 @@ private:
     bool m_busy = false;
 };
 
-Server::Server(QObject *parent)
+Server::Server(quint16 port, QObject *parent)
     : QObject(parent)
     , m_server(std::make_unique<QSslServer>())
     , m_sockets(std::make_unique<QWebSocketServer>("stand-in", QWebSocketServer::NonSecureMode))
@@ -192,8 +206,8 @@ Server::Server(QObject *parent)
             accept(static_cast<QSslSocket *>(socket));
     });
     connect(m_sockets.get(), &QWebSocketServer::newConnection, this, &Server::socketAccepted);
-    if (!m_server->listen(QHostAddress::LocalHost))
-        qFatal("the stand-in cannot listen on the loopback address");
+    if (!m_server->listen(QHostAddress::LocalHost, port))
+        qFatal("the stand-in cannot listen on the loopback address at port %u", unsigned(port));
 }
 
 Server::~Server()
@@ -363,7 +377,7 @@ HttpResponse Server::dispatch(HttpRequest &request)
             pathKnown = true;
             if (route.method == wanted || route.method == "*") {
                 request.params = *params;
-                return route.handler(request);
+                return handle(route, request);
             }
         }
     }
@@ -382,17 +396,32 @@ bool Server::upgrade(Connection *connection, const HttpRequest &request)
         upgrade.params = *params;
         m_log.append(upgrade);
         emit requestReceived(upgrade);
-        if (const auto refusal = route.check ? route.check(upgrade) : std::nullopt) {
-            connection->socket()->skip(connection->socket()->bytesAvailable());
-            connection->socket()->write(serialise(*refusal, true, refusal->body.size()));
+        const std::optional<Fault> fault = takeFault(upgrade);
+        if (!fault) {
+            admit(connection, route, upgrade);
+        } else if (fault->kind == Fault::Kind::Stall) {
+            connection->hold();
+        } else if (fault->kind == Fault::Kind::Delay) {
+            connection->hold();
+            connection->later(fault->delay, [this, connection, route, upgrade] { admit(connection, route, upgrade); });
+        } else {
             connection->drop();
-            return true;
         }
-        m_pendingUpgrades.append({route.pattern, upgrade});
-        m_sockets->handleConnection(connection->release());
         return true;
     }
     return false;
+}
+
+void Server::admit(Connection *connection, const SocketRoute &route, const HttpRequest &upgrade)
+{
+    if (const auto refusal = route.check ? route.check(upgrade) : std::nullopt) {
+        connection->socket()->skip(connection->socket()->bytesAvailable());
+        connection->socket()->write(serialise(*refusal, true, refusal->body.size()));
+        connection->drop();
+        return;
+    }
+    m_pendingUpgrades.append({route.pattern, upgrade});
+    m_sockets->handleConnection(connection->release());
 }
 
 void Server::socketAccepted()

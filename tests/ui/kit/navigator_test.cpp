@@ -8,6 +8,7 @@
 #include "ui/kit/menu.h"
 #include "ui/kit/sheet.h"
 #include "ui/kit/text_field.h"
+#include "ui/kit/tile_list.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -39,6 +40,61 @@ TEST_F(NavigatorTest, ConfirmEndsWithWhatTheUserChose)
     QTest::mouseClick(layer, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_FALSE(wait(outside));
     EXPECT_EQ(m_navigator->entries(), QList<Entry *>{m_root});
+}
+
+class Deleter : public QObject {
+public:
+    Completer<> done;
+    int runs = 0;
+
+    Task<> remove()
+    {
+        ++runs;
+        co_await done.task();
+    }
+};
+
+TEST_F(NavigatorTest, AConfirmationWithAnActionStaysOpenUntilTheActionSucceeds)
+{
+    Deleter deleter;
+    const auto removed =
+        confirm(*m_root, "删除成员", "删除后无法恢复。",
+                {.confirmLabel = "删除", .destructive = true, .closesOnClickOutside = false, .action = [&deleter] {
+                     return deleter.remove();
+                 }});
+    auto *accept = find<Button>("dialog-confirm");
+    auto *cancel = find<Button>("dialog-cancel");
+    QWidget *layer = find("confirm-dialog")->parentWidget();
+    QTest::mouseClick(layer, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    settle();
+    EXPECT_FALSE(removed.done());
+
+    click(accept);
+    EXPECT_EQ(deleter.runs, 1);
+    EXPECT_TRUE(accept->isBusy());
+    EXPECT_FALSE(cancel->isEnabled());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(removed.done());
+
+    deleter.done.fail(ApiException(403, "forbidden", "没有权限"));
+    settle();
+    EXPECT_FALSE(removed.done());
+    EXPECT_EQ(find<Label>("dialog-error")->text(), "没有权限");
+    EXPECT_TRUE(cancel->isEnabled());
+    EXPECT_FALSE(accept->isBusy());
+
+    deleter.done = {};
+    click(accept);
+    deleter.done.complete();
+    EXPECT_TRUE(wait(removed));
+    EXPECT_EQ(deleter.runs, 2);
+
+    // Cancelled, it runs nothing.
+    const auto kept =
+        confirm(*m_root, "删除成员", "删除后无法恢复。", {.action = [&deleter] { return deleter.remove(); }});
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(wait(kept));
+    EXPECT_EQ(deleter.runs, 2);
 }
 
 TEST_F(NavigatorTest, AskTextGivesTheTrimmedTextAndEnterConfirmsNothing)
@@ -138,6 +194,17 @@ TEST_F(NavigatorTest, PagesArePushedReplacedAndLeftByEscapeOrBack)
     click(details->findChild<QWidget *>("page-back"));
     EXPECT_FALSE(wait(shown).isValid());
 
+    // A page opens with the focus in its body, not on its back button; Escape leaves it from a list too.
+    auto *withList = new Page("成员");
+    auto *list = new TileList;
+    withList->setBody(list);
+    const auto listed = m_navigator->push(withList);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    press(Qt::Key_Return);
+    EXPECT_FALSE(listed.done());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(wait(listed).isValid());
+
     // A page ends with a result; the first page stays, Escape or not.
     const auto member = m_navigator->push(new Page("成员详情"));
     EXPECT_TRUE(m_navigator->pop(true));
@@ -183,7 +250,7 @@ TEST_F(NavigatorTest, AMenuIsChosenByKeyboardOrPointerAndClosedByAClickOutside)
     const QPoint at = m_root->mapToGlobal(QPoint(100, 100));
 
     const auto byKeys = openMenu(*m_root, at, items);
-    press(Qt::Key_Down);
+    press(Qt::Key_Tab);
     press(Qt::Key_Down); // past the disabled entry
     press(Qt::Key_Return);
     EXPECT_EQ(wait(byKeys), std::optional<QString>("hide"));
