@@ -22,12 +22,11 @@ public:
     {
         QObject::connect(m_socket.get(), &WebSocket::opened, [this] { m_open = true; });
         QObject::connect(m_socket.get(), &WebSocket::textReceived, [this](const QString &text) {
-            const auto parsed = json::tryParseObject(text.toUtf8());
-            if (!parsed)
+            const auto request = json::tryParseObject(text.toUtf8());
+            if (!request)
                 return;
-            const auto request = *parsed;
-            requests.append(request);
-            if (const auto reply = answer ? answer(request) : std::nullopt)
+            requests.append(*request);
+            if (const auto reply = answer ? answer(*request) : std::nullopt)
                 m_socket->sendText(QString::fromUtf8(json::write(*reply)));
         });
         m_socket->open({.url = api.socketUri(ApiPath("history/ws")),
