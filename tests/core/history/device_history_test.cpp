@@ -416,11 +416,16 @@ TEST_F(DeviceHistoryLink, ListsTheUsersOtherOnlineDevices)
     auto &link = connect(desktop);
     EXPECT_TRUE(wait(link.peers()).isEmpty());
 
+    auto &laptop = addDevice();
+    connect(laptop);
     connect(phone);
     const auto peers = wait(link.peers());
-    ASSERT_EQ(peers.size(), 1);
+    ASSERT_EQ(peers.size(), 2);
+    // In the order the devices became known; one that never named itself has no name.
     EXPECT_EQ(peers[0].deviceId(), idOf(phone));
     EXPECT_EQ(peers[0].name(), "手机");
+    EXPECT_EQ(peers[1].deviceId(), idOf(laptop));
+    EXPECT_EQ(peers[1].name(), std::nullopt);
 }
 
 } // namespace
