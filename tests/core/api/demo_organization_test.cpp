@@ -110,7 +110,10 @@ TEST_F(DemoOrganizationTest, ItsAccountsSignInToBothOrganizationsWithFreshPasswo
     ASSERT_EQ(switched.status, 200);
     EXPECT_FALSE(items("/conversations", switched.body.value("token").toString()).isEmpty());
 
-    // Nobody else has a password to guess, and another start makes new ones.
+    // Nobody has a password to guess: one given none cannot sign in with an empty one, and another start makes new
+    // passwords.
+    domain.directory().addMember({.organizationId = demo.organizationId, .username = "guest"});
+    EXPECT_EQ(signIn(admin.slug, "guest", "").status, 401);
     EXPECT_EQ(signIn(admin.slug, "zhou.mingyuan", "").status, 401);
     ServiceDomain other;
     EXPECT_NE(seedDemoOrganization(other).accounts.first().password, admin.password);
