@@ -22,12 +22,11 @@ public:
     {
         QObject::connect(m_socket.get(), &WebSocket::opened, [this] { m_open = true; });
         QObject::connect(m_socket.get(), &WebSocket::textReceived, [this](const QString &text) {
-            const auto parsed = json::tryParseObject(text.toUtf8());
-            if (!parsed)
+            const auto request = json::tryParseObject(text.toUtf8());
+            if (!request)
                 return;
-            const auto request = *parsed;
-            requests.append(request);
-            if (const auto reply = answer ? answer(request) : std::nullopt)
+            requests.append(*request);
+            if (const auto reply = answer ? answer(*request) : std::nullopt)
                 m_socket->sendText(QString::fromUtf8(json::write(*reply)));
         });
         m_socket->open({.url = api.socketUri(ApiPath("history/ws")),
@@ -417,11 +416,16 @@ TEST_F(DeviceHistoryLink, ListsTheUsersOtherOnlineDevices)
     auto &link = connect(desktop);
     EXPECT_TRUE(wait(link.peers()).isEmpty());
 
+    auto &laptop = addDevice();
+    connect(laptop);
     connect(phone);
     const auto peers = wait(link.peers());
-    ASSERT_EQ(peers.size(), 1);
+    ASSERT_EQ(peers.size(), 2);
+    // In the order the devices became known; one that never named itself has no name.
     EXPECT_EQ(peers[0].deviceId(), idOf(phone));
     EXPECT_EQ(peers[0].name(), "手机");
+    EXPECT_EQ(peers[1].deviceId(), idOf(laptop));
+    EXPECT_EQ(peers[1].name(), std::nullopt);
 }
 
 } // namespace

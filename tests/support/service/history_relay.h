@@ -44,12 +44,14 @@ private:
 
     void attach(QWebSocket *socket, const QString &token);
     void relay(QWebSocket *from, const QString &token, const QString &text);
-    QJsonObject devicesOf(const QString &token) const;
+    QJsonObject devicesOf(const QString &callerToken) const;
     QJsonObject description(const DomainCall &call) const;
 
     DomainRoutes::Authenticator m_authenticate;
     // By token.
     QHash<QString, Device> m_devices;
+    // The tokens in the order their devices became known, which is the order they are listed in.
+    QStringList m_order;
     // The requester of each request that went to a device, by request id.
     QHash<QString, QPointer<QWebSocket>> m_requesters;
     QHash<QString, QJsonObject> m_descriptions;
