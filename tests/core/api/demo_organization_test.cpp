@@ -211,6 +211,30 @@ TEST_F(DemoOrganizationTest, EveryAgentAnswersAMomentLaterWithVariedReplies)
     }
 }
 
+TEST_F(DemoOrganizationTest, AnAgentThatQuotesTheQuestionNeverRepeatsASecret)
+{
+    // More than any agent has answers, so that each of them gives every answer it has.
+    constexpr int kQuestions = 6;
+    const QString secret = "口令 Z9-hunter-42";
+    for (const auto &agentId : demo.agentIds) {
+        const auto personId = domain.directory().member(agentId).value("manager_id").toString();
+        const auto direct =
+            domain.conversations().open(personId, "direct", {agentId}, std::nullopt, false).value("id").toString();
+        const auto cursor = domain.events().head(personId);
+        for (int question = 0; question < kQuestions; ++question) {
+            domain.conversations().post(direct, personId, "secret", {{"text", secret}});
+            clock.advance(AgentReplies::kThinkingTime);
+            settle();
+        }
+        const auto messages = messagesSince(personId, cursor);
+        ASSERT_EQ(messages.size(), 2 * kQuestions);
+        for (const auto &message : messages) {
+            if (message.value("sender_id") == agentId)
+                EXPECT_FALSE(message.value("body").toObject().value("text").toString().contains("hunter"));
+        }
+    }
+}
+
 TEST_F(DemoOrganizationTest, InAGroupAnAgentAnswersOnlyWhenNamed)
 {
     QString groupId;

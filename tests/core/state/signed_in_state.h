@@ -4,8 +4,6 @@
 
 #include "session_fixture.h"
 
-#include <memory>
-
 namespace dravik::test {
 
 class SignedInStateTest : public SessionFixture {
@@ -25,7 +23,7 @@ protected:
     QList<standin::HttpRequest> logged(const QByteArray &method, const QByteArray &path);
 
 private:
-    std::unique_ptr<AppState> m_state;
+    StatePointer m_state{nullptr, Quieting{this}};
 };
 
 } // namespace dravik::test

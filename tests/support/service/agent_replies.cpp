@@ -9,14 +9,20 @@ namespace {
 // How much of the question an answer quotes, in characters.
 constexpr qsizetype kQuotedLength = 16;
 
+// What stands for a message that may not be repeated: a secret, or one that is no text at all.
+const QString kUnquotable = "这条消息";
+
 QString messageText(const QJsonObject &message)
 {
     return message.value("body").toObject().value("text").toString();
 }
 
-QString quoted(const QString &question)
+QString quoted(const QJsonObject &message)
 {
-    const auto line = question.simplified();
+    const auto kind = message.value("kind").toString();
+    if (kind != "text" && kind != "markdown")
+        return kUnquotable;
+    const auto line = messageText(message).simplified();
     if (line.size() <= kQuotedLength)
         return line;
     return line.left(kQuotedLength) + "…";
@@ -79,7 +85,7 @@ QJsonObject AgentReplies::nextAnswer(const QString &agentId, const QJsonObject &
     const auto &answers = m_answers[agentId];
     const auto &chosen = answers[m_given[agentId]++ % answers.size()];
     auto text = chosen.text;
-    text.replace("{question}", quoted(messageText(message)));
+    text.replace("{question}", quoted(message));
     return {{"kind", chosen.kind}, {"body", QJsonObject{{"text", text}}}};
 }
 

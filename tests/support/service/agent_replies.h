@@ -15,7 +15,7 @@ namespace dravik::standin {
 struct AgentAnswer {
     // "text" or "markdown".
     QString kind;
-    // "{question}" stands for the start of what the agent was asked.
+    // "{question}" stands for the start of what the agent was asked; a secret is never repeated.
     QString text;
 };
 

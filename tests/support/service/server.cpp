@@ -126,6 +126,9 @@ public:
         m_socket->disconnectFromHost();
     }
 
+    // Reads nothing more until it is handed over or closed.
+    void hold() { m_busy = true; }
+
     void later(Duration delay, std::function<void()> action) { m_timer.start(delay, std::move(action)); }
 
     // Hands the socket to the WebSocket server, which then owns it.
@@ -393,17 +396,32 @@ bool Server::upgrade(Connection *connection, const HttpRequest &request)
         upgrade.params = *params;
         m_log.append(upgrade);
         emit requestReceived(upgrade);
-        if (const auto refusal = route.check ? route.check(upgrade) : std::nullopt) {
-            connection->socket()->skip(connection->socket()->bytesAvailable());
-            connection->socket()->write(serialise(*refusal, true, refusal->body.size()));
+        const std::optional<Fault> fault = takeFault(upgrade);
+        if (!fault) {
+            admit(connection, route, upgrade);
+        } else if (fault->kind == Fault::Kind::Stall) {
+            connection->hold();
+        } else if (fault->kind == Fault::Kind::Delay) {
+            connection->hold();
+            connection->later(fault->delay, [this, connection, route, upgrade] { admit(connection, route, upgrade); });
+        } else {
             connection->drop();
-            return true;
         }
-        m_pendingUpgrades.append({route.pattern, upgrade});
-        m_sockets->handleConnection(connection->release());
         return true;
     }
     return false;
+}
+
+void Server::admit(Connection *connection, const SocketRoute &route, const HttpRequest &upgrade)
+{
+    if (const auto refusal = route.check ? route.check(upgrade) : std::nullopt) {
+        connection->socket()->skip(connection->socket()->bytesAvailable());
+        connection->socket()->write(serialise(*refusal, true, refusal->body.size()));
+        connection->drop();
+        return;
+    }
+    m_pendingUpgrades.append({route.pattern, upgrade});
+    m_sockets->handleConnection(connection->release());
 }
 
 void Server::socketAccepted()
