@@ -127,6 +127,11 @@ HomePage::HomePage(AppState &state, AvatarCache &cache, WindowCloseController *w
     m_chatPane->setObjectName("home-chat-pane");
     m_chatPlaceholder->setObjectName("home-chat-placeholder");
     m_listPane->setObjectName("home-list-pane");
+    // The lists stand on white, beside the chat's calmer background.
+    QPalette surface = m_listPane->palette();
+    surface.setColor(QPalette::Window, theme::kSurface);
+    m_listPane->setPalette(surface);
+    m_listPane->setAutoFillBackground(true);
 
     const std::optional<MemberRecord> user = state.user();
     m_rail->setHeader(new PersonAvatar(state, cache, user, {.size = kRailAvatarSize}));
@@ -149,6 +154,7 @@ HomePage::HomePage(AppState &state, AvatarCache &cache, WindowCloseController *w
     listColumn->setSpacing(0);
     listColumn->addWidget(m_header);
     listColumn->addWidget(m_syncBanner);
+    listColumn->addSpacing(theme::kGap);
     listColumn->addWidget(m_tabs, 1);
 
     auto *chatColumn = new QVBoxLayout(m_chatPane);

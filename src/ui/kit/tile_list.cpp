@@ -22,6 +22,8 @@ constexpr int kSwipeIconSize = 22;
 constexpr int kTextGap = 3;
 constexpr int kCheckBoxSize = 18;
 constexpr int kTagPadding = 5;
+// Above and below the texts of a row of several lines.
+constexpr int kLinesPadding = 12;
 
 class TileDelegate : public QStyledItemDelegate {
 public:
@@ -31,11 +33,14 @@ public:
     {
     }
 
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
-        const int extraLines = std::max(0, m_list.subtitleLines() - 1);
         const int height = m_list.isDense() ? kDenseHeight : theme::kTileHeight;
-        return {0, height + extraLines * (m_captionMetrics.height() + kTextGap)};
+        if (m_list.subtitleLines() <= 1)
+            return {0, height};
+        const auto shown = static_cast<int>(subtitleLines(index).size());
+        const int lines = shown * (m_captionMetrics.height() + kTextGap);
+        return {0, std::max(height, m_titleMetrics.height() + lines + 2 * kLinesPadding)};
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -263,6 +268,8 @@ void TileList::setDense(bool dense)
 void TileList::setSubtitleLines(int lines)
 {
     m_subtitleLines = std::max(1, lines);
+    // Rows of several lines are as tall as their own lines need.
+    setUniformItemSizes(m_subtitleLines == 1);
     scheduleDelayedItemsLayout();
 }
 

@@ -46,7 +46,7 @@ public:
     const LeadingPainter &leadingPainter() const { return m_leadingPainter; }
     void setDense(bool dense);
     bool isDense() const { return m_dense; }
-    // Rows are as tall as this many subtitle lines need; a subtitle holds its lines separated by "\n".
+    // A subtitle holds up to this many lines, separated by "\n"; each row is then as tall as its own lines need.
     void setSubtitleLines(int lines);
     int subtitleLines() const { return m_subtitleLines; }
 
