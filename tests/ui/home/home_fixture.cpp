@@ -38,6 +38,11 @@ HomeFixture::~HomeFixture()
 void HomeFixture::openHome(int width)
 {
     signIn();
+    showHome(width);
+}
+
+void HomeFixture::showHome(int width)
+{
     m_window = std::make_unique<QWidget>();
     auto *layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);

@@ -20,6 +20,8 @@ protected:
 
     // Signs in and opens the home screen at the width.
     void openHome(int width = 1200);
+    // Opens the home screen of the user signed in now.
+    void showHome(int width = 1200);
     void setWidth(int width);
 
     template <class T = QWidget>
