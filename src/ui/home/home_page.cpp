@@ -58,6 +58,7 @@ constexpr std::array<TabSpec, HomePage::kTabCount> kTabs{{
 }};
 
 constexpr int kConversationsTab = 0;
+constexpr int kContactsTab = 1;
 constexpr int kProfileTab = 5;
 constexpr int kRailAvatarSize = 40;
 constexpr auto kSyncWarning = "连接恢复中，消息会自动补齐";
@@ -228,8 +229,12 @@ void HomePage::updateNow()
                                  m_state.switchingOrganization());
     m_syncBanner->setVisible(!m_state.syncConnected());
     const QString selectedId = m_selectedConversation ? m_selectedConversation->id() : QString();
-    m_conversations->update(m_searchQuery, selectedId, m_wideLayout);
-    m_contacts->update(m_searchQuery, m_departmentFilter);
+    // Only the list that shows is read again: with thousands of rows each costs a little. The other one is read
+    // when its tab is chosen.
+    if (m_tabIndex == kConversationsTab)
+        m_conversations->update(m_searchQuery, selectedId, m_wideLayout);
+    else if (m_tabIndex == kContactsTab)
+        m_contacts->update(m_searchQuery, m_departmentFilter);
     updateNavigation();
     updateChatPane();
 }
