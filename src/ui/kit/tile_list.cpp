@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace dravik {
 
@@ -326,7 +327,23 @@ bool TileList::viewportEvent(QEvent *event)
 {
     if (m_swipeConfirmation && trackSwipe(event))
         return true;
+    if (event->type() == QEvent::ToolTip) {
+        showActionTip(static_cast<QHelpEvent *>(event));
+        return true;
+    }
     return QListView::viewportEvent(event);
+}
+
+// A row's tooltip belongs to its trailing action button and shows only over it.
+void TileList::showActionTip(const QHelpEvent *event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    const QString tip = index.data(Qt::ToolTipRole).toString();
+    if (tip.isEmpty() || !trailingActionRect(index).contains(event->pos())) {
+        QToolTip::hideText();
+        return;
+    }
+    theme::showToolTip(event->globalPos(), tip, viewport());
 }
 
 bool TileList::trackSwipe(QEvent *event)

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QHelpEvent;
+
 namespace dravik {
 
 class LongPress;
@@ -92,6 +94,7 @@ private:
     int m_swipeOffset = 0;
 
     bool trackSwipe(QEvent *event);
+    void showActionTip(const QHelpEvent *event);
     void setSwipe(const QPersistentModelIndex &row, int offset);
     Task<> askSwipe(QPersistentModelIndex row);
 };

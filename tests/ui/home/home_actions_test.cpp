@@ -151,6 +151,37 @@ TEST_F(HomeActionsTest, AMemberTapLeadsToADirectConversation)
     EXPECT_EQ(server().logged("POST", "/v1/conversations").size(), 1);
 }
 
+TEST_F(HomeActionsTest, ANamedSessionMayBeUnnamedButAGroupMayNot)
+{
+    openHome();
+    auto session = home().newSession(*state().member(m_bobId));
+    settle();
+    ASSERT_NE(topDialog(), nullptr);
+    click(find<Button>("dialog-confirm"));
+    wait(session);
+    const auto sessions = server().logged("POST", "/v1/conversations");
+    ASSERT_EQ(sessions.size(), 1);
+    const QJsonObject body = QJsonDocument::fromJson(sessions.first().body).object();
+    EXPECT_TRUE(body.value("new_session").toBool());
+    EXPECT_FALSE(body.contains("title"));
+    ASSERT_TRUE(home().selectedConversation().has_value());
+    // A further session beside the direct conversation, opened in place.
+    EXPECT_NE(home().selectedConversation()->id(), m_directId);
+
+    auto group = home().group();
+    settle();
+    auto *members = topDialog();
+    ASSERT_NE(members, nullptr);
+    auto &list = *members->findChild<TileList *>();
+    clickAt(list.viewport(), list.visualRect(list.model()->index(0, 0)).center());
+    click(find<Button>("group-next"));
+    ASSERT_NE(topDialog(), nullptr);
+    EXPECT_EQ(topDialog()->title(), "群聊名称");
+    click(find<Button>("dialog-confirm"));
+    wait(group);
+    EXPECT_EQ(server().logged("POST", "/v1/conversations").size(), 1);
+}
+
 TEST_F(HomeActionsTest, ANotificationOpensAboveAnotherPageOrInPlace)
 {
     openHome();

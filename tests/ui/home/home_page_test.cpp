@@ -149,6 +149,13 @@ TEST_F(HomePageTest, SearchIgnoresCaseAndIsClearedWithItsField)
     type("WEEKLY");
     EXPECT_EQ(home().searchQuery(), "weekly");
     EXPECT_EQ(titles(list.model()), QStringList{"Weekly Sync"});
+    EXPECT_FALSE(list.showsEmptyState());
+    type("X");
+    EXPECT_EQ(list.model().rowCount(), 0);
+    EXPECT_TRUE(list.showsEmptyState());
+    QTest::keyClick(list.search().input(), Qt::Key_Backspace);
+    settle();
+    EXPECT_FALSE(list.showsEmptyState());
 
     // Opening a conversation in the wide layout clears the query, and with it the field.
     clickRow("Weekly Sync");
