@@ -367,7 +367,7 @@ Task<> HomePage::openNotification(ConversationRecord conversation)
     if (!m_state.callTracker().takeNotificationConversation(id))
         co_return;
     Navigator *navigator = Navigator::of(this);
-    if (navigator && navigator->topPage() != this) {
+    if (navigator && navigator->topPage() != ownPage(*navigator)) {
         co_await settled(navigator->push(new ChatPage(m_state, conversation)));
         co_return;
     }
@@ -392,6 +392,19 @@ Task<> HomePage::openCall(CallRecord call)
     m_openCallId = id;
     co_await settled(navigator->push(new CallPage(m_state, call)));
     m_openCallId.clear();
+}
+
+// The navigator's page that shows this screen: itself, or the root page whose body it is.
+const Entry *HomePage::ownPage(const Navigator &navigator) const
+{
+    const QList<Entry *> entries = navigator.entries();
+    for (const QWidget *widget = this; widget; widget = widget->parentWidget()) {
+        for (const Entry *entry : entries) {
+            if (entry == widget)
+                return entry;
+        }
+    }
+    return nullptr;
 }
 
 void HomePage::onCallEvent(const CallRecord &call)

@@ -71,7 +71,7 @@ void Page::setBody(QWidget *body)
     if (m_body) {
         m_column->removeWidget(m_body);
         m_body->deleteLater();
-    } else {
+    } else if (!std::exchange(m_bodyPlaced, true)) {
         delete m_column->takeAt(m_column->count() - 1); // the stretch that held the place
     }
     m_body = body;

@@ -190,7 +190,7 @@ TEST_F(HomeActionsTest, ANotificationOpensAboveAnotherPageOrInPlace)
     settle();
     ASSERT_TRUE(home().selectedConversation().has_value());
     EXPECT_EQ(home().selectedConversation()->id(), m_groupId);
-    EXPECT_EQ(navigator().topPage(), &home());
+    EXPECT_EQ(navigator().topPage(), &rootPage());
 
     // With a page above it, the chat opens above that page.
     navigator().push(new Page("设置"));
@@ -209,7 +209,7 @@ TEST_F(HomeActionsTest, ANotificationOpensAboveAnotherPageOrInPlace)
     wait(state().conversationOperations().hideConversation(m_directId));
     wait(settled(state().callTracker().openNotificationConversation(m_directId)));
     settle();
-    EXPECT_EQ(navigator().topPage(), &home());
+    EXPECT_EQ(navigator().topPage(), &rootPage());
     EXPECT_EQ(home().selectedConversation()->id(), m_groupId);
 }
 

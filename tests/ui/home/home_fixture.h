@@ -6,6 +6,7 @@
 #include "../common/avatar_fixture.h"
 #include "ui/home/home_page.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/page.h"
 
 #include <QWidget>
 
@@ -37,6 +38,8 @@ protected:
     static QStringList titles(const QAbstractItemModel &model);
 
     HomePage &home() const { return *m_home; }
+    // The navigator's first page, whose body the home screen is, as the root screen shows it.
+    Page &rootPage() const { return *m_root; }
     Navigator &navigator() const { return *m_navigator; }
 
     QString m_salesId;
@@ -46,6 +49,7 @@ protected:
 
     std::unique_ptr<QWidget> m_window;
     Navigator *m_navigator = nullptr;
+    Page *m_root = nullptr;
     QPointer<HomePage> m_home;
 };
 

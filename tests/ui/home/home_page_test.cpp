@@ -360,7 +360,7 @@ TEST_F(HomePageTest, OpensARingingCallForTheUserOnce)
     emit state().callTracker().callEvent(ringing("other", m_bobId, 30));
     emit state().callTracker().callEvent(ringing("late", m_aliceId, -1));
     settle();
-    EXPECT_EQ(navigator().topPage(), &home());
+    EXPECT_EQ(navigator().topPage(), &rootPage());
 
     emit state().callTracker().callEvent(ringing("first", m_aliceId, 30));
     settle();
@@ -373,7 +373,7 @@ TEST_F(HomePageTest, OpensARingingCallForTheUserOnce)
     navigator().pop();
     settle();
     EXPECT_EQ(home().openCallId(), "");
-    EXPECT_EQ(navigator().topPage(), &home());
+    EXPECT_EQ(navigator().topPage(), &rootPage());
 }
 
 } // namespace
