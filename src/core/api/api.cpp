@@ -35,8 +35,8 @@ QString failureText(int status)
     return QString("请求失败（%1）").arg(status);
 }
 
-// Naming any authority stops Qt from finding the system's by itself, so they are read, once: that takes a tenth of
-// a second, and every sign-in makes an Api.
+// Naming any authority stops Qt from finding the system's by itself, so then they are read, once: that takes a
+// tenth of a second, and every sign-in makes an Api.
 const QList<QSslCertificate> &systemAuthorities()
 {
     static const QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
@@ -46,13 +46,14 @@ const QList<QSslCertificate> &systemAuthorities()
 QSslConfiguration trustedConfiguration()
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    QList<QSslCertificate> authorities = systemAuthorities();
-    const QString extra = qEnvironmentVariable("SSL_CERT_FILE");
-    if (!extra.isEmpty())
-        authorities += QSslCertificate::fromPath(extra, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
-    configuration.setCaCertificates(authorities);
     configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
     configuration.setProtocol(QSsl::TlsV1_2OrLater);
+    const QString extra = qEnvironmentVariable("SSL_CERT_FILE");
+    if (!extra.isEmpty()) {
+        configuration.setCaCertificates(
+            systemAuthorities() +
+            QSslCertificate::fromPath(extra, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString));
+    }
     return configuration;
 }
 

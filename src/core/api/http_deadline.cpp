@@ -66,6 +66,8 @@ void HttpDeadline::watch(QNetworkReply *reply)
 
 Task<> HttpDeadline::consume(QNetworkReply *reply, ChunkHandler handler)
 {
+    // The reply's manager may go first, taking the reply with it.
+    const QPointer<QNetworkReply> live(reply);
     const Completer<> ended;
     std::exception_ptr failure;
     Timer idle;
@@ -75,16 +77,17 @@ Task<> HttpDeadline::consume(QNetworkReply *reply, ChunkHandler handler)
         if (!failure)
             failure = std::move(error);
         ended.complete();
-        reply->abort();
+        if (live)
+            live->abort();
     };
     const auto restartIdle = [&] {
         if (m_idleBody == IdleBody::Limited)
             idle.start(m_idleTimeout, [&] { fail(std::make_exception_ptr(TimeoutError(kIdleBodyText))); });
     };
     const auto readChunk = [&] {
-        if (failure || !reply->isOpen())
+        if (failure || !live || !live->isOpen())
             return;
-        const QByteArray chunk = reply->readAll();
+        const QByteArray chunk = live->readAll();
         if (chunk.isEmpty())
             return;
         restartIdle();
@@ -98,6 +101,7 @@ Task<> HttpDeadline::consume(QNetworkReply *reply, ChunkHandler handler)
 
     connect(reply, &QIODevice::readyRead, &listener, readChunk);
     connect(reply, &QNetworkReply::finished, &listener, [&] { ended.complete(); });
+    connect(reply, &QObject::destroyed, &listener, [&] { ended.complete(); });
     m_cancelHook = [&] { ended.complete(); };
     const auto leave = finally(this, [this] { m_cancelHook = nullptr; });
 
@@ -114,6 +118,8 @@ Task<> HttpDeadline::consume(QNetworkReply *reply, ChunkHandler handler)
         std::rethrow_exception(failure);
     }
     check();
+    if (!live)
+        throw Cancelled("请求已中止");
 }
 
 Task<QNetworkReply *> HttpDeadline::sendDownload(QNetworkAccessManager *client, QNetworkRequest request,
@@ -124,6 +130,7 @@ Task<QNetworkReply *> HttpDeadline::sendDownload(QNetworkAccessManager *client, 
     request.setRawHeader("Accept-Encoding", "identity");
     // A custom "HEAD" never finishes: it has a call of its own.
     auto *reply = method == "HEAD" ? client->head(request) : client->get(request);
+    const QPointer<QNetworkReply> live(reply);
     reply->setReadBufferSize(kDownloadReadBufferBytes);
     watch(reply);
     const Completer<> head;
@@ -131,6 +138,7 @@ Task<QNetworkReply *> HttpDeadline::sendDownload(QNetworkAccessManager *client, 
     const QObject listener;
     connect(reply, &QNetworkReply::metaDataChanged, &listener, [&] { head.complete(); });
     connect(reply, &QNetworkReply::finished, &listener, [&] { head.complete(); });
+    connect(reply, &QObject::destroyed, &listener, [&] { head.complete(); });
     limit.start(m_idleTimeout, [&, self = QPointer(this)] {
         if (self)
             cancel(TimeoutError(kHeadTimeoutText));
@@ -138,9 +146,11 @@ Task<QNetworkReply *> HttpDeadline::sendDownload(QNetworkAccessManager *client, 
     });
     co_await head.task();
     // A reason given to cancel, such as the user's, is reported in place of the transport's error.
-    if (m_cancelled) {
-        reply->deleteLater();
+    if (m_cancelled || !live) {
+        if (live)
+            live->deleteLater();
         check();
+        throw Cancelled("请求已中止");
     }
     co_return reply;
 }

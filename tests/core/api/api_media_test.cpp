@@ -54,6 +54,21 @@ TEST_F(ApiMedia, AnUploadWhoseAnswerIsLostIsNotSentAgain)
     EXPECT_EQ(server.log().size(), 1);
 }
 
+TEST_F(ApiMedia, AnUploadMayTakeTwoHoursButNoLonger)
+{
+    answer("/v1/files", HttpResponse::json({{"id", "f1"}}));
+    server.faultRoute("POST", "/v1/files", Fault::stall());
+
+    const auto upload = api->upload(makeFile("a.bin", "abc"), "c1");
+    waitUntil([&] { return server.log().size() == 1; });
+    clock.advance(Api::kStandardLimit);
+    clock.advance(Api::kUploadLimit - Api::kStandardLimit - 1ms);
+    settle();
+    EXPECT_FALSE(upload.done());
+    clock.advance(1ms);
+    EXPECT_EQ(failure<TimeoutError>(upload).message(), "请求超时，请稍后重试");
+}
+
 TEST_F(ApiMedia, AnUploadOfAMissingFileFailsBeforeAnythingIsSent)
 {
     failure<FileError>(api->upload(makeFile("a.bin", "") + ".gone", "c1"));

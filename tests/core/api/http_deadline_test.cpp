@@ -102,5 +102,18 @@ TEST_F(HttpDeadlineTransfer, AFailingChunkHandlerEndsTheReadingWithItsError)
     EXPECT_FALSE(deadline->isCancelled());
 }
 
+TEST_F(HttpDeadlineTransfer, AReadingWhoseClientIsGoneEndsAsCancelled)
+{
+    server.faultRoute("*", "/v1/files/{id}/content", Fault::stallBody());
+    const auto deadline = std::make_shared<HttpDeadline>(Api::kDownloadIdleLimit, HttpDeadline::IdleBody::Limited);
+    auto edge = std::make_unique<QNetworkAccessManager>();
+
+    QNetworkReply *reply = wait(deadline->sendDownload(edge.get(), download()));
+    const auto reading = deadline->consume(reply, [](const QByteArray &) {});
+    edge.reset();
+    failure<Cancelled>(reading);
+    clock.advance(Api::kDownloadIdleLimit);
+}
+
 } // namespace
 } // namespace dravik::test

@@ -61,6 +61,10 @@ TEST_F(StandInServer, RoutesByMethodAndPatternAndIsStrictAboutTheRest)
     EXPECT_EQ(unknown, 404);
     EXPECT_EQ(error, R"({"error":{"code":"not_found","message":"Not found"}})");
     EXPECT_EQ(finish(client.deleteResource(request("/v1/things/x"))).first, 405);
+
+    server.route("GET", "/v1/broken", [](const HttpRequest &) -> HttpResponse { throw std::runtime_error("bug"); });
+    EXPECT_EQ(finish(client.get(request("/v1/broken"))),
+              std::pair(500, QByteArray(R"({"error":{"code":"internal","message":"bug"}})")));
 }
 
 TEST_F(StandInServer, ParsesMultipartBodies)

@@ -39,6 +39,16 @@ std::optional<QHash<QString, QString>> match(const QStringList &pattern, const Q
     return params;
 }
 
+// A handler that fails answers as a failing service would, instead of ending the test program.
+HttpResponse handle(const auto &route, const HttpRequest &request)
+{
+    try {
+        return route.handler(request);
+    } catch (const std::exception &error) {
+        return HttpResponse::error(500, "internal", QString::fromUtf8(error.what()));
+    }
+}
+
 bool isUpgrade(const HttpRequest &request)
 {
     return request.header("upgrade").value_or(QByteArray()).toLower() == "websocket";
@@ -137,7 +147,8 @@ private:
             return;
         const auto result = m_parser.feed(m_socket->readAll());
         if (result == RequestParser::Result::Malformed) {
-            m_socket->write(serialise(HttpResponse::error(400, "bad_request", "Malformed request"), true, 1 << 20));
+            const auto refusal = HttpResponse::error(400, "bad_request", "Malformed request");
+            m_socket->write(serialise(refusal, true, refusal.body.size()));
             drop();
         } else if (result == RequestParser::Result::Complete) {
             m_busy = true;
@@ -363,7 +374,7 @@ HttpResponse Server::dispatch(HttpRequest &request)
             pathKnown = true;
             if (route.method == wanted || route.method == "*") {
                 request.params = *params;
-                return route.handler(request);
+                return handle(route, request);
             }
         }
     }

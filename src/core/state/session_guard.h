@@ -1,0 +1,48 @@
+// What asynchronous work of a session captures before its first wait and tests after each one: the service client,
+// the store and the session generation it started with, compared by identity. Work whose session has gone stops
+// without writing or publishing anything.
+#pragma once
+
+#include <QtGlobal>
+
+#include <memory>
+
+namespace dravik {
+
+class Api;
+class AppState;
+class LocalStore;
+
+class SessionGuard {
+public:
+    // Which of the captured values current() compares. Most work compares all three; the callbacks of one
+    // activation compare only the client and the store, so a sign-in that merely starts doesn't silence them.
+    enum Check {
+        ApiCheck = 1,
+        StoreCheck = 2,
+        GenerationCheck = 4,
+        AllChecks = ApiCheck | StoreCheck | GenerationCheck,
+    };
+
+    SessionGuard(const AppState &state, int checks = AllChecks);
+
+    // The session the work started in is still the one in place.
+    bool current() const;
+
+    // The captured client and store stay alive as long as the guard; they are null when there was no session.
+    Api &api() const { return *m_api; }
+    LocalStore &store() const { return *m_store; }
+    const std::shared_ptr<Api> &apiPointer() const { return m_api; }
+    const std::shared_ptr<LocalStore> &storePointer() const { return m_store; }
+    quint64 generation() const { return m_generation; }
+    bool hasSession() const { return m_api && m_store; }
+
+private:
+    const AppState *m_state;
+    int m_checks;
+    std::shared_ptr<Api> m_api;
+    std::shared_ptr<LocalStore> m_store;
+    quint64 m_generation;
+};
+
+} // namespace dravik
