@@ -81,6 +81,8 @@ QWidget *JoinOrganizationPage::pasteView()
     parseButton->setObjectName("join-parse");
     column->addWidget(parseButton);
     connect(parseButton, &QAbstractButton::clicked, this, &JoinOrganizationPage::parse);
+    // As tall as its content: the room below belongs to nobody.
+    view->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     return view;
 }
 
@@ -92,18 +94,25 @@ QWidget *JoinOrganizationPage::reviewView()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(theme::kGapMedium);
 
+    // What the invitation names, on a card of its own above the invitee's input.
+    auto *card = new Card;
+    auto *about = new QVBoxLayout(card);
+    about->setContentsMargins(0, 0, 0, 0);
+    about->setSpacing(theme::kGap);
     auto *heading = wrapping(invitation.organizationName(), theme::TextStyle::Heading);
     heading->setObjectName("join-organization-name");
-    column->addWidget(heading);
+    about->addWidget(heading);
     auto *where = wrapping("服务地址：" + invitation.serverAddress() + "\n组织标识：" + invitation.organizationSlug(),
                            theme::TextStyle::Body, theme::kSecondaryText);
     where->setObjectName("join-where");
     where->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    column->addWidget(where);
+    about->addWidget(where);
     auto *expiry =
         wrapping("邀请有效期至 " + localTime(invitation.expiresAt()), theme::TextStyle::Body, theme::kSecondaryText);
     expiry->setObjectName("join-expiry");
-    column->addWidget(expiry);
+    about->addWidget(expiry);
+    column->addWidget(card);
+    column->addSpacing(theme::kGap);
     column->addWidget(wrapping("确认这是你要加入的组织，然后设置自己的账号和密码。"));
 
     m_username = new TextField("登录账号");
@@ -140,6 +149,7 @@ QWidget *JoinOrganizationPage::reviewView()
     connect(m_confirmation, &TextField::submitted, this, &JoinOrganizationPage::join);
     connect(m_submit, &QAbstractButton::clicked, this, &JoinOrganizationPage::join);
     connect(m_back, &QAbstractButton::clicked, this, [this] { finish(); });
+    view->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     return view;
 }
 

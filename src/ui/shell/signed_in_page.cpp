@@ -25,7 +25,7 @@ SignedInPage::SignedInPage(AppState &state, WindowCloseController &, QWidget *pa
 
     auto *card = new Card;
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(theme::kGapHuge * 2, theme::kGapHuge, theme::kGapHuge * 2, theme::kGapHuge);
+    column->setContentsMargins(theme::kGapHuge, theme::kGap, theme::kGapHuge, theme::kGap);
     column->setSpacing(theme::kGap);
     auto *icon = new IconView(Icon("account-circle"), theme::kIconSize * 3);
     icon->setColor(theme::kPrimary);
