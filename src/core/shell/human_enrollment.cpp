@@ -72,7 +72,7 @@ Task<> HumanEnrollment::attempt(QString account, QString name, QString password)
     auto login = m_state->login(m_invitation.serverAddress(), m_invitation.organizationSlug(), account, password);
     // The sign-in has raised the generation as it began.
     m_pendingLogin = m_state->sessionGeneration();
-    co_await std::move(login);
+    co_await login;
     m_pendingLogin.reset();
     const auto cleared = co_await settled(m_state->platform().secureStorage->remove(m_invitation.retryStorageKey()));
     Q_UNUSED(cleared)

@@ -82,12 +82,12 @@ TEST_F(LoginPageTest, AFailureShowsClearlyAndKeepsWhatWasTyped)
         {"wrong password",
          [](ShellTest &test) { return Typed{test.service.address(), "weilan", "alice", "wrong one"}; },
          {},
-         {}},
+         "组织、用户名或密码错误"},
         // Nothing listens on this port of the loopback.
         {"unreachable service",
          [](ShellTest &) { return Typed{"https://127.0.0.1:1", "weilan", "alice", kPassword}; },
          {},
-         {}},
+         "无法连接到服务器，请检查地址或稍后重试"},
         {"missing keyring", [](ShellTest &test) { return Typed{test.service.address(), "weilan", "alice", kPassword}; },
          [](ShellTest &test) { test.platform.storage->broken = true; }, "密钥环不可用"},
     };
@@ -106,9 +106,7 @@ TEST_F(LoginPageTest, AFailureShowsClearlyAndKeepsWhatWasTyped)
 
         auto *error = shown<Label>("login-error");
         ASSERT_NE(error, nullptr);
-        EXPECT_FALSE(error->text().isEmpty());
-        if (!each.error.isEmpty())
-            EXPECT_EQ(error->text(), each.error);
+        EXPECT_EQ(error->text(), each.error);
         EXPECT_EQ(error->text(), page->shownError());
         EXPECT_EQ(shown<TextField>("login-server")->text(), typed.server);
         EXPECT_EQ(shown<TextField>("login-organization")->text(), typed.organization);
