@@ -1,7 +1,7 @@
 // The one object through which the application talks HTTP to its service.
 //
 // It turns a server address and an optional bearer token into JSON calls under "/v1", bounds every exchange in
-// time, and turns failure answers into ApiException. Transfers (uploads and, later, downloads) go through a network
+// time, and turns failure answers into ApiException. Transfers (uploads and downloads) go through a network
 // manager of their own, so that long transfers never hold up a JSON call. Certificates are always verified, against
 // the system's authorities and those in the file that SSL_CERT_FILE names.
 #pragma once

@@ -71,7 +71,7 @@ Task<QJsonObject> Api::sendMultipart(ApiPath path, QList<std::pair<QString, QStr
     for (const auto &[name, value] : fields)
         pieces.append(textPart(boundary, name, value));
     pieces.append(filePartHead(boundary, localPath));
-    pieces.append(localPath);
+    pieces.append(StreamedBody::WholeFile{localPath});
     pieces.append("\r\n--" + boundary + "--\r\n");
 
     Outgoing outgoing{.method = "POST", .url = uri(path), .headers = {}, .payload = {}, .stream = nullptr};

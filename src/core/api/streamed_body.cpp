@@ -17,7 +17,7 @@ StreamedBody::StreamedBody(const QList<Piece> &pieces)
             part.bytes = *bytes;
             part.length = bytes->size();
         } else {
-            part.file = std::make_unique<QFile>(std::get<QString>(piece));
+            part.file = std::make_unique<QFile>(std::get<WholeFile>(piece).path);
             openFile(*part.file, QIODevice::ReadOnly);
             part.length = part.file->size();
         }

@@ -17,9 +17,12 @@ class StreamedBody : public QIODevice {
 public:
     // Bytes in memory, possibly none.
     explicit StreamedBody(QByteArray bytes);
+    struct WholeFile {
+        QString path;
+    };
     // Pieces that are read in order: bytes in memory, or the whole of a file, which is opened now and streamed.
     // Fails with a FileError when a file cannot be opened.
-    using Piece = std::variant<QByteArray, QString>;
+    using Piece = std::variant<QByteArray, WholeFile>;
     explicit StreamedBody(const QList<Piece> &pieces);
     ~StreamedBody() override;
 

@@ -27,21 +27,8 @@ class Api;
 class EventSync;
 class LocalStore;
 
-// Collaborators that own their own fields; each is reached through the accessor of the same name below. Each is
-// built with the AppState (`explicit Outbox(AppState &state)`), lives as long as it, and offers `void reset()`,
-// which the sign-out calls to return it to its construction values. What the session and the refresh call on them:
-//   ReadState: Task<> load(QString organizationId) on activation; Task<> ensureLoaded() when a refresh starts;
-//     qint64 pendingRead(id), void raiseReported(id, seq), qint64 snapshotRead(id), void raiseSnapshotRead(id, seq),
-//     bool snapshotBelongsTo(organizationId) and Task<> persistSnapshot() while a refresh merges read sequences;
-//     Task<> captureSnapshot() first in a sign-out; Task<> reportBeforeSwitch(Duration limit) before a switch or a
-//     new sign-in; void retryPending() after activation; void forget(conversationId) with a removed conversation.
-//   Outbox: Task<> flush() when the event connection comes up.
-//   ConversationOperations: QString conversationTitle(const ConversationRecord &); void forget(conversationId)
-//     (peers, lookups, earlier pages); void forgetMemberList(conversationId) and forgetAllMemberLists();
-//     void restorePeers(QHash<QString, QString>) on activation and QHash<QString, QString> peers() for saving them.
-//   CallTracker: Task<> incoming(QString callId) and void terminalCall(CallRecord) for call events;
-//     void syncNotificationState() after a refresh's first phase and after events; void onEvents(events) for the
-//     message notifications; void forgetConversation(conversationId) with a removed conversation.
+// Collaborators that own their own fields, each reached through the accessor of its name below. Each is built with
+// the AppState, lives as long as it, and says in its header what the AppState calls on it.
 class CallTracker;
 class ConversationOperations;
 class Directory;

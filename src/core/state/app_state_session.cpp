@@ -190,11 +190,11 @@ Task<> AppState::commitInChain(std::shared_ptr<Api> api, SessionReply reply, qui
     }
     m_api = api;
     if (const auto failure = co_await settled(activate(reply.user(), reply.org(), organizationSwitch))) {
-        co_await settled(signOut(SignOut::Full));
+        co_await settled(signOut(SignOut::Full, signingIn));
         std::rethrow_exception(failure);
     }
     if (m_sessionGeneration != generation) {
-        co_await settled(signOut(SignOut::Full));
+        co_await settled(signOut(SignOut::Full, signingIn));
         throw StateError(kLoginCancelled);
     }
 }
@@ -202,6 +202,7 @@ Task<> AppState::commitInChain(std::shared_ptr<Api> api, SessionReply reply, qui
 Task<> AppState::activate(UserRecord user, OrganizationRecord organization, bool preserve)
 {
     // The avatar cache and the release notes are bound to a session here once they exist.
+    user.requireId();
     m_user = user;
     m_organization = organization;
     const auto organizationId = organization.id();

@@ -190,8 +190,10 @@ Task<> CallTracker::syncNotificationState()
         co_return;
     const auto store = m_state.store();
 
+    // A copy: the list may be replaced while the store is read.
+    const auto conversations = m_state.conversations();
     QList<MessageNotifications::ConversationState> entries;
-    for (const auto &conversation : m_state.conversations()) {
+    for (const auto &conversation : conversations) {
         const auto id = conversation.id();
         if (m_state.isConversationDeleted(id))
             continue;

@@ -139,11 +139,12 @@ void ReadState::queueReport(const QString &conversationId, qint64 seq)
     }
     auto timer = std::make_unique<Timer>();
     timer->start(kReportInterval - sinceLast, [this, conversationId] {
-        // Destroying the timer from its own call is allowed; the captures were copied out first.
+        // The timer goes first, and with it this call's captures: what is used afterwards is copied out.
+        auto *const self = this;
         const auto id = conversationId;
-        m_timers.erase(id);
-        if (m_pending.contains(id))
-            sendRead(id, pendingRead(id));
+        self->m_timers.erase(id);
+        if (self->m_pending.contains(id))
+            self->sendRead(id, self->pendingRead(id));
     });
     m_timers[conversationId] = std::move(timer);
 }

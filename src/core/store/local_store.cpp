@@ -340,6 +340,19 @@ Task<> LocalStore::setMetadata(QString key, QString value)
     return run([key, value](Database &database) { setMeta(database, key, value); });
 }
 
+Task<QHash<QString, QString>> LocalStore::metadataWithPrefix(QString prefix)
+{
+    return run([prefix](Database &database) {
+        // Compared exactly: LIKE would ignore case and read "%" and "_" in the prefix as wildcards.
+        Statement query(database, "SELECT key,value FROM meta WHERE substr(key,1,?)=?");
+        query.bind(1, qint64(prefix.size())).bind(2, prefix);
+        QHash<QString, QString> found;
+        while (query.step())
+            found.insert(query.text(0), query.text(1));
+        return found;
+    });
+}
+
 Task<qint64> LocalStore::cursor()
 {
     return run([](Database &database) { return storedNumber(database, kCursorKey); });
@@ -432,6 +445,18 @@ Task<> LocalStore::updateMergedJournal(QString key, QString id, std::optional<QS
             else
                 removeMeta(database, key);
         });
+    });
+}
+
+Task<QList<StoredEvent>> LocalStore::eventsAfter(qint64 afterId, int limit)
+{
+    return run([afterId, limit](Database &database) {
+        Statement query(database, "SELECT id,payload FROM events WHERE id>? ORDER BY id LIMIT ?");
+        query.bind(1, afterId).bind(2, qint64(limit));
+        QList<StoredEvent> events;
+        while (query.step())
+            events.append({query.integer(0), query.bytes(1)});
+        return events;
     });
 }
 

@@ -31,6 +31,12 @@ struct OutboxRow {
     friend bool operator==(const OutboxRow &, const OutboxRow &) = default;
 };
 
+// One applied service event as it was stored, with its position in the events table.
+struct StoredEvent {
+    qint64 id = 0;
+    QByteArray payload;
+};
+
 // The organization's lists as last loaded, so that they show at once after a restart.
 struct OrganizationSnapshot {
     QString organizationId;
@@ -88,6 +94,8 @@ public:
     // Keyed records.
     Task<std::optional<QString>> metadata(QString key);
     Task<> setMetadata(QString key, QString value);
+    // Every keyed record whose key starts with the prefix, by its whole key.
+    Task<QHash<QString, QString>> metadataWithPrefix(QString prefix);
     // The event cursor; 0 before the first page.
     Task<qint64> cursor();
     Task<QHash<QString, QString>> conversationPeers();
@@ -103,6 +111,9 @@ public:
     Task<QString> claimMergedJournal(QString key, QString value);
     // Replaces or (with none) removes this id's entry, when it still holds `expected`.
     Task<> updateMergedJournal(QString key, QString id, std::optional<QString> value, QString expected);
+
+    // At most `limit` stored events after the id, in ascending id.
+    Task<QList<StoredEvent>> eventsAfter(qint64 afterId, int limit);
 
     // Applies one page of service events in one transaction and raises the cursor to `nextCursor`.
     Task<> persistPage(QList<EventRecord> events, qint64 nextCursor);

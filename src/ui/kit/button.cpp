@@ -178,7 +178,7 @@ void Button::paintEvent(QPaintEvent *)
         x += iconWidth;
     }
     painter.setPen(foreground());
-    const QString shown = fontMetrics().elidedText(m_label, Qt::ElideRight, available);
+    const QString shown = fontMetrics().elidedText(m_label, Qt::ElideRight, available, Qt::TextSingleLine);
     painter.drawText(QRectF(x, area.top(), shownWidth + 1, area.height()), Qt::AlignVCenter | Qt::TextSingleLine,
                      shown);
 }
@@ -243,6 +243,8 @@ void IconButton::setIcon(const Icon &icon)
 
 void IconButton::setTooltip(const QString &tooltip)
 {
+    // Without it, a button that shows only an icon says nothing to anyone who can't see it.
+    Q_ASSERT_X(!tooltip.isEmpty(), "IconButton", "an icon button needs a tooltip");
     setToolTip(tooltip);
     setAccessibleName(tooltip);
 }
@@ -262,34 +264,49 @@ void IconButton::setHighlighted(bool highlighted)
 void IconButton::setBadge(int count)
 {
     m_badge = count;
+    updateGeometry();
     update();
 }
 
 QSize IconButton::sizeHint() const
 {
-    return {theme::kIconButtonSize, theme::kIconButtonSize};
+    const int side = theme::kIconButtonSize;
+    if (m_badge <= 0)
+        return {side, side};
+    const qreal reach = side / 2.0 + kIconButtonGlyph / 2.0 + badgeSize(m_badge).width() / 2 + 1;
+    return {std::max(side, static_cast<int>(std::ceil(reach))), side};
+}
+
+QRectF IconButton::glyphRect() const
+{
+    const qreal side = height();
+    return {(side - kIconButtonGlyph) / 2, (side - kIconButtonGlyph) / 2, kIconButtonGlyph, kIconButtonGlyph};
+}
+
+QPointF IconButton::badgeCentre() const
+{
+    const QRectF glyph = glyphRect();
+    return {glyph.right() - 2, glyph.top() + 2};
 }
 
 void IconButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const qreal radius = std::min(area.width(), area.height()) / 2;
+    // The round part is a square at the left; a badge may reach past it, into room the button asks for.
+    const QRectF square = QRectF(0, 0, height(), height()).adjusted(1, 1, -1, -1);
+    const qreal radius = square.height() / 2;
     if (m_highlighted)
-        paintLayer(painter, area, radius, theme::kPrimarySoft);
+        paintLayer(painter, square, radius, theme::kPrimarySoft);
     if (isEnabled() && (isDown() || m_hovered))
-        paintLayer(painter, area, radius, isDown() ? theme::kPressed : theme::kHover);
+        paintLayer(painter, square, radius, isDown() ? theme::kPressed : theme::kHover);
     if (m_keyboardFocus && hasFocus())
-        theme::paintFocusRing(painter, QRectF(rect()), radius + 1);
+        theme::paintFocusRing(painter, square.adjusted(-1, -1, 1, 1), radius + 1);
 
     const QColor color = !isEnabled() ? theme::kDisabledText : m_highlighted ? theme::kPrimary : m_color;
-    const QRectF glyph(0, 0, kIconButtonGlyph, kIconButtonGlyph);
-    m_icon.paint(painter, glyph.translated(area.center() - glyph.center()), color);
-    const QSizeF badge = badgeSize(m_badge);
-    const qreal badgeX =
-        std::min(area.right() - badge.width() / 2, glyph.translated(area.center() - glyph.center()).right());
-    paintBadge(painter, QPointF(badgeX, area.top() + badge.height() / 2), m_badge);
+    const QRectF glyph = glyphRect();
+    m_icon.paint(painter, glyph, color);
+    paintBadge(painter, badgeCentre(), m_badge);
 }
 
 void IconButton::keyPressEvent(QKeyEvent *event)

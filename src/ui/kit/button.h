@@ -85,6 +85,9 @@ private:
     bool m_hovered = false;
     bool m_keyboardFocus = false;
     int m_badge = 0;
+
+    QRectF glyphRect() const;
+    QPointF badgeCentre() const;
 };
 
 } // namespace dravik

@@ -84,8 +84,9 @@ void Chip::paintEvent(QPaintEvent *)
     }
     const QRectF textRect(x, 0, width() - x - kPadding, height());
     painter.setPen(color);
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::TextSingleLine,
-                     fontMetrics().elidedText(m_label, Qt::ElideRight, static_cast<int>(textRect.width())));
+    painter.drawText(
+        textRect, Qt::AlignVCenter | Qt::TextSingleLine,
+        fontMetrics().elidedText(m_label, Qt::ElideRight, static_cast<int>(textRect.width()), Qt::TextSingleLine));
 }
 
 void Chip::focusInEvent(QFocusEvent *event)

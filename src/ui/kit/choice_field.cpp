@@ -54,7 +54,9 @@ protected:
         const QRect text(kPadding, 0, width() - 2 * kPadding - kChevronSize - theme::kGap, height());
         painter.setPen(!isEnabled() ? theme::kDisabledText : empty ? theme::kSecondaryText : theme::kText);
         painter.drawText(text, Qt::AlignVCenter | Qt::TextSingleLine,
-                         fontMetrics().elidedText(shown, Qt::ElideRight, text.width()));
+                         fontMetrics().elidedText(shown, Qt::ElideRight, text.width(), Qt::TextSingleLine));
+        if (m_field.isReadOnly())
+            return;
         const QRectF chevron(width() - kPadding - kChevronSize, (height() - kChevronSize) / 2.0, kChevronSize,
                              kChevronSize);
         Icon("chevron-down").paint(painter, chevron, isEnabled() ? theme::kSecondaryText : theme::kDisabledText);
@@ -124,6 +126,13 @@ QString ChoiceField::text() const
     return {};
 }
 
+void ChoiceField::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    m_box->setCursor(readOnly ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    m_box->update();
+}
+
 void ChoiceField::setPlaceholder(const QString &placeholder)
 {
     m_placeholder = placeholder;
@@ -132,6 +141,8 @@ void ChoiceField::setPlaceholder(const QString &placeholder)
 
 Task<> ChoiceField::open()
 {
+    if (m_readOnly)
+        co_return;
     QList<MenuItem> items = m_items;
     for (MenuItem &item : items)
         item.checked = item.value == m_value;

@@ -24,6 +24,9 @@ public:
     const QString &value() const { return m_value; }
     QString text() const;
     void setPlaceholder(const QString &placeholder);
+    // Shown as it is, but it opens no menu.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
     QWidget *box() const;
 
     // Opens the menu; what the user picks there is also announced by chosen().
@@ -40,6 +43,7 @@ private:
     QList<MenuItem> m_items;
     QString m_value;
     QString m_placeholder;
+    bool m_readOnly = false;
 };
 
 } // namespace dravik

@@ -29,15 +29,29 @@ void Entry::setClosable(bool closable)
 
 QWidget *Entry::initialFocus() const
 {
-    if (m_initialFocus && m_initialFocus->isEnabled())
-        return m_initialFocus;
+    if (QWidget *chosen = chosenInitialFocus())
+        return chosen;
+    if (QWidget *first = firstFocusable(this))
+        return first;
+    return const_cast<Entry *>(this);
+}
+
+QWidget *Entry::chosenInitialFocus() const
+{
+    return m_initialFocus && m_initialFocus->isEnabled() ? m_initialFocus.data() : nullptr;
+}
+
+QWidget *Entry::firstFocusable(const QWidget *within) const
+{
+    if (!within)
+        return nullptr;
     for (QWidget *widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
-        if (!isAncestorOf(widget))
+        if (!within->isAncestorOf(widget))
             continue;
         if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(this))
             return widget;
     }
-    return const_cast<Entry *>(this);
+    return nullptr;
 }
 
 void Entry::finish(const QVariant &result)

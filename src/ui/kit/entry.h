@@ -28,7 +28,7 @@ public:
 
     // The widget that has the focus when the entry opens; else the first that takes it by Tab.
     void setInitialFocus(QWidget *widget) { m_initialFocus = widget; }
-    QWidget *initialFocus() const;
+    virtual QWidget *initialFocus() const;
 
     bool isFinished() const { return m_finished; }
     // Closes the entry; the navigator removes it and hands `result` to whoever awaits it. Only the first call counts.
@@ -46,6 +46,10 @@ signals:
 
 protected:
     explicit Entry(Kind kind, QWidget *parent = nullptr);
+
+    QWidget *chosenInitialFocus() const;
+    // The first widget inside `within` that takes the focus by Tab, or null.
+    QWidget *firstFocusable(const QWidget *within) const;
 
 private:
     Kind m_kind;

@@ -46,9 +46,12 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme::kShadow);
+        painter.drawEllipse(QRectF(rect()).adjusted(1, 2, -1, 0));
         painter.setPen(QPen(theme::kDivider, 1));
         painter.setBrush(theme::kSurface);
-        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        painter.drawEllipse(QRectF(rect()).adjusted(2, 1, -2, -3));
         const QRectF ring(0, 0, kIndicatorRing, kIndicatorRing);
         const QRectF placed = ring.translated(QRectF(rect()).center() - ring.center());
         if (m_motion.isRunning()) {
@@ -153,7 +156,8 @@ bool SwipeAway::eventFilter(QObject *, QEvent *event)
             m_swiping = true;
         if (m_swiping)
             setOffset(std::min(0, moved.x()));
-        return m_swiping;
+        // Passed on, so that a long press on the row sees the pointer move and gives way.
+        return false;
     }
     case QEvent::MouseButtonRelease: {
         m_tracking = false;
@@ -174,9 +178,10 @@ void SwipeAway::paintEvent(QPaintEvent *)
 {
     if (m_offset == 0)
         return;
+    // Only the part the row has left: the row itself has no background to hide the band.
     QPainter painter(this);
-    painter.fillRect(rect(), theme::kError);
     const int room = std::min(-m_offset, width());
+    painter.fillRect(QRect(width() - room, 0, room, height()), theme::kError);
     const QRectF glyph(width() - theme::kGapHuge - kSwipeIconSize, (height() - kSwipeIconSize) / 2.0, kSwipeIconSize,
                        kSwipeIconSize);
     if (room > kSwipeIconSize)
@@ -242,7 +247,8 @@ bool PullToRefresh::eventFilter(QObject *, QEvent *event)
             m_pulling = true;
         if (m_pulling)
             showPulled(static_cast<int>(std::max(0, moved.y()) * kResistance));
-        return m_pulling;
+        // Passed on, so that a long press on the list sees the pointer move and gives way.
+        return false;
     }
     case QEvent::MouseButtonRelease: {
         m_tracking = false;

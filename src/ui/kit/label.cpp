@@ -1,6 +1,7 @@
 #include "ui/kit/label.h"
 
 #include <QEvent>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -57,7 +58,27 @@ bool Label::isElided() const
 {
     if (wordWrap())
         return false;
-    return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+    return fontMetrics().horizontalAdvance(oneLine()) > contentsRect().width();
+}
+
+QString Label::oneLine() const
+{
+    // A name with line breaks in it still takes one line.
+    QString line = text();
+    line.replace('\r', ' ')
+        .replace('\n', ' ')
+        .replace(QChar::LineSeparator, ' ')
+        .replace(QChar::ParagraphSeparator, ' ');
+    return line;
+}
+
+QSize Label::sizeHint() const
+{
+    if (wordWrap())
+        return QLabel::sizeHint();
+    const QMargins margins = contentsMargins();
+    return {fontMetrics().horizontalAdvance(oneLine()) + margins.left() + margins.right() + 1,
+            fontMetrics().height() + margins.top() + margins.bottom()};
 }
 
 QSize Label::minimumSizeHint() const
@@ -65,7 +86,16 @@ QSize Label::minimumSizeHint() const
     if (wordWrap())
         return QLabel::minimumSizeHint();
     // A single line may shrink to almost nothing; it elides instead of pushing its neighbours away.
-    return {fontMetrics().horizontalAdvance(QStringLiteral("…")) * 2, QLabel::minimumSizeHint().height()};
+    return {fontMetrics().horizontalAdvance(QStringLiteral("…")) * 2, sizeHint().height()};
+}
+
+bool Label::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && isElided()) {
+        theme::showToolTip(static_cast<QHelpEvent *>(event)->globalPos(), text(), this);
+        return true;
+    }
+    return QLabel::event(event);
 }
 
 void Label::paintEvent(QPaintEvent *event)
@@ -75,14 +105,14 @@ void Label::paintEvent(QPaintEvent *event)
         paintLines(painter);
         return;
     }
-    if (wordWrap() || !isElided()) {
+    if (wordWrap()) {
         QLabel::paintEvent(event);
         return;
     }
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
     const QRect area = contentsRect();
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+    const QString shown = fontMetrics().elidedText(oneLine(), Qt::ElideRight, area.width(), Qt::TextSingleLine);
     painter.drawText(area, static_cast<int>(alignment() | Qt::TextSingleLine), shown);
 }
 
@@ -112,7 +142,7 @@ void Label::paintLines(QPainter &painter)
         const QTextLine &line = lines[index];
         QString shown = text().mid(line.textStart(), line.textLength());
         if (index + 1 == lines.size() && more)
-            shown = metrics.elidedText(text().mid(line.textStart()), Qt::ElideRight, area.width());
+            shown = metrics.elidedText(text().mid(line.textStart()), Qt::ElideRight, area.width(), Qt::TextSingleLine);
         painter.drawText(QRect(area.left(), y, area.width(), metrics.lineSpacing()),
                          static_cast<int>(alignment() | Qt::TextSingleLine), shown.trimmed());
         y += metrics.lineSpacing();

@@ -1,5 +1,5 @@
-// A text shown exactly as given: never read as HTML, no shortcut from "&". On one line it elides what doesn't fit;
-// it may also wrap.
+// A text shown exactly as given: never read as HTML, no shortcut from "&". On one line it elides what doesn't fit,
+// and then offers the whole text as its tooltip; it may also wrap.
 #pragma once
 
 #include "ui/kit/theme.h"
@@ -23,10 +23,12 @@ public:
     void setMaximumLines(int lines);
     bool isElided() const;
 
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -34,6 +36,7 @@ private:
     QColor m_color = theme::kText;
     int m_maximumLines = 0;
 
+    QString oneLine() const;
     void updateColor();
     void paintLines(QPainter &painter);
 };

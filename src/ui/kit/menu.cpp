@@ -140,7 +140,7 @@ void Menu::paintEvent(QPaintEvent *)
         }
         painter.setPen(color);
         painter.drawText(textRect, Qt::AlignVCenter | Qt::TextSingleLine,
-                         fontMetrics().elidedText(item.text, Qt::ElideRight, textRect.width()));
+                         fontMetrics().elidedText(item.text, Qt::ElideRight, textRect.width(), Qt::TextSingleLine));
     }
 }
 
@@ -173,11 +173,9 @@ void Menu::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Down:
-    case Qt::Key_Tab:
         moveCurrent(1);
         return;
     case Qt::Key_Up:
-    case Qt::Key_Backtab:
         moveCurrent(-1);
         return;
     case Qt::Key_Return:
@@ -188,6 +186,13 @@ void Menu::keyPressEvent(QKeyEvent *event)
     default:
         Entry::keyPressEvent(event);
     }
+}
+
+bool Menu::focusNextPrevChild(bool next)
+{
+    // Tab walks the items; the focus stays in the menu.
+    moveCurrent(next ? 1 : -1);
+    return true;
 }
 
 int Menu::itemAt(QPoint position) const

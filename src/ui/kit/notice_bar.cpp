@@ -68,8 +68,12 @@ void NoticeBar::paintEvent(QPaintEvent *)
 
 void showError(const QWidget &context, const QString &message)
 {
-    if (Navigator *navigator = Navigator::of(&context))
-        navigator->notices().show(message);
+    Navigator *navigator = Navigator::of(&context);
+    if (!navigator) {
+        qWarning("A notice was dropped: no navigator shows the widget it was given");
+        return;
+    }
+    navigator->notices().show(message);
 }
 
 void showError(const QWidget &context, const std::exception &error)

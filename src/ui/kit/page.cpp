@@ -27,7 +27,7 @@ Page::Page(const QString &title, QWidget *parent)
         m_header->setObjectName("page-header");
         m_header->setFixedHeight(kHeaderHeight);
         auto *row = new QHBoxLayout(m_header);
-        row->setContentsMargins(theme::kGap, 0, theme::kGapMedium, 0);
+        row->setContentsMargins(theme::kGapMedium, 0, theme::kGapMedium, 0);
         row->setSpacing(theme::kGapSmall);
         m_back = new IconButton(Icon("arrow-left"), "返回", m_header);
         m_back->setObjectName("page-back");
@@ -76,6 +76,15 @@ void Page::setBody(QWidget *body)
     }
     m_body = body;
     m_column->addWidget(body, 1);
+}
+
+QWidget *Page::initialFocus() const
+{
+    if (QWidget *chosen = chosenInitialFocus())
+        return chosen;
+    if (QWidget *first = firstFocusable(m_body))
+        return first;
+    return const_cast<Page *>(this);
 }
 
 void Page::paintEvent(QPaintEvent *)

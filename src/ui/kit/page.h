@@ -27,6 +27,9 @@ public:
     void setBody(QWidget *body);
     QWidget *body() const { return m_body; }
 
+    // The first field or control of the body, never the back button: Enter must not leave the page.
+    QWidget *initialFocus() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;

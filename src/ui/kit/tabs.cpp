@@ -52,8 +52,9 @@ protected:
         if (hasFocus() && m_keyboardFocus)
             theme::paintFocusRing(painter, QRectF(rect()).adjusted(0, 2, 0, -4), theme::kRadiusSmall);
         painter.setPen(isChecked() ? theme::kPrimary : theme::kSecondaryText);
-        painter.drawText(rect().adjusted(kTabPadding, 0, -kTabPadding, -kUnderline), Qt::AlignCenter,
-                         fontMetrics().elidedText(m_label, Qt::ElideRight, width() - 2 * kTabPadding));
+        painter.drawText(
+            rect().adjusted(kTabPadding, 0, -kTabPadding, -kUnderline), Qt::AlignCenter | Qt::TextSingleLine,
+            fontMetrics().elidedText(m_label, Qt::ElideRight, width() - 2 * kTabPadding, Qt::TextSingleLine));
         if (isChecked()) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(theme::kPrimary);
@@ -176,8 +177,9 @@ protected:
         painter.setFont(font);
         painter.setPen(isChecked() ? theme::kPrimaryPressed : theme::kSecondaryText);
         const QRectF text(2, pill.bottom() + 2, area.width() - 4, QFontMetricsF(font).height() + 2);
-        painter.drawText(text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-                         QFontMetrics(font).elidedText(m_label, Qt::ElideRight, static_cast<int>(text.width())));
+        painter.drawText(
+            text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+            QFontMetrics(font).elidedText(m_label, Qt::ElideRight, static_cast<int>(text.width()), Qt::TextSingleLine));
     }
 
     void focusInEvent(QFocusEvent *event) override
@@ -249,6 +251,11 @@ void NavigationBar::setBadge(int index, int count)
 {
     if (index >= 0 && index < this->count())
         m_items[index]->setBadge(count);
+}
+
+int NavigationBar::badge(int index) const
+{
+    return index >= 0 && index < count() ? m_items[index]->badge() : 0;
 }
 
 void NavigationBar::setAccessibleText(int index, const QString &text)

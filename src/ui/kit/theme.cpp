@@ -54,9 +54,7 @@ protected:
         const QString text = widget->toolTip();
         if (text.isEmpty())
             return false;
-        const auto *help = static_cast<QHelpEvent *>(event);
-        const QString escaped = "<p style='white-space:pre'>" + text.toHtmlEscaped() + "</p>";
-        QToolTip::showText(help->globalPos(), escaped, widget);
+        showToolTip(static_cast<QHelpEvent *>(event)->globalPos(), text, widget);
         return true;
     }
 };
@@ -140,6 +138,12 @@ void apply(QApplication &application)
 
     application.setStyleSheet(styleSheet());
     application.installEventFilter(new PlainToolTips(&application));
+}
+
+void showToolTip(QPoint globalPosition, const QString &text, QWidget *owner)
+{
+    // Escaped inside a paragraph, the text is shown as it is, whatever it looks like.
+    QToolTip::showText(globalPosition, "<p style='white-space:pre'>" + text.toHtmlEscaped() + "</p>", owner);
 }
 
 void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius)

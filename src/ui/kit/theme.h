@@ -6,6 +6,8 @@
 #include <QFont>
 
 class QApplication;
+class QPoint;
+class QWidget;
 class QPainter;
 class QRectF;
 
@@ -72,6 +74,9 @@ QFont emojiFont(int pixelSize);
 // Sets the application's font and palette, so that whatever Qt paints by itself matches the kit, and makes every
 // tooltip show its text literally.
 void apply(QApplication &application);
+
+// Shows the text as a tooltip, literally.
+void showToolTip(QPoint globalPosition, const QString &text, QWidget *owner);
 
 // A rounded ring around a control that has the keyboard focus.
 void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius);

@@ -15,7 +15,8 @@ namespace dravik {
 namespace {
 
 constexpr int kDenseHeight = 52;
-constexpr int kHorizontalPadding = 14;
+constexpr int kSingleLineHeight = 48;
+constexpr int kHorizontalPadding = 16;
 constexpr int kTextGap = 2;
 constexpr qreal kInset = 6; // between the row's highlight and the list's edge
 
@@ -73,6 +74,7 @@ void Tile::setSubtitle(const QString &subtitle)
     m_subtitle->setText(subtitle);
     setAccessibleDescription(subtitle);
     m_subtitle->setVisible(!subtitle.isEmpty());
+    updateGeometry();
 }
 
 QString Tile::subtitle() const
@@ -87,6 +89,7 @@ void Tile::setLeading(QWidget *leading)
         m_leading->deleteLater();
     }
     m_leading = leading;
+    updateGeometry();
     if (!leading)
         return;
     leading->setParent(this);
@@ -145,7 +148,11 @@ void Tile::setDense(bool dense)
 
 QSize Tile::sizeHint() const
 {
-    return {QWidget::sizeHint().width(), m_dense ? kDenseHeight : theme::kTileHeight};
+    int height = m_dense ? kDenseHeight : theme::kTileHeight;
+    // A row of one line with nothing beside it needs no more than a control's height and some air.
+    if (m_subtitle->text().isEmpty() && !m_leading)
+        height = kSingleLineHeight;
+    return {QWidget::sizeHint().width(), height};
 }
 
 void Tile::paintEvent(QPaintEvent *)

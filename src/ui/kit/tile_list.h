@@ -21,11 +21,13 @@ namespace TileRole {
 enum : int {
     Title = Qt::DisplayRole,
     Subtitle = Qt::UserRole + 100,
-    Meta,     // the trailing short text, such as a time
-    Badge,    // the trailing count; 0 leaves its room empty
-    Selected, // marked as the current choice of the screen
-    Trailing, // a short trailing text in place of meta and badge, such as "我"
-    Checked,  // a check box before the leading slot, ticked or not; none when absent
+    Meta,           // the trailing short text, such as a time
+    Badge,          // the trailing count; 0 leaves its room empty
+    Selected,       // marked as the current choice of the screen
+    Trailing,       // a short trailing text in place of meta and badge, such as "我"
+    Checked,        // a check box before the leading slot, ticked or not; none when absent
+    Tag,            // a short tag after the title in the primary colour, such as "Agent"
+    TrailingAction, // the icon name of a button at the row's end, such as a menu's dots; its tooltip is ToolTipRole
 };
 }
 
@@ -44,12 +46,17 @@ public:
     const LeadingPainter &leadingPainter() const { return m_leadingPainter; }
     void setDense(bool dense);
     bool isDense() const { return m_dense; }
+    // Rows are as tall as this many subtitle lines need; a subtitle holds its lines separated by "\n".
+    void setSubtitleLines(int lines);
+    int subtitleLines() const { return m_subtitleLines; }
 
     // Rows can be swiped away; the confirmation decides whether the row goes (swipedAway) or comes back.
     void setSwipeAction(const Icon &icon, SwipeConfirmation confirmation);
     const QPersistentModelIndex &swipedRow() const { return m_swipedRow; }
     int swipeOffset() const { return m_swipeOffset; }
     const Icon &swipeIcon() const { return m_swipeIcon; }
+    // Where the row's trailing action button stands, in viewport coordinates; empty without one.
+    QRect trailingActionRect(const QModelIndex &index) const;
     // The current row is ringed only while the keyboard moves through the list.
     bool showsKeyboardFocus() const { return m_keyboardFocus && hasFocus(); }
 
@@ -58,6 +65,8 @@ signals:
     void longPressed(const QModelIndex &index);
     void menuRequested(const QModelIndex &index, QPoint globalPosition);
     void swipedAway(const QModelIndex &index);
+    // The row's trailing action button was pressed; the point is the button's bottom left corner.
+    void actionRequested(const QModelIndex &index, QPoint globalPosition);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -69,6 +78,7 @@ protected:
 private:
     LeadingPainter m_leadingPainter;
     bool m_dense = false;
+    int m_subtitleLines = 1;
     bool m_keyboardFocus = false;
     LongPress *m_longPress = nullptr;
     Icon m_swipeIcon;
@@ -76,6 +86,7 @@ private:
     QPersistentModelIndex m_pressedRow;
     QPersistentModelIndex m_swipedRow;
     QPoint m_pressedAt;
+    QPoint m_lastPress;
     bool m_swiping = false;
     bool m_asking = false;
     int m_swipeOffset = 0;

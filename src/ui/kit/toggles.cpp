@@ -77,7 +77,7 @@ void CheckBox::paintEvent(QPaintEvent *)
     painter.setPen(isEnabled() ? theme::kText : theme::kDisabledText);
     const QRect text(kBoxSize + 4 + kLabelGap, 0, width() - kBoxSize - 4 - kLabelGap, height());
     painter.drawText(text, Qt::AlignVCenter | Qt::TextSingleLine,
-                     fontMetrics().elidedText(m_label, Qt::ElideRight, text.width()));
+                     fontMetrics().elidedText(m_label, Qt::ElideRight, text.width(), Qt::TextSingleLine));
 }
 
 void CheckBox::focusInEvent(QFocusEvent *event)

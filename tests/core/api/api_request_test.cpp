@@ -25,6 +25,7 @@ TEST_F(ApiRequest, SendsJsonHeadersAlwaysAndTheTokenOnlyWhileSet)
     EXPECT_EQ(log[1].method, "DELETE");
     EXPECT_EQ(log[1].header("content-type"), "application/json");
     EXPECT_EQ(log[1].bearer(), "t-1");
+    EXPECT_EQ(log[1].header("content-length"), "0");
     EXPECT_EQ(log[2].header("content-type"), "application/json; charset=utf-8");
     EXPECT_EQ(log[2].body, R"({"name":"维岚","a":1})");
     for (const HttpRequest &request : log)
@@ -62,6 +63,13 @@ TEST_F(ApiRequest, DecodesAnswersAndTurnsFailuresIntoTheirErrors)
 
     EXPECT_EQ(wait(decode(HttpResponse::empty(204))), QJsonObject());
     EXPECT_EQ(wait(decode(HttpResponse::jsonText(R"({"name":"维岚"})"))), QJsonObject({{"name", "维岚"}}));
+    // The charset that the answer names, and Latin-1 for a type that names none.
+    const QString text = R"({"name":"维岚"})";
+    const QByteArray utf16(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    EXPECT_EQ(wait(decode(HttpResponse::bytes(utf16, "application/json; charset=utf-16le"))),
+              QJsonObject({{"name", "维岚"}}));
+    EXPECT_EQ(wait(decode(HttpResponse::bytes("{\"name\":\"caf\xe9\"}", "text/plain"))),
+              QJsonObject({{"name", "café"}}));
 
     const struct {
         HttpResponse response;

@@ -1,5 +1,6 @@
 // The stand-in's server on its own, seen by a plain Qt client: what the other tests stand on.
 
+#include "support/manual_clock.h"
 #include "support/service/server.h"
 #include "support/wait.h"
 
@@ -61,6 +62,10 @@ TEST_F(StandInServer, RoutesByMethodAndPatternAndIsStrictAboutTheRest)
     EXPECT_EQ(unknown, 404);
     EXPECT_EQ(error, R"({"error":{"code":"not_found","message":"Not found"}})");
     EXPECT_EQ(finish(client.deleteResource(request("/v1/things/x"))).first, 405);
+
+    QNetworkReply *head = client.head(request("/v1/things/abc"));
+    EXPECT_EQ(finish(head), std::pair(200, QByteArray()));
+    EXPECT_EQ(head->header(QNetworkRequest::ContentLengthHeader).toInt(), QByteArray(R"({"id":"abc"})").size());
 
     server.route("GET", "/v1/broken", [](const HttpRequest &) -> HttpResponse { throw std::runtime_error("bug"); });
     EXPECT_EQ(finish(client.get(request("/v1/broken"))),
@@ -130,6 +135,33 @@ TEST_F(StandInServer, AcceptsCheckedWebSocketUpgradesAndPushesText)
     EXPECT_TRUE(server.sockets("/v1/events/ws").isEmpty());
 }
 
+TEST_F(StandInServer, FaultsHoldOrRefuseWebSocketUpgrades)
+{
+    test::ManualClock clock;
+    server.webSocket("/v1/history/ws", nullptr, nullptr);
+    const auto open = [&](QWebSocket &socket) {
+        socket.setSslConfiguration(trusting());
+        socket.open(QUrl(server.address().replace("https:", "wss:") + "/v1/history/ws"));
+    };
+
+    server.faultNext(Fault::refuse());
+    bool refused = false;
+    QWebSocket first;
+    QObject::connect(&first, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), [&] { refused = true; });
+    open(first);
+    waitUntil([&] { return refused; });
+
+    server.faultNext(Fault::delayBy(5s));
+    QWebSocket second;
+    open(second);
+    waitUntil([&] { return server.log().size() == 2; });
+    test::settle();
+    EXPECT_NE(second.state(), QAbstractSocket::ConnectedState);
+    clock.advance(5s);
+    waitUntil([&] { return second.state() == QAbstractSocket::ConnectedState; });
+    EXPECT_EQ(server.sockets("/v1/history/ws").size(), 1);
+}
+
 TEST_F(StandInServer, FaultsComeForTheNextRequestsFirstThenForTheirRoute)
 {
     int handled = 0;
@@ -151,8 +183,11 @@ TEST_F(StandInServer, FaultsComeForTheNextRequestsFirstThenForTheirRoute)
     EXPECT_NE(dropped->error(), QNetworkReply::NoError);
     EXPECT_GE(handled, 2);
 
+    // A plain client sends a dropped POST again on a new connection, and may still be closing that one: the last
+    // request goes out on a client of its own.
     server.clearFaults();
-    EXPECT_EQ(finish(client.post(request("/v1/writes"), QByteArray("{}"))).first, 200);
+    QNetworkAccessManager fresh;
+    EXPECT_EQ(finish(fresh.post(request("/v1/writes"), QByteArray("{}"))).first, 200);
 }
 
 } // namespace

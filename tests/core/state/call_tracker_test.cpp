@@ -85,6 +85,21 @@ TEST_F(CallTrackerTest, AnExpiredRingIsMissedAndARejectedOneEndsWithTheServicesA
     EXPECT_TRUE(calls().isCallTerminal("no-such-call"));
 }
 
+TEST_F(CallTrackerTest, TheCallsChannelCarriesIntentsAndPushIds)
+{
+    signIn();
+    watchCalls();
+    const auto callId = ring();
+    const auto handle = [&](const QString &method, const QJsonValue &argument) {
+        EXPECT_EQ(wait(calls().handleChannelCall(method, argument)), QJsonValue());
+    };
+    handle("callIntent", QJsonObject{{"call_id", callId}, {"action", "accept"}});
+    EXPECT_TRUE(state().incomingCall()->acceptRequested());
+    handle("pushId", "push-3");
+    EXPECT_EQ(domain().activity().pushBinding(aliceId).value("push_id"), "push-3");
+    handle("noSuchMethod", QJsonValue());
+}
+
 TEST_F(CallTrackerTest, ACallThatEndsWhileItsFetchIsUnderWayIsNotToldAsRinging)
 {
     signIn();
@@ -131,11 +146,16 @@ TEST_F(CallTrackerTest, HandsOverTheReadPositionOfEveryConversation)
     wait(state().refresh());
     wait(calls().initializeNotifications());
     wait(store().markRead(directId, 1));
-    wait(calls().syncNotificationState());
-    const auto &handed = calls().notifications()->state().conversations;
-    ASSERT_EQ(handed.size(), 1);
-    EXPECT_EQ(handed[0].conversationId, directId);
-    EXPECT_EQ(handed[0].readSeq, 1);
+    // A sync that starts later, such as one after events, supersedes this one and hands over in its place.
+    calls().syncNotificationState();
+    // Events of the sign-in may still refresh the counts meanwhile; each refresh hands over again.
+    const auto handed = [&] { return calls().notifications()->state().conversations; };
+    waitUntil([&] {
+        return !handed().isEmpty() && handed().first().readSeq == 1 &&
+               handed().first().unreadCount == state().unreadCounts().value(directId);
+    });
+    ASSERT_EQ(handed().size(), 1);
+    EXPECT_EQ(handed().first().conversationId, directId);
 }
 
 TEST_F(CallTrackerTest, APushIdThatCannotBeRegisteredLeavesItsError)

@@ -64,6 +64,24 @@ TEST_F(DirectoryTest, AppliesTheServicesAnswerToAMemberChange)
     EXPECT_EQ(state().user()->displayName(), "王敏敏");
 }
 
+TEST_F(DirectoryTest, AnAvatarIsUploadedAndTakenBackByTheService)
+{
+    signIn();
+    const auto path = platform.root.filePath("avatar.png");
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(path, "PNG"));
+
+    wait(directory().updateAvatar(path));
+    const auto uploaded = state().user()->avatarId();
+    EXPECT_TRUE(uploaded && !uploaded->isEmpty());
+    EXPECT_EQ(uploaded, MemberRecord(domain().directory().member(aliceId)).avatarId());
+
+    wait(directory().updateAvatar(std::nullopt));
+    EXPECT_NE(state().user()->avatarId(), uploaded);
+    EXPECT_EQ(state().user()->avatarId(), MemberRecord(domain().directory().member(aliceId)).avatarId());
+}
+
 TEST_F(DirectoryTest, AChangedPasswordEndsTheSession)
 {
     signIn();

@@ -117,6 +117,20 @@ TEST_F(ReadStateTest, ReportsUndeliveredBeforeASessionChangeAreKeptForTheNextSes
     EXPECT_EQ(service.domain().conversations().readSeq(directId, aliceId), 5);
 }
 
+TEST_F(ReadStateTest, AReportThatASwitchCutsOffIsSentOnReturningToTheOrganization)
+{
+    signIn();
+    server().faultRoute("POST", "/v1/conversations/{conversation}/read", Fault::refuse());
+    wait(reads().markRead(directId, 5));
+    wait(state().switchOrganization(otherOrganizationId));
+    EXPECT_EQ(parseReadMap(vault().value(key("reads-pending:"))), (QHash<QString, qint64>{{directId, 5}}));
+
+    server().clearFaults();
+    wait(state().switchOrganization(organizationId));
+    waitUntil([&] { return !vault().contains(key("reads-pending:")); });
+    EXPECT_EQ(domain().conversations().readSeq(directId, aliceId), 5);
+}
+
 TEST_F(ReadStateTest, ReportsLeftOverFromAnEarlierSessionAreSentByTheSameAccountOnly)
 {
     const QString leftOver = QString(R"({"%1":8})").arg(directId);
@@ -148,6 +162,19 @@ TEST_F(ReadStateTest, ReportsLeftOverFromAnEarlierSessionOfTheSameAccountAreSent
     EXPECT_THAT(reported(), ElementsAre(8));
     EXPECT_EQ(reads().snapshotRead(directId), 8);
     EXPECT_EQ(listed()->readSeq(), 8);
+}
+
+TEST_F(ReadStateTest, LeftOverReportsThatHoldNothingAreLeftAsTheyAre)
+{
+    vault()[key("reads-owner:")] = owner(aliceId);
+    for (const QString stored : {"{}", "[8]", "{\"x\":0}"}) {
+        vault()[key("reads-pending:")] = stored;
+        signIn();
+        wait(reads().retryPending());
+        EXPECT_EQ(vault().value(key("reads-pending:")), stored);
+        wait(state().logout());
+    }
+    EXPECT_THAT(reported(), IsEmpty());
 }
 
 TEST_F(ReadStateTest, StoredReadMapsAreReadLeniently)

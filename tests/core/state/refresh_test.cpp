@@ -50,7 +50,7 @@ protected:
         return domain().conversations().messages(conversationId).at(seq - 1);
     }
 
-    std::unique_ptr<AppState> state = newState();
+    StatePointer state = newState();
     QString groupId;
 };
 
@@ -82,14 +82,18 @@ TEST_F(RefreshTest, ConversationThatIsNoLongerListedIsCleared)
 
 TEST_F(RefreshTest, RefreshAskedForWhileOneRunsIsFollowedByOneMore)
 {
-    server().faultRoute("GET", "/v1/conversations", Fault::delayBy(1s));
+    // The running refresh has published its lists and waits for its tasks.
+    const auto earlierId = domain().conversations().addGroup(bobId, "早些的群", {aliceId, bobId});
+    server().faultRoute("GET", "/v1/tasks", Fault::delayBy(1s));
     server().clearLog();
     const auto first = state->refresh();
+    waitForRequests("GET", "/tasks");
+    waitUntil([&] { return listed(earlierId).has_value(); });
+
+    const auto laterId = domain().conversations().addGroup(bobId, "新群", {aliceId, bobId});
     const auto second = state->refresh();
     EXPECT_TRUE(second.done());
-    const auto laterId = domain().conversations().addGroup(bobId, "新群", {aliceId, bobId});
     clearFaults();
-    waitForRequests("GET", "/conversations");
     clock.advance(1s);
     wait(first);
     waitUntil([&] { return listed(laterId).has_value() && !state->refreshRunning(); });
@@ -150,6 +154,12 @@ TEST_F(RefreshTest, EventsDuringARefreshWinOverItsOlderAnswer)
 
 TEST_F(RefreshTest, EventsApplyToTheLists)
 {
+    domain().activity().ring(groupId, bobId, aliceId);
+    domain().activity().addTask(organizationId, {{"conversation_id", groupId}, {"title", "整理周报"}});
+    domain().activity().addTask(organizationId, {{"title", "不属于会话"}});
+    wait(state->refresh());
+    ASSERT_EQ(state->calls().size(), 1);
+    ASSERT_EQ(state->tasks().size(), 2);
     const auto generation = state->groupAvatarRevision();
     const auto members = state->memberRevision();
     auto promoted = domain().directory().member(aliceId);
@@ -174,6 +184,9 @@ TEST_F(RefreshTest, EventsApplyToTheLists)
     EXPECT_FALSE(state->isOrganizationAdmin());
     EXPECT_GT(state->groupAvatarRevision(), generation);
     EXPECT_EQ(state->memberRevision(), members + 2);
+    EXPECT_TRUE(state->calls().isEmpty());
+    ASSERT_EQ(state->tasks().size(), 1);
+    EXPECT_EQ(state->tasks().first().title(), "不属于会话");
     EXPECT_TRUE(state->refreshRunning());
 }
 

@@ -5,7 +5,9 @@
 #include "core/api/api.h"
 #include "core/state/account_caches.h"
 #include "core/state/app_state.h"
+#include "core/state/outbox.h"
 #include "core/store/local_store.h"
+#include "core/sync/event_sync.h"
 #include "support/manual_clock.h"
 #include "support/service/stand_in_service.h"
 #include "support/test_platform.h"
@@ -40,7 +42,23 @@ protected:
     standin::ServiceDomain &domain() { return service.domain(); }
     standin::Server &server() { return service.server(); }
 
-    std::unique_ptr<AppState> newState() { return std::make_unique<AppState>(platform.platform()); }
+    // Before a state goes, as when the application ends, its event sync stops and what it still waits for has its
+    // answer or runs out of time, so that nothing of it is left in flight.
+    struct Quieting {
+        SessionFixture *fixture;
+
+        void operator()(AppState *state) const
+        {
+            if (state->sync())
+                wait(state->sync()->stop());
+            fixture->clock.advance(Api::kStandardLimit);
+            waitUntil([&] { return !state->refreshRunning() && !state->outbox().flushRunning(); });
+            delete state;
+        }
+    };
+    using StatePointer = std::unique_ptr<AppState, Quieting>;
+
+    StatePointer newState() { return StatePointer(new AppState(platform.platform()), Quieting{this}); }
 
     void signIn(AppState &state, const QString &username = "alice")
     {

@@ -59,6 +59,19 @@ TEST_F(SessionLifecycleTest, SignInRestartRestoreAndSignOut)
     EXPECT_FALSE(domain().directory().tokensOf(aliceId).contains(token));
 }
 
+TEST_F(SessionLifecycleTest, EventsOfTheSessionReachTheListsAndAreAcknowledged)
+{
+    auto state = newState();
+    signIn(*state);
+    waitUntil([&] { return state->syncConnected(); });
+
+    const auto message = domain().conversations().post(directId, bobId, "text", {{"text", "新消息"}});
+    waitUntil([&] { return state->unreadCounts().value(directId) == 1 && !state->refreshRunning(); });
+    EXPECT_EQ(state->latestMessages().value(directId).id(), message.value("id").toString());
+    waitUntil([&] { return domain().events().acknowledged(aliceId) == domain().events().head(aliceId); });
+    EXPECT_TRUE(wait(state->store()->message(message.value("id").toString())));
+}
+
 TEST_F(SessionLifecycleTest, RestoredSnapshotCountsFromTheNewestStoredMessage)
 {
     auto &conversations = domain().conversations();
@@ -209,8 +222,15 @@ TEST_F(SessionLifecycleTest, SignInSparesTheDatabaseOfTheAccountSigningIn)
     wait(restarted->initialize());
     ASSERT_FALSE(restarted->api());
 
-    signIn(*restarted);
+    // Neither the clean-up before the sign-in nor the one after a sign-in that fails takes the database.
+    server().faultRoute("GET", "/v1/conversations", Fault::refuse());
+    EXPECT_ANY_THROW(signIn(*restarted));
+    EXPECT_FALSE(restarted->api());
     EXPECT_TRUE(QFile::exists(database));
+    server().clearFaults();
+    server().faultRoute("POST", "/v1/conversations/{id0}/messages", Fault::refuse());
+
+    signIn(*restarted);
     EXPECT_EQ(wait(restarted->store()->pending()).size(), 1);
 }
 

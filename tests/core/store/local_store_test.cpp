@@ -415,5 +415,33 @@ TEST_F(LocalStoreTest, KeepsConversationPeers)
     EXPECT_EQ(wait(store->conversationPeers()), peers);
 }
 
+// The media archive finds its index by a prefix: exactly that prefix, not what LIKE would match.
+TEST_F(LocalStoreTest, ReadsKeyedRecordsByTheirExactPrefix)
+{
+    for (const QString key : {"archive:a", "archive:b", "Archive:c", "archiveXd", "archive", "cursor"})
+        wait(store->setMetadata(key, key + "!"));
+    const QHash<QString, QString> expected{{"archive:a", "archive:a!"}, {"archive:b", "archive:b!"}};
+    EXPECT_EQ(wait(store->metadataWithPrefix("archive:")), expected);
+    wait(store->setMetadata("50%_off", "1"));
+    EXPECT_TRUE(wait(store->metadataWithPrefix("5_%")).isEmpty());
+}
+
+TEST_F(LocalStoreTest, ReadsStoredEventsAfterAnIdInBatches)
+{
+    QList<EventRecord> page;
+    for (qint64 id = 3; id <= 12; id += 3)
+        page.append(messageEvent(id, message(QString("m%1").arg(id), "c1", id)));
+    wait(store->persistPage(page, 12));
+
+    QList<qint64> found;
+    for (const auto &event : wait(store->eventsAfter(3, 2)))
+        found.append(event.id);
+    EXPECT_EQ(found, (QList<qint64>{6, 9}));
+    const auto last = wait(store->eventsAfter(9, 2));
+    ASSERT_EQ(last.size(), 1);
+    EXPECT_EQ(EventRecord(json::parseObject(last[0].payload)).message().id(), "m12");
+    EXPECT_TRUE(wait(store->eventsAfter(12, 2)).isEmpty());
+}
+
 } // namespace
 } // namespace dravik::test

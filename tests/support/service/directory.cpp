@@ -165,7 +165,7 @@ QString Directory::signIn(const QString &slug, const QString &username, const QS
             continue;
         for (const auto &memberId : m_organizations[organizationId].memberIds) {
             const auto &member = m_members[memberId];
-            if (!username.isEmpty() && member.username == username && m_passwords.value(username) == password)
+            if (!username.isEmpty() && member.username == username && checkPassword(memberId, password))
                 return memberId;
         }
     }
@@ -174,8 +174,10 @@ QString Directory::signIn(const QString &slug, const QString &username, const QS
 
 bool Directory::checkPassword(const QString &memberId, const QString &password) const
 {
+    // A person who was given no password cannot sign in, not even with an empty one.
     const auto username = m_members.value(memberId).username;
-    return !username.isEmpty() && m_passwords.value(username) == password;
+    const auto stored = m_passwords.value(username);
+    return !username.isEmpty() && !stored.isEmpty() && stored == password;
 }
 
 void Directory::setPassword(const QString &memberId, const QString &password)

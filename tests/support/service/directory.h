@@ -19,7 +19,7 @@ struct MemberSeed {
     QString kind = "human";
     // The sign-in name; the same name in another organization is the same person. Empty: cannot sign in.
     QString username;
-    // Kept for the person on their first membership.
+    // Kept for the person on their first membership. Empty: cannot sign in.
     QString password;
     QString displayName;
     QString role = "member";

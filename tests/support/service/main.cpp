@@ -1,17 +1,21 @@
 // The stand-in service as a program, for trying the client by hand: it serves on loopback until it is killed.
-// It prints, as one line of JSON, its address, the file of the certificate authority to trust and a sign-in.
+// It prints, as one line of JSON, its address, the file of the certificate authority to trust and a sign-in; with
+// --demo, the demo organization's accounts and a session of its administrator instead.
 #include "base/ids.h"
+#include "support/service/demo_organization.h"
 #include "support/service/stand_in_service.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <QSocketNotifier>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -36,6 +40,28 @@ QJsonObject seed(dravik::standin::ServiceDomain &domain)
     return {{"org_slug", "demo"}, {"username", "admin"}, {"password", password}};
 }
 
+// The accounts to sign in with, as the demo prints them.
+QJsonArray accountsOf(const dravik::standin::DemoOrganization &demo)
+{
+    QJsonArray accounts;
+    for (const auto &account : demo.accounts) {
+        accounts.append(QJsonObject{{"organization", account.organizationName},
+                                    {"org_slug", account.slug},
+                                    {"username", account.username},
+                                    {"password", account.password},
+                                    {"display_name", account.displayName},
+                                    {"role", account.role}});
+    }
+    return accounts;
+}
+
+// A session of the demo's administrator, for a client that is signed in without its sign-in page.
+QJsonObject sessionOf(dravik::standin::StandInService &service, const dravik::standin::DemoOrganization &demo)
+{
+    const auto token = service.domain().directory().issueToken(demo.userId);
+    return {{"server", service.address()}, {"token", token}};
+}
+
 int g_stopPipe[2] = {-1, -1};
 
 void stopSoon(int)
@@ -55,30 +81,59 @@ void quitOnSignals(QCoreApplication &application)
     std::signal(SIGINT, stopSoon);
 }
 
+struct Options {
+    quint16 port = 0;
+    bool demo = false;
+    QString infoFile;
+};
+
+// Exits with a message on options it doesn't know or a port that is no port.
+Options parseOptions(const QCoreApplication &application)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription("The stand-in service on loopback.");
+    parser.addHelpOption();
+    const QCommandLineOption infoFile("info", "Also write the line of JSON to <file>.", "file");
+    const QCommandLineOption port("port", "Serve on <port>; a free one when it is 0.", "port", "0");
+    const QCommandLineOption demo("demo", "Seed the demo organization.");
+    parser.addOptions({infoFile, port, demo});
+    parser.process(application);
+    bool valid = false;
+    Options options{.port = parser.value(port).toUShort(&valid), .demo = parser.isSet(demo)};
+    if (!valid) {
+        std::fputs("stand-in: --port takes a number from 0 to 65535\n", stderr);
+        std::exit(2);
+    }
+    options.infoFile = parser.value(infoFile);
+    return options;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription("The stand-in service on loopback.");
-    parser.addHelpOption();
-    const QCommandLineOption infoFile("info", "Also write the line of JSON to <file>.", "file");
-    parser.addOption(infoFile);
-    parser.process(application);
+    const auto options = parseOptions(application);
     quitOnSignals(application);
 
-    dravik::standin::StandInService service;
-    const QJsonObject info{
+    dravik::standin::StandInService service(options.port);
+    QJsonObject info{
         {"address", service.address()},
         {"ca_file", service.server().caFile()},
-        {"sign_in", seed(service.domain())},
     };
+    dravik::standin::DemoOrganization demo;
+    if (options.demo) {
+        demo = dravik::standin::seedDemoOrganization(service.domain());
+        info.insert("accounts", accountsOf(demo));
+        info.insert("session", sessionOf(service, demo));
+    } else {
+        info.insert("sign_in", seed(service.domain()));
+    }
     const auto line = QJsonDocument(info).toJson(QJsonDocument::Compact) + '\n';
     std::fputs(line.constData(), stdout);
     std::fflush(stdout);
-    if (parser.isSet(infoFile)) {
-        QFile file(parser.value(infoFile));
+    if (!options.infoFile.isEmpty()) {
+        QFile file(options.infoFile);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(line) != line.size())
             qFatal("cannot write %s", qPrintable(file.fileName()));
     }

@@ -126,6 +126,9 @@ public:
         m_socket->disconnectFromHost();
     }
 
+    // Reads nothing more until it is handed over or closed.
+    void hold() { m_busy = true; }
+
     void later(Duration delay, std::function<void()> action) { m_timer.start(delay, std::move(action)); }
 
     // Hands the socket to the WebSocket server, which then owns it.
@@ -180,7 +183,7 @@ private:
     bool m_busy = false;
 };
 
-Server::Server(QObject *parent)
+Server::Server(quint16 port, QObject *parent)
     : QObject(parent)
     , m_server(std::make_unique<QSslServer>())
     , m_sockets(std::make_unique<QWebSocketServer>("stand-in", QWebSocketServer::NonSecureMode))
@@ -203,8 +206,8 @@ Server::Server(QObject *parent)
             accept(static_cast<QSslSocket *>(socket));
     });
     connect(m_sockets.get(), &QWebSocketServer::newConnection, this, &Server::socketAccepted);
-    if (!m_server->listen(QHostAddress::LocalHost))
-        qFatal("the stand-in cannot listen on the loopback address");
+    if (!m_server->listen(QHostAddress::LocalHost, port))
+        qFatal("the stand-in cannot listen on the loopback address at port %u", unsigned(port));
 }
 
 Server::~Server()
@@ -393,17 +396,32 @@ bool Server::upgrade(Connection *connection, const HttpRequest &request)
         upgrade.params = *params;
         m_log.append(upgrade);
         emit requestReceived(upgrade);
-        if (const auto refusal = route.check ? route.check(upgrade) : std::nullopt) {
-            connection->socket()->skip(connection->socket()->bytesAvailable());
-            connection->socket()->write(serialise(*refusal, true, refusal->body.size()));
+        const std::optional<Fault> fault = takeFault(upgrade);
+        if (!fault) {
+            admit(connection, route, upgrade);
+        } else if (fault->kind == Fault::Kind::Stall) {
+            connection->hold();
+        } else if (fault->kind == Fault::Kind::Delay) {
+            connection->hold();
+            connection->later(fault->delay, [this, connection, route, upgrade] { admit(connection, route, upgrade); });
+        } else {
             connection->drop();
-            return true;
         }
-        m_pendingUpgrades.append({route.pattern, upgrade});
-        m_sockets->handleConnection(connection->release());
         return true;
     }
     return false;
+}
+
+void Server::admit(Connection *connection, const SocketRoute &route, const HttpRequest &upgrade)
+{
+    if (const auto refusal = route.check ? route.check(upgrade) : std::nullopt) {
+        connection->socket()->skip(connection->socket()->bytesAvailable());
+        connection->socket()->write(serialise(*refusal, true, refusal->body.size()));
+        connection->drop();
+        return;
+    }
+    m_pendingUpgrades.append({route.pattern, upgrade});
+    m_sockets->handleConnection(connection->release());
 }
 
 void Server::socketAccepted()

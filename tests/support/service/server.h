@@ -4,7 +4,9 @@
 // handler finds decoded in `request.params`. The server is strict: a path that no route knows gets a 404 with the
 // service's error body. Every request is logged before it is answered. Faults can be put on a route or on the next
 // requests, so that tests see what a broken network or a failing service does. Delays run on the replaceable clock,
-// so under a ManualClock a delayed answer waits until the clock is advanced.
+// so under a ManualClock a delayed answer waits until the clock is advanced. Qt's client sends a GET once more on a
+// new connection when one closes before its answer: refusing a GET once goes unnoticed, twice is an error. On a
+// WebSocket upgrade, a delay or a stall holds the handshake, and any other fault refuses it.
 #pragma once
 
 #include "base/clock.h"
@@ -58,7 +60,8 @@ class Server : public QObject {
     Q_OBJECT
 
 public:
-    explicit Server(QObject *parent = nullptr);
+    // Port 0 takes any free port.
+    explicit Server(quint16 port = 0, QObject *parent = nullptr);
     ~Server() override;
 
     // "https://127.0.0.1:{port}", without a trailing "/".
@@ -108,6 +111,7 @@ private:
     std::optional<Fault> takeFault(const HttpRequest &request);
     HttpResponse dispatch(HttpRequest &request);
     bool upgrade(Connection *connection, const HttpRequest &request);
+    void admit(Connection *connection, const SocketRoute &route, const HttpRequest &upgrade);
     void socketAccepted();
 
     std::unique_ptr<QSslServer> m_server;

@@ -8,13 +8,16 @@ const QString kChangeSignalPath = "/v1/events/ws";
 
 } // namespace
 
-StandInService::StandInService()
-    : m_routes(m_server, [this](const QString &token) { return m_domain.authenticate(token); })
+StandInService::StandInService(quint16 port)
+    : m_history([this](const QString &token) { return m_domain.authenticate(token); })
+    , m_server(port)
+    , m_routes(m_server, [this](const QString &token) { return m_domain.authenticate(token); })
 {
     addSessionRoutes(m_routes, m_domain);
     addDirectoryRoutes(m_routes, m_domain);
     addConversationRoutes(m_routes, m_domain);
     addActivityRoutes(m_routes, m_domain);
+    m_history.addRoutes(m_routes, m_server);
 
     m_server.webSocket(
         kChangeSignalPath,

@@ -2,6 +2,7 @@
 // and its change signal. Tests seed and inspect the state through `domain()` and steer the network through `server()`.
 #pragma once
 
+#include "support/service/history_relay.h"
 #include "support/service/server.h"
 #include "support/service/service_domain.h"
 
@@ -9,10 +10,12 @@ namespace dravik::standin {
 
 class StandInService {
 public:
-    StandInService();
+    // Port 0 takes any free port.
+    explicit StandInService(quint16 port = 0);
     Q_DISABLE_COPY_MOVE(StandInService)
 
     ServiceDomain &domain() { return m_domain; }
+    HistoryRelay &history() { return m_history; }
     Server &server() { return m_server; }
     QString address() const { return m_server.address(); }
     // Turns the next requests to one of the domain's endpoints down with the service's error body; the pattern is
@@ -25,6 +28,7 @@ public:
 private:
     // The domain outlives the server, which owns the sockets that the domain signals.
     ServiceDomain m_domain;
+    HistoryRelay m_history;
     Server m_server;
     DomainRoutes m_routes;
 };

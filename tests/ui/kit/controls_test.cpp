@@ -97,8 +97,19 @@ TEST_F(ControlsTest, LongTextElidesInsteadOfWideningItsRow)
     settle();
     EXPECT_LE(label->width(), m_window->width());
     EXPECT_TRUE(label->isElided());
+    EXPECT_TRUE(shownToolTip(label).contains("很长的名字很长的名字"));
+    QToolTip::hideText();
     label->setText("短");
     EXPECT_FALSE(label->isElided());
+
+    // A name with a line break still takes one line.
+    auto *tile = new Tile("第一行\n第二行", "预览");
+    const int oneLine = Tile("第一行", "预览").sizeHint().height();
+    m_root->setBody(column({tile}));
+    settle();
+    EXPECT_EQ(tile->height(), oneLine);
+    auto *title = tile->findChild<Label *>();
+    EXPECT_EQ(title->height(), title->fontMetrics().height());
 }
 
 TEST_F(ControlsTest, ABannerKeepsToTwoLinesAndOffersItsAction)
@@ -286,6 +297,10 @@ TEST_F(ControlsTest, AComposerSendsOnEnterButNotWhileComposing)
     press(Qt::Key_Return);
     EXPECT_EQ(sent.count(), 1);
     EXPECT_EQ(composer->text(), "hi\nthere你");
+
+    // No-break spaces stay what they are.
+    composer->setText(QString("100") + QChar(0x00A0) + "元");
+    EXPECT_EQ(composer->text(), QString("100") + QChar(0x00A0) + "元");
 }
 
 } // namespace
@@ -334,6 +349,11 @@ TEST_F(ControlsTest, TogglesAndChoicesWorkByKeyboard)
     press(Qt::Key_Down);
     press(Qt::Key_Escape);
     EXPECT_EQ(department->value(), "d1");
+    EXPECT_EQ(m_navigator->top(), m_root);
+
+    department->setReadOnly(true);
+    press(Qt::Key_Return);
+    click(department->box());
     EXPECT_EQ(m_navigator->top(), m_root);
 }
 

@@ -3,6 +3,7 @@
 
 #include "kit_fixture.h"
 
+#include "base/async.h"
 #include "support/paths.h"
 #include "support/wait.h"
 #include "ui/kit/badge.h"
@@ -13,6 +14,7 @@
 #include "ui/kit/dialog.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/empty_state.h"
+#include "ui/kit/gestures.h"
 #include "ui/kit/label.h"
 #include "ui/kit/menu.h"
 #include "ui/kit/notice_bar.h"
@@ -31,6 +33,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace dravik::test {
@@ -364,6 +367,86 @@ TEST_F(Gallery, LongList)
     panel->resize(360, 420);
     panel->show();
     save(panel.get(), "tile-list");
+
+    // Half-way through a swipe of the third row.
+    list->setSwipeAction(Icon("eye-off-outline"), [](const QPersistentModelIndex &) { return ready(false); });
+    const QPoint from = list->visualRect(model.index(2, 0)).center() + QPoint(120, 0);
+    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(list->viewport(), from - QPoint(30 * step, 0));
+    save(panel.get(), "tile-list-swipe");
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, from - QPoint(120, 0));
+    settle();
+
+    // Pulled down from the top, far enough to refresh, not yet let go.
+    const Completer<> refreshed;
+    PullToRefresh pull(*list, [&refreshed] { return refreshed.task(); });
+    const QPoint top = list->visualRect(model.index(0, 0)).center();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, top);
+    for (int step = 1; step <= 5; ++step)
+        QTest::mouseMove(list->viewport(), top + QPoint(0, 24 * step));
+    save(panel.get(), "tile-list-pull");
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, top + QPoint(0, 120));
+    settle();
+    refreshed.complete();
+}
+
+TEST_F(Gallery, NarrowWindow)
+{
+    QStandardItemModel model;
+    const QStringList names = {"产品研发群", "王芳", "小维 · 数字员工", "市场部周会", "陈磊", "李娜", "客服中心"};
+    for (int row = 0; row < 40; ++row) {
+        auto *item = new QStandardItem(names[row % names.size()]);
+        item->setData(row == 0 ? "[图片]" : "好的，我下午把方案发到群里", TileRole::Subtitle);
+        item->setData(row < 2 ? "09:05" : "12/28", TileRole::Meta);
+        item->setData(row == 0 ? 12 : row == 2 ? 1 : 0, TileRole::Badge);
+        model.appendRow(item);
+    }
+    auto *page = new Page("消息");
+    page->addAction(new IconButton(Icon("plus-circle-outline"), "发起群聊"));
+    page->addAction(new IconButton(Icon("refresh"), "刷新"));
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *search = new TextField({}, TextField::Mode::Search);
+    search->setHint("搜索会话");
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(16, 0, 16, 4);
+    searchRow->addWidget(search);
+    column->addLayout(searchRow);
+    auto *list = new TileList;
+    list->setModel(&model);
+    list->setLeadingPainter([](QPainter &painter, const QRect &rect, const QModelIndex &index) {
+        const QList<QColor> colors = {QColor(0x5B, 0x8D, 0xEF), QColor(0xF0, 0x9A, 0x4A), QColor(0x0C, 0xA6, 0x6B)};
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors[index.row() % colors.size()]);
+        painter.drawEllipse(rect);
+        painter.setPen(Qt::white);
+        painter.setFont(theme::font(theme::TextStyle::Title));
+        painter.drawText(rect, Qt::AlignCenter, index.data().toString().left(1));
+    });
+    column->addWidget(list, 1);
+    page->setBody(body);
+
+    const auto window = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(page, 1);
+    auto *bar = new NavigationBar(NavigationBar::Placement::Bottom);
+    for (const auto &[icon, label] : {std::pair{"chat", "消息"},
+                                      {"card-account-details", "通讯录"},
+                                      {"folder", "文件"},
+                                      {"forum", "反馈"},
+                                      {"briefcase", "工作"},
+                                      {"account", "我"}})
+        bar->addItem(icon, label);
+    bar->setBadge(0, 13);
+    layout->addWidget(bar);
+    window->resize(420, 760);
+    window->show();
+    save(window.get(), "narrow");
 }
 
 TEST_F(Gallery, BottomNavigation)
@@ -417,6 +500,7 @@ TEST_F(Gallery, DialogsMenusSheetsAndNotices)
     auto *choices = new QWidget;
     auto *list = new QVBoxLayout(choices);
     list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
     for (const auto *name : {"全部成员", "研发中心", "市场部"})
         list->addWidget(new Tile(name, {}));
     sheet->setContent(choices);

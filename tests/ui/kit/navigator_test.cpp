@@ -8,6 +8,7 @@
 #include "ui/kit/menu.h"
 #include "ui/kit/sheet.h"
 #include "ui/kit/text_field.h"
+#include "ui/kit/tile_list.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -193,6 +194,17 @@ TEST_F(NavigatorTest, PagesArePushedReplacedAndLeftByEscapeOrBack)
     click(details->findChild<QWidget *>("page-back"));
     EXPECT_FALSE(wait(shown).isValid());
 
+    // A page opens with the focus in its body, not on its back button; Escape leaves it from a list too.
+    auto *withList = new Page("成员");
+    auto *list = new TileList;
+    withList->setBody(list);
+    const auto listed = m_navigator->push(withList);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    press(Qt::Key_Return);
+    EXPECT_FALSE(listed.done());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(wait(listed).isValid());
+
     // A page ends with a result; the first page stays, Escape or not.
     const auto member = m_navigator->push(new Page("成员详情"));
     EXPECT_TRUE(m_navigator->pop(true));
@@ -238,7 +250,7 @@ TEST_F(NavigatorTest, AMenuIsChosenByKeyboardOrPointerAndClosedByAClickOutside)
     const QPoint at = m_root->mapToGlobal(QPoint(100, 100));
 
     const auto byKeys = openMenu(*m_root, at, items);
-    press(Qt::Key_Down);
+    press(Qt::Key_Tab);
     press(Qt::Key_Down); // past the disabled entry
     press(Qt::Key_Return);
     EXPECT_EQ(wait(byKeys), std::optional<QString>("hide"));

@@ -3,10 +3,12 @@
 #include "support/manual_clock.h"
 #include "support/wait.h"
 #include "ui/kit/gestures.h"
+#include "ui/kit/theme.h"
 #include "ui/kit/tile_list.h"
 
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStringListModel>
 #include <QTest>
 
 namespace dravik::test {
@@ -60,6 +62,41 @@ public:
     }
 };
 
+// Counts which rows were asked for, to see that a long list costs only what is visible.
+class CountingModel : public QStringListModel {
+public:
+    using QStringListModel::QStringListModel;
+    mutable QSet<int> rowsRead;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        rowsRead.insert(index.row());
+        return QStringListModel::data(index, role);
+    }
+};
+
+TEST_F(TileListTest, ALongListReadsOnlyTheRowsItShows)
+{
+    QStringList names;
+    for (int row = 0; row < 5000; ++row)
+        names.append("成员 " + QString::number(row));
+    CountingModel members(names);
+    auto *list = new TileList;
+    list->setModel(&members);
+    m_root->setBody(list);
+    settle();
+    list->viewport()->repaint();
+    const int visible = list->viewport()->height() / theme::kTileHeight + 2;
+    EXPECT_LE(members.rowsRead.size(), visible * 2);
+    EXPECT_GT(members.rowsRead.size(), 0);
+
+    members.rowsRead.clear();
+    list->scrollToBottom();
+    list->viewport()->repaint();
+    EXPECT_TRUE(members.rowsRead.contains(4999));
+    EXPECT_LE(members.rowsRead.size(), visible * 2);
+}
+
 TEST_F(TileListTest, RowsAreChosenByClickOrKeyboardAndAskForMenus)
 {
     QSignalSpy chosen(m_list, &TileList::chosen);
@@ -95,6 +132,40 @@ TEST_F(TileListTest, ALongPressOnARowIsNoChoice)
     ASSERT_EQ(longPressed.count(), 1);
     EXPECT_EQ(longPressed.first().first().toModelIndex().row(), 5);
     EXPECT_EQ(chosen.count(), 0);
+}
+
+TEST_F(TileListTest, ASlowPullOrSwipeIsNoLongPress)
+{
+    ManualClock clock;
+    Confirmer confirmer;
+    m_list->setSwipeAction(Icon("eye-off-outline"),
+                           [&confirmer](QPersistentModelIndex row) { return confirmer.ask(std::move(row)); });
+    Completer<> refreshed;
+    PullToRefresh pull(*m_list, [&refreshed] { return refreshed.task(); });
+    QSignalSpy longPressed(m_list, &TileList::longPressed);
+    QWidget *viewport = m_list->viewport();
+
+    const QPoint top = middleOf(0);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, top);
+    QTest::mouseMove(viewport, top + QPoint(0, 40));
+    clock.advance(LongPress::kHoldFor * 2);
+    QTest::mouseMove(viewport, top + QPoint(0, 140));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, top + QPoint(0, 140));
+    settle();
+    EXPECT_TRUE(pull.isRefreshing());
+    refreshed.complete();
+    settle();
+
+    const QPoint right = middleOf(1) + QPoint(viewport->width() / 2 - 20, 0);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, right);
+    QTest::mouseMove(viewport, right - QPoint(60, 0));
+    clock.advance(LongPress::kHoldFor * 2);
+    QTest::mouseMove(viewport, right - QPoint(viewport->width() / 2, 0));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, right - QPoint(viewport->width() / 2, 0));
+    settle();
+    EXPECT_EQ(confirmer.asked, QList<int>{1});
+    EXPECT_EQ(longPressed.count(), 0);
+    confirmer.answer.complete(false);
 }
 
 TEST_F(TileListTest, ASwipedRowGoesOnlyWhenConfirmed)

@@ -1,0 +1,37 @@
+// A believable organization to try the client on: a company with a tree of departments, colleagues and their
+// managers, agents that answer, group and direct conversations with some days of history, the agents' tasks, and a
+// second organization that the signed-in person also belongs to. Passwords are made afresh at every seeding.
+#pragma once
+
+#include "support/service/agent_replies.h"
+#include "support/service/service_domain.h"
+
+#include <memory>
+
+namespace dravik::standin {
+
+struct DemoAccount {
+    QString organizationName;
+    QString slug;
+    QString username;
+    QString password;
+    QString displayName;
+    QString role;
+};
+
+struct DemoOrganization {
+    // The administrator whom the demo signs in.
+    QString userId;
+    QString organizationId;
+    QString otherOrganizationId;
+    // Of both organizations.
+    QStringList agentIds;
+    // Those one can sign in with; the first is the signed-in administrator.
+    QList<DemoAccount> accounts;
+    // Keeps the agents answering while it lives.
+    std::unique_ptr<AgentReplies> replies;
+};
+
+DemoOrganization seedDemoOrganization(ServiceDomain &domain);
+
+} // namespace dravik::standin

@@ -1,0 +1,134 @@
+#include "avatar_fixture.h"
+
+#include "base/text.h"
+#include "core/store/local_store.h"
+#include "ui/kit/theme.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QPainter>
+#include <QWidget>
+
+namespace dravik::test {
+
+namespace {
+
+constexpr auto kPassword = "correct horse battery";
+constexpr int kPictureSide = 96;
+constexpr int kColorTolerance = 6;
+
+QByteArray pngOf(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+AvatarFixture::AvatarFixture()
+{
+    qputenv("SSL_CERT_FILE", server().caFile().toUtf8());
+    auto &directory = domain().directory();
+    m_organizationId = directory.addOrganization("维岚科技", "weilan");
+    m_aliceId = directory.addMember({.organizationId = m_organizationId,
+                                     .username = "alice",
+                                     .password = kPassword,
+                                     .displayName = "林晓",
+                                     .role = "admin"});
+    m_bobId = directory.addMember(
+        {.organizationId = m_organizationId, .username = "bob", .password = kPassword, .displayName = "周明"});
+    m_agentId = directory.addMember({.organizationId = m_organizationId, .kind = "agent", .displayName = "小维"});
+    m_directId = domain().conversations().addDirect(m_aliceId, m_bobId);
+
+    m_state = std::make_unique<AppState>(m_platform.platform());
+    m_state->setApiFactory([this](const QString &address) {
+        m_clients.append(std::make_shared<Api>(address));
+        return m_clients.last();
+    });
+    const QString support = m_platform.platform().folders.applicationSupport;
+    m_cache = std::make_unique<AvatarCache>([support] { return support; });
+    wait(m_state->initialize());
+}
+
+AvatarFixture::~AvatarFixture()
+{
+    if (const auto store = m_state->store())
+        wait(settled(store->close()));
+    m_state.reset();
+    m_cache.reset();
+    settle();
+    m_clients.clear();
+    settle();
+    qunsetenv("SSL_CERT_FILE");
+}
+
+void AvatarFixture::SetUpTestSuite()
+{
+    static bool themed = false;
+    if (!std::exchange(themed, true))
+        theme::apply(*qApp);
+}
+
+void AvatarFixture::signIn(const QString &username)
+{
+    wait(m_state->login(m_service.address(), "weilan", username, kPassword));
+}
+
+void AvatarFixture::signOut()
+{
+    wait(m_state->logout());
+}
+
+void AvatarFixture::seedPicture(const QString &memberId, const QColor &color)
+{
+    QImage image(kPictureSide, kPictureSide, QImage::Format_RGB32);
+    image.fill(color);
+    seedPicture(memberId, image);
+}
+
+void AvatarFixture::seedPicture(const QString &memberId, const QImage &image)
+{
+    domain().directory().setAvatar(memberId, pngOf(image), "image/png");
+}
+
+void AvatarFixture::givePicture(const QString &memberId, const QColor &color)
+{
+    seedPicture(memberId, color);
+    m_state->updateMember(serviceRecord(memberId));
+    m_state->publish();
+}
+
+MemberRecord AvatarFixture::serviceRecord(const QString &memberId)
+{
+    return MemberRecord(domain().directory().member(memberId));
+}
+
+qsizetype AvatarFixture::avatarRequests(const QString &memberId)
+{
+    return m_service.server().logged("GET", "/v1/members/" + encodeUriComponent(memberId) + "/avatar").size();
+}
+
+QImage AvatarFixture::render(QWidget &widget, qreal ratio)
+{
+    QImage image(widget.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    widget.render(&image);
+    return image;
+}
+
+QColor AvatarFixture::pixel(const QImage &image, QPointF logical)
+{
+    return image.pixelColor((logical * image.devicePixelRatio()).toPoint());
+}
+
+bool AvatarFixture::near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) <= kColorTolerance && std::abs(a.green() - b.green()) <= kColorTolerance &&
+           std::abs(a.blue() - b.blue()) <= kColorTolerance;
+}
+
+} // namespace dravik::test
