@@ -57,7 +57,7 @@ Label *centred(const QString &text, theme::TextStyle style, const QColor &color)
 } // namespace
 
 LoginPage::LoginPage(AppState &state, QWidget *parent)
-    : QWidget(parent)
+    : Page({}, parent)
     , m_state(state)
     , m_server(new TextField("服务地址"))
     , m_organization(new TextField("组织标识"))
@@ -107,9 +107,8 @@ LoginPage::LoginPage(AppState &state, QWidget *parent)
     row->addStretch(1);
     rows->addLayout(row);
     rows->addStretch();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ScrollPane(frame));
+    setBody(new ScrollPane(frame));
+    setInitialFocus(m_server->input());
 
     connect(m_server, &TextField::submitted, m_organization->input(), qOverload<>(&QWidget::setFocus));
     connect(m_organization, &TextField::submitted, m_account->input(), qOverload<>(&QWidget::setFocus));
@@ -143,29 +142,6 @@ QWidget *LoginPage::note()
 QString LoginPage::shownError() const
 {
     return m_error->isHidden() ? QString() : m_error->text();
-}
-
-void LoginPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (std::exchange(m_focusAsked, true))
-        return;
-    auto *navigator = Navigator::of(this);
-    if (!navigator)
-        return;
-    // What stands above the page, such as the question on closing, keeps the keyboard until it goes.
-    m_focusWait = connect(navigator, &Navigator::changed, this, &LoginPage::focusAddressWhenOnTop);
-    focusAddressWhenOnTop();
-}
-
-void LoginPage::focusAddressWhenOnTop()
-{
-    auto *navigator = Navigator::of(this);
-    auto *top = navigator ? navigator->top() : nullptr;
-    if (!top || !top->isAncestorOf(this))
-        return;
-    disconnect(m_focusWait);
-    m_server->input()->setFocus();
 }
 
 Task<> LoginPage::submit()

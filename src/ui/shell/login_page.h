@@ -5,8 +5,7 @@
 #pragma once
 
 #include "base/task.h"
-
-#include <QWidget>
+#include "ui/kit/page.h"
 
 namespace dravik {
 
@@ -15,7 +14,7 @@ class Button;
 class Label;
 class TextField;
 
-class LoginPage : public QWidget {
+class LoginPage : public Page {
     Q_OBJECT
 
 public:
@@ -30,9 +29,6 @@ public:
     bool isBusy() const { return m_busy; }
     QString shownError() const;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     AppState &m_state;
     TextField *m_server;
@@ -43,12 +39,9 @@ private:
     Button *m_submit;
     Button *m_join;
     bool m_busy = false;
-    bool m_focusAsked = false;
-    QMetaObject::Connection m_focusWait;
 
     QWidget *header();
     QWidget *note();
-    void focusAddressWhenOnTop();
     Task<> submit();
     Task<> openJoin();
     void setBusy(bool busy);

@@ -4,10 +4,10 @@
 #include "core/state/call_tracker.h"
 #include "core/state/outbox.h"
 #include "core/sync/event_sync.h"
+#include "ui/home/home_page.h"
 #include "ui/kit/page.h"
 #include "ui/kit/progress.h"
 #include "ui/shell/login_page.h"
-#include "ui/shell/signed_in_page.h"
 #include "ui/shell/window_close_dialogs.h"
 
 #include <QEvent>
@@ -16,13 +16,15 @@
 namespace dravik {
 namespace {
 
-QWidget *progressView()
+Page *progressPage()
 {
-    auto *view = new QWidget;
-    view->setObjectName("root-progress");
-    auto *layout = new QVBoxLayout(view);
+    auto *page = new Page;
+    page->setObjectName("root-progress");
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
     layout->addWidget(new Spinner, 0, Qt::AlignCenter);
-    return view;
+    page->setBody(body);
+    return page;
 }
 
 } // namespace
@@ -32,12 +34,10 @@ MessengerApp::MessengerApp(AppState &state, QWidget *parent)
     , m_state(state)
     , m_closeController(state.platform().channels, std::make_shared<NavigatorCloseDialogs>(this),
                         windowClosePreferenceFile(state.platform().folders.applicationSupport))
-    , m_root(new Page)
+    , m_avatars([folder = state.platform().folders.applicationSupport] { return folder; })
 {
     setObjectName("root");
     setWindowTitle(kTitle);
-    m_root->setObjectName("root-page");
-    open(m_root);
     connect(&m_state, &AppState::changed, this, &MessengerApp::update);
     connect(m_state.platform().lifecycle.get(), &Lifecycle::changed, this, &MessengerApp::lifecycleChanged);
     update();
@@ -50,9 +50,10 @@ MessengerApp::~MessengerApp()
     m_closeController.dispose();
 }
 
-QWidget *MessengerApp::viewWidget() const
+Entry *MessengerApp::viewPage() const
 {
-    return m_root->body();
+    const auto shown = entries();
+    return shown.isEmpty() ? nullptr : shown.first();
 }
 
 bool MessengerApp::event(QEvent *event)
@@ -68,7 +69,7 @@ void MessengerApp::update()
 {
     if (!m_state.initialized() || m_state.switchingOrganization()) {
         if (m_view != View::Progress)
-            show(View::Progress, progressView());
+            show(View::Progress, progressPage());
         return;
     }
     if (!m_state.user()) {
@@ -80,17 +81,14 @@ void MessengerApp::update()
     const auto user = m_state.userId();
     if (m_view != View::Home || user != m_homeUser) {
         m_homeUser = user;
-        show(View::Home, new SignedInPage(m_state, m_closeController));
+        show(View::Home, new HomePage(m_state, m_avatars, &m_closeController));
     }
 }
 
-void MessengerApp::show(View view, QWidget *widget)
+void MessengerApp::show(View view, Entry *page)
 {
-    // The old view goes later: this may run inside one of its own handlers.
-    if (auto *old = m_root->body())
-        old->hide();
     m_view = view;
-    m_root->setBody(widget);
+    replaceFirst(page);
 }
 
 void MessengerApp::lifecycleChanged(Lifecycle::State state)

@@ -1,9 +1,11 @@
-// The root of the window: one navigator whose first page shows what the application state calls for — a progress
-// ring until it is initialized and while an organization switch runs, the sign-in screen when nobody is signed in,
-// and otherwise the home screen of the signed-in user, built anew for each user. It follows the window's lifecycle,
-// catching up when the user comes back, and owns the window-close controller, which it starts after the first frame.
+// The root of the window: one navigator whose first page is what the application state calls for — a progress ring
+// until it is initialized and while an organization switch runs, the sign-in screen when nobody is signed in, and
+// otherwise the home screen of the signed-in user, built anew for each user. Whatever was opened above the first page
+// stays on top. It follows the window's lifecycle, catching up when the user comes back, and owns what lives as long
+// as the window: the window-close controller, which it starts after the first frame, and the avatar cache.
 #pragma once
 
+#include "core/avatars/avatar_cache.h"
 #include "core/shell/window_close.h"
 #include "platform/lifecycle.h"
 #include "ui/kit/navigator.h"
@@ -11,7 +13,6 @@
 namespace dravik {
 
 class AppState;
-class Page;
 
 class MessengerApp : public Navigator {
     Q_OBJECT
@@ -26,8 +27,8 @@ public:
     ~MessengerApp() override;
 
     View view() const { return m_view; }
-    // The widget that shows the view now, inside the first page.
-    QWidget *viewWidget() const;
+    // The first page, which shows the view.
+    Entry *viewPage() const;
     WindowCloseController &closeController() { return m_closeController; }
 
 protected:
@@ -36,13 +37,13 @@ protected:
 private:
     AppState &m_state;
     WindowCloseController m_closeController;
-    Page *m_root;
+    AvatarCache m_avatars;
     View m_view = View::None;
     QString m_homeUser;
     bool m_framed = false;
 
     void update();
-    void show(View view, QWidget *widget);
+    void show(View view, Entry *page);
     void lifecycleChanged(Lifecycle::State state);
 };
 

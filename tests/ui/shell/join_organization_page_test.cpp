@@ -127,9 +127,9 @@ TEST_F(JoinOrganizationPageTest, JoinsAndSignsInAndThePageGoes)
     EXPECT_EQ(shown<Button>("join-submit")->label(), "正在加入…");
     EXPECT_FALSE(page->isClosable());
 
-    await("signed-in-page");
+    await("home-page");
     waitUntil([&] { return !shown("join-page"); });
-    EXPECT_EQ(shown<Label>("signed-in-name")->text(), "陈雨");
+    EXPECT_EQ(state->user()->displayName(), "陈雨");
     ASSERT_EQ(enrollments.size(), 1);
     EXPECT_EQ(QStringList(enrollments[0].keys()),
               QStringList({"display_name", "enrollment_id", "invite_token", "password", "username"}));
@@ -206,7 +206,7 @@ TEST_F(JoinOrganizationPageTest, AFailureBeforeTheAccountExistsKeepsTheInputAndT
 
     // The service made the account before the answer was lost; the retry must not make another.
     joinAndSettle(page);
-    await("signed-in-page");
+    await("home-page");
     ASSERT_EQ(enrollments.size(), 2);
     EXPECT_EQ(enrollments[1], enrollments[0]);
     EXPECT_EQ(enrollments[1].value("enrollment_id"), stored);
@@ -246,7 +246,7 @@ TEST_F(JoinOrganizationPageTest, WhenOnlyTheSignInFailsTheRetrySignsInAlone)
     server().clearFaults();
     server().clearLog();
     joinAndSettle(page);
-    await("signed-in-page");
+    await("home-page");
     EXPECT_EQ(enrollments.size(), 1);
     EXPECT_EQ(server().logged("POST", "/v1/auth/login").size(), 1);
 }
@@ -286,7 +286,7 @@ TEST_F(JoinOrganizationPageTest, LeavingDuringAnAttemptCancelsItsSignInAndTheSam
     paste(invitation());
     fill("chenyu", kNewPassword, kNewPassword);
     joinAndSettle(page);
-    await("signed-in-page");
+    await("home-page");
     ASSERT_EQ(enrollments.size(), 2);
     EXPECT_EQ(enrollments[1].value("enrollment_id"), stored);
     EXPECT_FALSE(platform.storage->values.contains(retryKey()));

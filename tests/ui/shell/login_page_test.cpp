@@ -54,8 +54,9 @@ TEST_F(LoginPageTest, SignsInByKeyboardAloneAndTheRootShowsTheSignedInUser)
     EXPECT_TRUE(shown<Button>("login-submit")->isBusy());
     EXPECT_FALSE(shown<Button>("login-join")->isEnabled());
 
-    EXPECT_EQ(await<Label>("signed-in-name")->text(), "林晓");
-    EXPECT_EQ(shown<Label>("signed-in-organization")->text(), "维岚科技");
+    await("home-page");
+    EXPECT_EQ(state->user()->displayName(), "林晓");
+    EXPECT_EQ(await<Label>("home-organization")->text(), "当前组织 · 维岚科技");
     EXPECT_EQ(app->view(), MessengerApp::View::Home);
     EXPECT_FALSE(shown("login-page"));
 }
@@ -130,7 +131,7 @@ TEST_F(LoginPageTest, ASecondSubmitWhileBusyStartsNoSecondSignIn)
     press(Qt::Key_Return);
     click(shown("login-submit"));
     clock.advance(5s);
-    await("signed-in-page");
+    await("home-page");
     EXPECT_EQ(server().logged("POST", "/v1/auth/login").size(), 1);
 }
 

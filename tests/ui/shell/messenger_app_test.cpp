@@ -1,9 +1,9 @@
 #include "shell_fixture.h"
 
 #include "core/state/call_tracker.h"
+#include "ui/home/home_page.h"
 #include "ui/kit/label.h"
 #include "ui/shell/login_page.h"
-#include "ui/shell/signed_in_page.h"
 
 namespace dravik::test {
 namespace {
@@ -43,7 +43,8 @@ TEST_F(MessengerAppTest, ShowsProgressUntilInitializedThenRestoresTheStoredSessi
     wait(initialized);
     settle();
     EXPECT_EQ(app->view(), MessengerApp::View::Home);
-    EXPECT_EQ(await<Label>("signed-in-name")->text(), "林晓");
+    await("home-page");
+    EXPECT_EQ(state->user()->displayName(), "林晓");
 }
 
 TEST_F(MessengerAppTest, EachUserGetsAHomeScreenOfTheirOwnAndANotificationKeepsIt)
@@ -51,12 +52,13 @@ TEST_F(MessengerAppTest, EachUserGetsAHomeScreenOfTheirOwnAndANotificationKeepsI
     start();
     EXPECT_EQ(app->view(), MessengerApp::View::SignIn);
     signIn("alice");
-    auto *home = app->viewWidget();
+    const QPointer<Entry> home(app->viewPage());
     ASSERT_EQ(app->view(), MessengerApp::View::Home);
+    ASSERT_TRUE(qobject_cast<HomePage *>(home));
 
     state->publish();
     settle();
-    EXPECT_EQ(app->viewWidget(), home);
+    EXPECT_EQ(app->viewPage(), home);
 
     wait(state->logout());
     settle();
@@ -65,8 +67,10 @@ TEST_F(MessengerAppTest, EachUserGetsAHomeScreenOfTheirOwnAndANotificationKeepsI
 
     signIn("bob");
     EXPECT_EQ(app->view(), MessengerApp::View::Home);
-    EXPECT_EQ(await<Label>("signed-in-name")->text(), "周明");
-    EXPECT_EQ(app->findChildren<SignedInPage *>().size(), 1);
+    await("home-page");
+    EXPECT_EQ(state->user()->displayName(), "周明");
+    waitUntil([&] { return !home; });
+    EXPECT_EQ(app->findChildren<HomePage *>().size(), 1);
 }
 
 TEST_F(MessengerAppTest, AnOrganizationSwitchShowsProgressAndThenANewHomeScreenEvenWhenItFails)
@@ -75,7 +79,7 @@ TEST_F(MessengerAppTest, AnOrganizationSwitchShowsProgressAndThenANewHomeScreenE
     domain().directory().addMember({.organizationId = elsewhere, .username = "alice", .displayName = "林晓"});
     start();
     signIn();
-    auto *home = app->viewWidget();
+    QPointer<Entry> home(app->viewPage());
 
     server().faultRoute("POST", "/v1/organizations/{organization}/switch", standin::Fault::delayBy(5s));
     auto switched = state->switchOrganization(elsewhere);
@@ -87,8 +91,9 @@ TEST_F(MessengerAppTest, AnOrganizationSwitchShowsProgressAndThenANewHomeScreenE
     wait(switched);
     settle();
     EXPECT_EQ(app->view(), MessengerApp::View::Home);
-    EXPECT_EQ(await<Label>("signed-in-organization")->text(), "北辰");
-    home = app->viewWidget();
+    EXPECT_EQ(await<Label>("home-organization")->text(), "当前组织 · 北辰");
+    waitUntil([&] { return !home; });
+    home = app->viewPage();
 
     // A failed switch back still builds the home screen of the same user anew.
     server().clearFaults();
@@ -97,8 +102,9 @@ TEST_F(MessengerAppTest, AnOrganizationSwitchShowsProgressAndThenANewHomeScreenE
     EXPECT_ANY_THROW(wait(failed));
     settle();
     EXPECT_EQ(app->view(), MessengerApp::View::Home);
-    EXPECT_NE(app->viewWidget(), home);
-    EXPECT_EQ(await<Label>("signed-in-organization")->text(), "北辰");
+    waitUntil([&] { return !home; });
+    EXPECT_TRUE(qobject_cast<HomePage *>(app->viewPage()));
+    EXPECT_EQ(await<Label>("home-organization")->text(), "当前组织 · 北辰");
 }
 
 TEST_F(MessengerAppTest, ComingBackToTheWindowCatchesUpOnlyWhenSignedIn)

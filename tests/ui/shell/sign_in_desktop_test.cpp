@@ -31,11 +31,9 @@ QImage frameOf(const QString &window)
     return QGuiApplication::primaryScreen()->grabWindow(window.toULongLong()).toImage();
 }
 
-// Which page is shown, told by how much of the primary green it holds at 100 %: the sign-in page's mark and wide
-// button make some 17,000 pixels, the signed-in page's portrait some 1,300, the progress ring a few hundred.
+// The sign-in page shows its mark and its wide button in the primary green, some 17,000 pixels at 100 %; the
+// progress ring shows a few hundred.
 constexpr qsizetype kSignInGreenAtLeast = 10'000;
-constexpr qsizetype kSignedInGreenAtLeast = 900;
-constexpr qsizetype kSignedInGreenBelow = 5'000;
 
 qsizetype primaryPixels(const QImage &frame)
 {
@@ -48,10 +46,12 @@ qsizetype primaryPixels(const QImage &frame)
     return count;
 }
 
-bool showsSignedIn(const QImage &frame)
+// The home screen of the wide window: its white navigation rail runs down the left edge, where the sign-in and
+// progress pages show the page background.
+bool showsHome(const QImage &frame)
 {
-    const auto green = primaryPixels(frame);
-    return green >= kSignedInGreenAtLeast && green < kSignedInGreenBelow;
+    return !frame.isNull() && frame.pixelColor(20, frame.height() - 20) == QColor(Qt::white) &&
+           primaryPixels(frame) < kSignInGreenAtLeast;
 }
 
 class SignInProgram : public testing::Test {
@@ -114,15 +114,15 @@ TEST_F(SignInProgram, SignsInByKeyboardAloneAndIsSignedInAgainAfterARestart)
     EXPECT_EQ(login.value("org_slug"), "weilan");
     EXPECT_EQ(login.value("username"), "alice");
     EXPECT_EQ(login.value("password"), kPassword);
-    // Signed in: the session's lists are loaded and the sign-in page has gone.
-    waitUntil([&] { return requests("GET", "/conversations") >= 1 && showsSignedIn(frameOf(window)); });
+    // Signed in: the session's lists are loaded and the home screen has taken the sign-in page's place.
+    waitUntil([&] { return requests("GET", "/conversations") >= 1 && showsHome(frameOf(window)); });
 
     stop();
     service.server().clearLog();
     const auto restarted = start();
     // The stored session is checked and taken up again, with nothing typed.
     waitUntil([&] { return requests("GET", "/me") == 1 && requests("GET", "/conversations") >= 1; });
-    waitUntil([&] { return showsSignedIn(frameOf(restarted)); });
+    waitUntil([&] { return showsHome(frameOf(restarted)); });
     EXPECT_EQ(requests("POST", "/auth/login"), 0);
     const auto me = service.server().logged("GET", "/v1/me").first();
     EXPECT_EQ(service.domain().directory().memberOfToken(me.bearer().value_or("")), aliceId);
