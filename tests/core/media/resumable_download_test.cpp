@@ -97,6 +97,55 @@ TEST_F(ResumableDownload, ARangeCutOffIsRetriedFromTheBytesAlreadyWritten)
     EXPECT_EQ(readFile(destination), bytes);
 }
 
+TEST_F(ResumableDownload, ARangeThatFallsSilentIsRetriedAfterTheIdleLimit)
+{
+    const QByteArray bytes = pattern(3_MiB);
+    service.files().put("f1", 1, bytes);
+    const QString destination = target("silent.bin");
+    service.server().faultRoute("GET", "/v1/files/{file}/content", Fault::stallBody());
+    const auto download = api->downloadWithProgress("f1", destination, 1);
+    waitUntil([&] { return QFileInfo(destination + ".part").size() == 1536_KiB; });
+
+    service.server().clearFaults();
+    clock.advance(Api::kDownloadIdleLimit);
+    waitUntil([&] {
+        const auto waits = clock.pending();
+        return !waits.isEmpty() && waits.first() <= Api::kRangeRetryStep;
+    });
+    clock.advance(Api::kRangeRetryStep);
+    wait(download);
+    EXPECT_EQ(rangesAsked("f1"), QList<QByteArray>({"bytes=0-3145727", "bytes=1572864-3145727"}));
+    EXPECT_EQ(readFile(destination), bytes);
+}
+
+TEST_F(ResumableDownload, WithoutStrongEtagOrRangesTheFileComesWholeAndThePartGoes)
+{
+    const QByteArray bytes = pattern(1_MiB);
+    service.files().put("f1", 1, bytes);
+    const QString destination = target("whole.bin");
+    makeFolder(QFileInfo(destination).absolutePath());
+    writeFile(destination + ".part", "stale");
+    writeFile(destination + ".part.json", "{}");
+
+    service.files().reshape([](const HttpRequest &, HttpResponse &response) {
+        for (auto &[name, value] : response.headers) {
+            if (name == "ETag")
+                value = "W/" + value;
+        }
+    });
+    wait(api->downloadWithProgress("f1", destination, 1, {.expectedDigest = sha256Hex(bytes)}));
+    EXPECT_EQ(rangesAsked("f1"), QList<QByteArray>({"whole"}));
+    EXPECT_EQ(readFile(destination), bytes);
+    EXPECT_EQ(leftovers(destination), QStringList());
+
+    service.files().reshape(nullptr);
+    service.files().setRangesServed(false);
+    service.server().clearLog();
+    wait(api->downloadWithProgress("f1", destination, 1));
+    EXPECT_EQ(rangesAsked("f1"), QList<QByteArray>({"whole"}));
+    EXPECT_EQ(readFile(destination), bytes);
+}
+
 TEST_F(ResumableDownload, AWrongAnswerGivesItsErrorAndLeavesNothingAtTheDestination)
 {
     const QByteArray bytes = pattern(6_MiB);
