@@ -5,6 +5,7 @@
 #include "base/ids.h"
 #include "base/json.h"
 #include "core/api/api.h"
+#include "core/media/partial_purge.h"
 #include "core/records/session_reply.h"
 #include "core/state/account_caches.h"
 #include "core/state/call_tracker.h"
@@ -60,7 +61,8 @@ Task<> AppState::initialize()
     m_platform.channels->setHandler(kCallsChannel, [this](QString method, QJsonValue argument) {
         return callTracker().handleChannelCall(method, argument);
     });
-    // Purging stale partial downloads arrives with the downloads themselves.
+    // Not awaited: a slow disk must not hold up the start.
+    purgeStalePartialDownloads(m_platform.folders.temporary + "/attachments");
     co_await settled(restoreSession(generation));
     m_initialized = true;
     publish();
