@@ -99,8 +99,9 @@ TEST_F(AvatarPainterTest, ARowPaintedBeforeItsPeerWasLoadedShowsThePeerOnceItIs)
 {
     signIn();
     waitUntil([&] { return !state().refreshRunning(); });
-    // The members come late, whichever refresh asks for them: the one here or one that the picture's event starts.
+    // The members come late, whichever refresh asks for them, and so do the events that would tell of the newcomer.
     server().faultRoute("GET", "/v1/members", Fault::delayBy(1s));
+    server().faultRoute("GET", "/v1/events", Fault::delayBy(1s));
     server().clearLog();
     const QString newcomer = domain().directory().addMember(
         {.organizationId = m_organizationId, .username = "newcomer", .displayName = "新同事"});
