@@ -62,6 +62,7 @@ TEST_F(GroupAvatarTest, TwelvePicturedMembersShowTheFirstNineInAThreeByThreeGrid
 TEST_F(GroupAvatarTest, WithoutPicturesShowsTheIconAndTakesTheMembersAgainWhenTheyChange)
 {
     signIn();
+    waitUntil([&] { return !state().refreshRunning(); });
     const QString groupId = domain().conversations().addGroup(m_aliceId, "小组", {m_aliceId, m_bobId});
     const ConversationRecord group(QJsonObject{{"id", groupId}, {"kind", "group"}, {"title", "小组"}});
     const auto lookups = [&] {
