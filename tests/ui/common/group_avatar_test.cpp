@@ -8,6 +8,8 @@
 namespace dravik::test {
 namespace {
 
+using standin::Fault;
+
 constexpr int kSize = 64;
 
 class GroupAvatarTest : public AvatarFixture {
@@ -60,6 +62,7 @@ TEST_F(GroupAvatarTest, TwelvePicturedMembersShowTheFirstNineInAThreeByThreeGrid
 TEST_F(GroupAvatarTest, WithoutPicturesShowsTheIconAndTakesTheMembersAgainWhenTheyChange)
 {
     signIn();
+    waitUntil([&] { return !state().refreshRunning(); });
     const QString groupId = domain().conversations().addGroup(m_aliceId, "小组", {m_aliceId, m_bobId});
     const ConversationRecord group(QJsonObject{{"id", groupId}, {"kind", "group"}, {"title", "小组"}});
     const auto lookups = [&] {
@@ -86,6 +89,31 @@ TEST_F(GroupAvatarTest, WithoutPicturesShowsTheIconAndTakesTheMembersAgainWhenTh
     const QImage single = render(avatar);
     EXPECT_TRUE(near(pixel(single, {kSize / 2.0, kSize / 2.0}), Qt::red));
     EXPECT_TRUE(near(pixel(single, {kSize / 2.0, 2}), Qt::red));
+}
+
+TEST_F(GroupAvatarTest, KeepsTheCollageWhileALookupRunsAndShowsTheIconAfterAFailedOne)
+{
+    seedPicture(m_bobId, Qt::red);
+    signIn();
+    const QString groupId = domain().conversations().addGroup(m_aliceId, "小组", {m_aliceId, m_bobId});
+    const ConversationRecord group(QJsonObject{{"id", groupId}, {"kind", "group"}, {"title", "小组"}});
+    GroupAvatar avatar(state(), cache(), group, kSize);
+    waitUntil([&] { return avatar.picturesShown() == 1; });
+    waitUntil([&] { return !state().refreshRunning(); });
+
+    const QString route = "/v1/conversations/{conversation}/members";
+    server().faultRoute("GET", route, Fault::delayBy(1s));
+    server().clearLog();
+    state().invalidateGroupAvatar(groupId);
+    waitUntil([&] { return !server().log().isEmpty(); });
+    EXPECT_EQ(avatar.picturesShown(), 1);
+
+    server().clearFaults();
+    server().faultRoute("GET", route, Fault::refuse());
+    state().invalidateGroupAvatar(groupId);
+    m_clock.advance(1s);
+    waitUntil([&] { return avatar.pictured().isEmpty(); });
+    EXPECT_FALSE(near(pixel(render(avatar), {kSize / 2.0, kSize / 2.0}), Qt::red));
 }
 
 } // namespace
