@@ -178,6 +178,15 @@ TEST_F(ResumableDownload, AWrongAnswerGivesItsErrorAndLeavesNothingAtTheDestinat
          },
          true,
          "附件版本或分段范围不匹配，请重试"},
+        // The strong etag names the content's digest, which holds when the caller knows none.
+        {"etag digest",
+         {},
+         [](const HttpRequest &request, HttpResponse &response) {
+             if (request.method == "GET" && !response.body.isEmpty())
+                 response.body[0] = char(response.body[0] ^ 1);
+         },
+         true,
+         "文件校验失败，请重新下载"},
         {"caller's length", {.attachmentSize = 6_MiB + 1}, nullptr, true, "附件大小不匹配"},
         {"whole length", {.attachmentSize = 6_MiB - 1}, nullptr, false, "附件大小不匹配"},
     };
