@@ -223,6 +223,20 @@ TEST_F(ResumableDownload, OneDestinationTakesOneDownloadAtATime)
     EXPECT_EQ(readFile(destination), pattern(2_MiB));
 }
 
+TEST_F(ResumableDownload, ASignOutBetweenRangesEndsTheDownloadAndKeepsThePart)
+{
+    service.files().put("f1", 1, pattern(6_MiB));
+    const QString destination = target("switched.bin");
+    const DownloadOptions options{.onProgress = [&](qint64 received, auto) {
+        if (received == Api::kRangeBytes)
+            api->setToken("another session");
+    }};
+    failure<DownloadCancelled>(api->downloadWithProgress("f1", destination, 1, options));
+    EXPECT_EQ(rangesAsked("f1").size(), 1);
+    EXPECT_EQ(QFileInfo(destination + ".part").size(), Api::kRangeBytes);
+    EXPECT_FALSE(QFileInfo::exists(destination));
+}
+
 TEST_F(ResumableDownload, ACancelledOrUnreadableDownloadAsksForNoContent)
 {
     service.files().put("f1", 1, pattern(10));
