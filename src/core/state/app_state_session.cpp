@@ -13,8 +13,8 @@
 #include "core/state/directory.h"
 #include "core/state/outbox.h"
 #include "core/state/read_state.h"
-#include "core/state/session_sync_service.h"
 #include "core/store/local_store.h"
+#include "core/sync/api_sync_service.h"
 #include "core/sync/event_sync.h"
 #include "platform/channel.h"
 #include "platform/secure_storage.h"
@@ -247,7 +247,7 @@ std::shared_ptr<EventSync> AppState::makeEventSync(SessionGuard session)
         if (connected)
             outbox().flush();
     };
-    return std::make_shared<EventSync>(std::make_shared<SessionSyncService>(m_api), m_store, m_platform.webSockets,
+    return std::make_shared<EventSync>(std::make_shared<ApiSyncService>(m_api), m_store, m_platform.webSockets,
                                        onEvents, onConnection);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/service/history_relay.h"
+#include "support/service/image_uploads.h"
 #include "support/service/server.h"
 #include "support/service/service_domain.h"
 #include "support/service/stored_files.h"
@@ -18,6 +19,7 @@ public:
     ServiceDomain &domain() { return m_domain; }
     HistoryRelay &history() { return m_history; }
     StoredFiles &files() { return m_files; }
+    ImageUploads &uploads() { return m_uploads; }
     Server &server() { return m_server; }
     QString address() const { return m_server.address(); }
     // Turns the next requests to one of the domain's endpoints down with the service's error body; the pattern is
@@ -32,6 +34,7 @@ private:
     ServiceDomain m_domain;
     HistoryRelay m_history;
     StoredFiles m_files;
+    ImageUploads m_uploads;
     Server m_server;
     DomainRoutes m_routes;
 };
