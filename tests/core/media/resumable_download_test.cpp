@@ -78,6 +78,34 @@ TEST_F(ResumableDownload, RangesCarryTheEtagAndTheResumeRecordNamesWhatThePartHo
     EXPECT_EQ(readFile(destination), pattern(100));
 }
 
+TEST_F(ResumableDownload, AWholeAnswerToARangeRewritesThePartFromItsFirstByte)
+{
+    const QByteArray bytes = pattern(2_MiB);
+    service.files().put("f1", 1, bytes);
+    const QString destination = target("whole-answer.bin");
+    service.files().holdBackFrom(1_MiB);
+    auto pause = std::make_shared<DownloadCancellation>();
+    failure<DownloadCancelled>(api->downloadWithProgress(
+        "f1", destination, 1, {.cancellation = pause, .onProgress = [&](qint64 received, auto) {
+                                   if (received == 1_MiB)
+                                       pause->cancel();
+                               }}));
+
+    service.files().holdBackFrom(std::nullopt);
+    service.files().reshape([&](const HttpRequest &request, HttpResponse &response) {
+        if (request.method != "GET")
+            return;
+        response.status = 200;
+        response.body = bytes;
+        response.headers.removeIf(
+            [](const auto &field) { return field.first == "Content-Range" || field.first == "Content-Length"; });
+    });
+    service.server().clearLog();
+    wait(api->downloadWithProgress("f1", destination, 1));
+    EXPECT_EQ(rangesAsked("f1"), QList<QByteArray>({"bytes=1048576-2097151"}));
+    EXPECT_EQ(readFile(destination), bytes);
+}
+
 TEST_F(ResumableDownload, ARangeCutOffIsRetriedFromTheBytesAlreadyWritten)
 {
     const QByteArray bytes = pattern(4_MiB);
