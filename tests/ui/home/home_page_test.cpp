@@ -374,6 +374,22 @@ TEST_F(HomePageTest, OpensARingingCallForTheUserOnce)
     settle();
     EXPECT_EQ(home().openCallId(), "");
     EXPECT_EQ(navigator().topPage(), &rootPage());
+
+    // A new home screen opens a call that already rings.
+    m_window.reset();
+    state().setCalls({ringing("waiting", m_aliceId, 30)});
+    showHome();
+    EXPECT_EQ(home().openCallId(), "waiting");
+    EXPECT_NE(navigator().topPage(), &rootPage());
+}
+
+TEST_F(HomePageTest, AFailedRefreshIsShown)
+{
+    openHome();
+    server().faultRoute("GET", "/v1/conversations", Fault::refuse());
+    click(&home().header().refresh());
+    waitUntil([&] { return !navigator().notices().text().isEmpty(); });
+    EXPECT_EQ(home().conversationList().model().rowCount(), 2);
 }
 
 } // namespace
