@@ -383,6 +383,23 @@ TEST_F(HomePageTest, OpensARingingCallForTheUserOnce)
     EXPECT_NE(navigator().topPage(), &rootPage());
 }
 
+TEST_F(HomePageTest, AConversationOpensByKeyboardAlone)
+{
+    openHome();
+    auto &list = home().conversationList();
+    list.search().input()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), &list.list());
+    QTest::keyClick(&list.list(), Qt::Key_Home);
+    QTest::keyClick(&list.list(), Qt::Key_Down);
+    QTest::keyClick(&list.list(), Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(home().selectedConversation().has_value());
+    EXPECT_EQ(home().selectedConversation()->id(), list.model().row(1).id);
+    EXPECT_TRUE(list.model().row(1).selected);
+}
+
 TEST_F(HomePageTest, AFailedRefreshIsShown)
 {
     openHome();
