@@ -246,11 +246,10 @@ void DeviceHistory::receive(const QJsonObject &frame)
         send(OrderedJson{{"type", "pong"}}.bytes());
         return;
     }
-    const auto pending = m_pending.constFind(field(frame, "request_id").toString());
-    if (pending == m_pending.cend())
+    const QString requestId = field(frame, "request_id").toString();
+    if (!m_pending.contains(requestId))
         return;
-    const auto answer = *pending;
-    m_pending.erase(pending);
+    const auto answer = m_pending.take(requestId);
     if (type == "error")
         answer.fail(HistorySyncError(json::text(field(frame, "code")).value_or(HistorySyncError::kPeerUnavailable)));
     else if (type == "page" || type == "file_chunk")

@@ -39,13 +39,20 @@ void AvatarPainter::paintDirect(QPainter &painter, const QRectF &square, const C
 {
     const QString id = conversation.id();
     auto found = m_peers.find(id);
-    const bool current =
-        found != m_peers.end() && found->api.lock() == m_state.api() && found->peerId == conversation.peerId();
-    if (!current) {
-        // The last known peer names the conversation while the new lookup runs.
-        std::optional<MemberRecord> previous = found != m_peers.end() ? found->peer : std::nullopt;
-        const quint64 lookup = ++m_lastLookup;
-        m_peers.insert(id, {.api = m_state.api(), .peerId = conversation.peerId(), .lookup = lookup, .peer = previous});
+    const bool sameSession = found != m_peers.end() && found->api.lock() == m_state.api();
+    if (!sameSession || found->peerId != conversation.peerId() || found->memberRevision != m_state.memberRevision()) {
+        PeerLookup next{.api = m_state.api(),
+                        .peerId = conversation.peerId(),
+                        .memberRevision = m_state.memberRevision(),
+                        .lookup = ++m_lastLookup};
+        // The last known peer names the conversation while the new lookup runs, and within the same session
+        // keeps its picture, so that a row doesn't flicker with every change of the members.
+        if (found != m_peers.end()) {
+            next.peer = found->peer;
+            next.done = sameSession && found->done;
+        }
+        const quint64 lookup = next.lookup;
+        m_peers.insert(id, next);
         lookUpPeer(conversation, lookup);
         found = m_peers.find(id);
     }

@@ -41,6 +41,8 @@ private:
     struct PeerLookup {
         std::weak_ptr<Api> api;
         std::optional<QString> peerId;
+        // A row painted before the members were loaded finds its peer once they are.
+        quint64 memberRevision = 0;
         quint64 lookup = 0;
         bool done = false;
         std::optional<MemberRecord> peer;

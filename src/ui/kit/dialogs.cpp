@@ -16,29 +16,49 @@ constexpr int kMenuGap = 4;
 // Runs the confirmation's action in place, keeping the dialog open until it succeeds.
 class ActionDialog : public Dialog {
 public:
-    ActionDialog(const QString &title, std::function<Task<>()> action)
+    ActionDialog(const QString &title, std::function<Task<>()> action, QString busyLabel)
         : Dialog(title)
         , m_action(std::move(action))
+        , m_busyLabel(std::move(busyLabel))
     {
     }
+
+    void setAccept(Button *accept) { m_accept = accept; }
 
     Task<> run()
     {
         setError({});
-        setBusy(true);
+        showBusy(true);
         try {
             co_await m_action();
         } catch (const std::exception &error) {
-            setBusy(false);
+            showBusy(false);
             setError(errorText(error));
             co_return;
         }
-        setBusy(false);
+        showBusy(false);
         finish(true);
     }
 
 private:
     std::function<Task<>()> m_action;
+    QString m_busyLabel;
+    QString m_idleLabel;
+    Button *m_accept = nullptr;
+
+    // With a busy label the button says what runs, in place of its turning ring.
+    void showBusy(bool busy)
+    {
+        if (m_busyLabel.isEmpty() || !m_accept) {
+            setBusy(busy);
+            return;
+        }
+        setBusyButton(nullptr);
+        if (busy)
+            m_idleLabel = m_accept->label();
+        m_accept->setLabel(busy ? m_busyLabel : m_idleLabel);
+        setBusy(busy);
+    }
 };
 
 } // namespace
@@ -48,7 +68,7 @@ Task<bool> confirm(QWidget &context, QString title, QString text, ConfirmOptions
     Navigator *navigator = Navigator::of(&context);
     if (!navigator)
         co_return false;
-    auto *dialog = new ActionDialog(title, options.action);
+    auto *dialog = new ActionDialog(title, options.action, options.busyLabel);
     dialog->setObjectName("confirm-dialog");
     dialog->setText(text);
     dialog->setClosesOnClickOutside(options.closesOnClickOutside);
@@ -58,6 +78,7 @@ Task<bool> confirm(QWidget &context, QString title, QString text, ConfirmOptions
                                     : dialog->addButton(options.confirmLabel, kind, true);
     if (options.action) {
         dialog->setBusyButton(accept);
+        dialog->setAccept(accept);
         QObject::connect(accept, &QAbstractButton::clicked, dialog, [dialog] { dialog->run(); });
     }
     accept->setObjectName("dialog-confirm");

@@ -22,6 +22,8 @@ struct ConfirmOptions {
     // Run when the confirming button is pressed, with the dialog busy. The dialog closes once it succeeds; when it
     // fails, its error shows in the dialog, which stays open for another try or for cancelling.
     std::function<Task<>()> action = {};
+    // What the confirming button reads while the action runs, such as "正在删除…"; else it turns its ring.
+    QString busyLabel = {};
 };
 
 // True only when the confirming button was pressed (and its action succeeded).

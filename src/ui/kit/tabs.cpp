@@ -253,6 +253,11 @@ void NavigationBar::setBadge(int index, int count)
         m_items[index]->setBadge(count);
 }
 
+int NavigationBar::badge(int index) const
+{
+    return index >= 0 && index < count() ? m_items[index]->badge() : 0;
+}
+
 void NavigationBar::setAccessibleText(int index, const QString &text)
 {
     if (index >= 0 && index < count())

@@ -53,6 +53,7 @@ public:
     int current() const { return m_current; }
     void setCurrent(int index);
     void setBadge(int index, int count);
+    int badge(int index) const;
     // What assistive technology announces for the item; its label when empty.
     void setAccessibleText(int index, const QString &text);
     QAbstractButton *item(int index) const;

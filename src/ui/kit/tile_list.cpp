@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace dravik {
 
@@ -21,6 +22,9 @@ constexpr qreal kInset = 6;
 constexpr int kSwipeIconSize = 22;
 constexpr int kTextGap = 3;
 constexpr int kCheckBoxSize = 18;
+constexpr int kTagPadding = 5;
+// Above and below the texts of a row of several lines.
+constexpr int kLinesPadding = 12;
 
 class TileDelegate : public QStyledItemDelegate {
 public:
@@ -30,9 +34,14 @@ public:
     {
     }
 
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
-        return {0, m_list.isDense() ? kDenseHeight : theme::kTileHeight};
+        const int height = m_list.isDense() ? kDenseHeight : theme::kTileHeight;
+        if (m_list.subtitleLines() <= 1)
+            return {0, height};
+        const auto shown = static_cast<int>(subtitleLines(index).size());
+        const int lines = shown * (m_captionMetrics.height() + kTextGap);
+        return {0, std::max(height, m_titleMetrics.height() + lines + 2 * kLinesPadding)};
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -114,25 +123,58 @@ private:
         const QFont &subtitleFont = m_captionFont;
         const QFontMetrics &titleMetrics = m_titleMetrics;
         const QFontMetrics &subtitleMetrics = m_captionMetrics;
-        const QString subtitle = index.data(TileRole::Subtitle).toString();
+        const QStringList subtitles = subtitleLines(index);
         const int width = std::max(0, right - left);
-        const int height = titleMetrics.height() + (subtitle.isEmpty() ? 0 : kTextGap + subtitleMetrics.height());
-        int top = row.center().y() - height / 2;
+        const auto lineCount = static_cast<int>(subtitles.size());
+        const int height = titleMetrics.height() + lineCount * (kTextGap + subtitleMetrics.height());
+        const int top = row.center().y() - height / 2;
 
         painter.setFont(titleFont);
         painter.setPen(theme::kText);
-        const QString title = index.data(TileRole::Title).toString();
-        painter.drawText(QRect(left, top, width, titleMetrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         titleMetrics.elidedText(title, Qt::ElideRight, width, Qt::TextSingleLine));
-        if (subtitle.isEmpty())
-            return;
-        top += titleMetrics.height() + kTextGap;
+        paintTitle(painter, QRect(left, top, width, titleMetrics.height()), index);
         painter.setFont(subtitleFont);
         painter.setPen(theme::kSecondaryText);
-        painter.drawText(QRect(left, top, width, subtitleMetrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         subtitleMetrics.elidedText(subtitle, Qt::ElideRight, width, Qt::TextSingleLine));
+        int lineTop = top + titleMetrics.height() + kTextGap;
+        for (const QString &line : subtitles) {
+            painter.drawText(QRect(left, lineTop, width, subtitleMetrics.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                             subtitleMetrics.elidedText(line, Qt::ElideRight, width, Qt::TextSingleLine));
+            lineTop += subtitleMetrics.height() + kTextGap;
+        }
+    }
+
+    QStringList subtitleLines(const QModelIndex &index) const
+    {
+        const QString subtitle = index.data(TileRole::Subtitle).toString();
+        if (subtitle.isEmpty())
+            return {};
+        if (m_list.subtitleLines() <= 1)
+            return {subtitle};
+        return subtitle.split('\n').mid(0, m_list.subtitleLines());
+    }
+
+    // The title, elided, and its tag after it where there is room.
+    void paintTitle(QPainter &painter, const QRect &room, const QModelIndex &index) const
+    {
+        const QString tag = index.data(TileRole::Tag).toString();
+        const int tagWidth = tag.isEmpty() ? 0 : m_captionMetrics.horizontalAdvance(tag) + 2 * kTagPadding;
+        const int titleRoom = std::max(0, room.width() - (tagWidth > 0 ? tagWidth + kGap / 2 : 0));
+        const QString title = m_titleMetrics.elidedText(index.data(TileRole::Title).toString(), Qt::ElideRight,
+                                                        titleRoom, Qt::TextSingleLine);
+        painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+        if (tagWidth == 0 || tagWidth > room.width())
+            return;
+        const int titleWidth = m_titleMetrics.horizontalAdvance(title);
+        const QRectF pill(room.left() + titleWidth + kGap / 2, room.center().y() - m_captionMetrics.height() / 2.0,
+                          tagWidth, m_captionMetrics.height());
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme::kPrimarySoft);
+        painter.drawRoundedRect(pill, theme::kRadiusSmall, theme::kRadiusSmall);
+        painter.setFont(m_captionFont);
+        painter.setPen(theme::kPrimary);
+        painter.drawText(pill, Qt::AlignCenter | Qt::TextSingleLine, tag);
+        painter.restore();
     }
 
     // Returns the right edge that is left for the texts.
@@ -142,6 +184,15 @@ private:
         painter.setFont(m_captionFont);
         painter.setPen(theme::kSecondaryText);
 
+        if (const QString action = index.data(TileRole::TrailingAction).toString(); !action.isEmpty()) {
+            // The same square as trailingActionRect(), here within the row as it is painted (it may be swiped).
+            const int side = theme::kIconButtonSize;
+            const QRectF button(room.right() + 1 - side + theme::kGapSmall, room.center().y() - side / 2.0, side, side);
+            const qreal glyph = theme::kIconSize;
+            Icon(action).paint(painter, QRectF(button.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)),
+                               theme::kSecondaryText);
+            return static_cast<int>(button.left()) - kGap;
+        }
         if (const QString trailing = index.data(TileRole::Trailing).toString(); !trailing.isEmpty()) {
             const int width = metrics.horizontalAdvance(trailing);
             painter.drawText(QRect(room.right() - width, room.top(), width, room.height()),
@@ -187,8 +238,14 @@ TileList::TileList(QWidget *parent)
     verticalScrollBar()->setSingleStep(theme::kTileHeight / 2);
 
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
-        if (!m_swiping && !m_asking)
-            emit chosen(index);
+        if (m_swiping || m_asking)
+            return;
+        const QRect action = trailingActionRect(index);
+        if (action.contains(m_lastPress)) {
+            emit actionRequested(index, viewport()->mapToGlobal(action.bottomLeft()));
+            return;
+        }
+        emit chosen(index);
     });
     connect(m_longPress, &LongPress::pressed, this, [this](QPoint globalPosition) {
         const QModelIndex index = indexAt(viewport()->mapFromGlobal(globalPosition));
@@ -206,6 +263,14 @@ void TileList::setLeadingPainter(LeadingPainter painter)
 void TileList::setDense(bool dense)
 {
     m_dense = dense;
+    scheduleDelayedItemsLayout();
+}
+
+void TileList::setSubtitleLines(int lines)
+{
+    m_subtitleLines = std::max(1, lines);
+    // Rows of several lines are as tall as their own lines need.
+    setUniformItemSizes(m_subtitleLines == 1);
     scheduleDelayedItemsLayout();
 }
 
@@ -235,9 +300,19 @@ void TileList::focusInEvent(QFocusEvent *event)
     QListView::focusInEvent(event);
 }
 
+QRect TileList::trailingActionRect(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.data(TileRole::TrailingAction).toString().isEmpty())
+        return {};
+    const QRect row = visualRect(index);
+    const int side = theme::kIconButtonSize;
+    return {row.right() - kPadding + 1 - side + theme::kGapSmall, row.center().y() - side / 2, side, side};
+}
+
 void TileList::mousePressEvent(QMouseEvent *event)
 {
     m_keyboardFocus = false;
+    m_lastPress = event->position().toPoint();
     QListView::mousePressEvent(event);
 }
 
@@ -252,7 +327,23 @@ bool TileList::viewportEvent(QEvent *event)
 {
     if (m_swipeConfirmation && trackSwipe(event))
         return true;
+    if (event->type() == QEvent::ToolTip) {
+        showActionTip(static_cast<QHelpEvent *>(event));
+        return true;
+    }
     return QListView::viewportEvent(event);
+}
+
+// A row's tooltip belongs to its trailing action button and shows only over it.
+void TileList::showActionTip(const QHelpEvent *event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    const QString tip = index.data(Qt::ToolTipRole).toString();
+    if (tip.isEmpty() || !trailingActionRect(index).contains(event->pos())) {
+        QToolTip::hideText();
+        return;
+    }
+    theme::showToolTip(event->globalPos(), tip, viewport());
 }
 
 bool TileList::trackSwipe(QEvent *event)

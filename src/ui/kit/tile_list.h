@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QHelpEvent;
+
 namespace dravik {
 
 class LongPress;
@@ -21,11 +23,13 @@ namespace TileRole {
 enum : int {
     Title = Qt::DisplayRole,
     Subtitle = Qt::UserRole + 100,
-    Meta,     // the trailing short text, such as a time
-    Badge,    // the trailing count; 0 leaves its room empty
-    Selected, // marked as the current choice of the screen
-    Trailing, // a short trailing text in place of meta and badge, such as "我"
-    Checked,  // a check box before the leading slot, ticked or not; none when absent
+    Meta,           // the trailing short text, such as a time
+    Badge,          // the trailing count; 0 leaves its room empty
+    Selected,       // marked as the current choice of the screen
+    Trailing,       // a short trailing text in place of meta and badge, such as "我"
+    Checked,        // a check box before the leading slot, ticked or not; none when absent
+    Tag,            // a short tag after the title in the primary colour, such as "Agent"
+    TrailingAction, // the icon name of a button at the row's end, such as a menu's dots; its tooltip is ToolTipRole
 };
 }
 
@@ -44,12 +48,17 @@ public:
     const LeadingPainter &leadingPainter() const { return m_leadingPainter; }
     void setDense(bool dense);
     bool isDense() const { return m_dense; }
+    // A subtitle holds up to this many lines, separated by "\n"; each row is then as tall as its own lines need.
+    void setSubtitleLines(int lines);
+    int subtitleLines() const { return m_subtitleLines; }
 
     // Rows can be swiped away; the confirmation decides whether the row goes (swipedAway) or comes back.
     void setSwipeAction(const Icon &icon, SwipeConfirmation confirmation);
     const QPersistentModelIndex &swipedRow() const { return m_swipedRow; }
     int swipeOffset() const { return m_swipeOffset; }
     const Icon &swipeIcon() const { return m_swipeIcon; }
+    // Where the row's trailing action button stands, in viewport coordinates; empty without one.
+    QRect trailingActionRect(const QModelIndex &index) const;
     // The current row is ringed only while the keyboard moves through the list.
     bool showsKeyboardFocus() const { return m_keyboardFocus && hasFocus(); }
 
@@ -58,6 +67,8 @@ signals:
     void longPressed(const QModelIndex &index);
     void menuRequested(const QModelIndex &index, QPoint globalPosition);
     void swipedAway(const QModelIndex &index);
+    // The row's trailing action button was pressed; the point is the button's bottom left corner.
+    void actionRequested(const QModelIndex &index, QPoint globalPosition);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -69,6 +80,7 @@ protected:
 private:
     LeadingPainter m_leadingPainter;
     bool m_dense = false;
+    int m_subtitleLines = 1;
     bool m_keyboardFocus = false;
     LongPress *m_longPress = nullptr;
     Icon m_swipeIcon;
@@ -76,11 +88,13 @@ private:
     QPersistentModelIndex m_pressedRow;
     QPersistentModelIndex m_swipedRow;
     QPoint m_pressedAt;
+    QPoint m_lastPress;
     bool m_swiping = false;
     bool m_asking = false;
     int m_swipeOffset = 0;
 
     bool trackSwipe(QEvent *event);
+    void showActionTip(const QHelpEvent *event);
     void setSwipe(const QPersistentModelIndex &row, int offset);
     Task<> askSwipe(QPersistentModelIndex row);
 };

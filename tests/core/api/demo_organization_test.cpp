@@ -110,7 +110,10 @@ TEST_F(DemoOrganizationTest, ItsAccountsSignInToBothOrganizationsWithFreshPasswo
     ASSERT_EQ(switched.status, 200);
     EXPECT_FALSE(items("/conversations", switched.body.value("token").toString()).isEmpty());
 
-    // Nobody else has a password to guess, and another start makes new ones.
+    // Nobody has a password to guess: one given none cannot sign in with an empty one, and another start makes new
+    // passwords.
+    domain.directory().addMember({.organizationId = demo.organizationId, .username = "guest"});
+    EXPECT_EQ(signIn(admin.slug, "guest", "").status, 401);
     EXPECT_EQ(signIn(admin.slug, "zhou.mingyuan", "").status, 401);
     ServiceDomain other;
     EXPECT_NE(seedDemoOrganization(other).accounts.first().password, admin.password);
@@ -164,11 +167,13 @@ TEST_F(DemoOrganizationTest, ItsPeopleDepartmentsAndHistoryHangTogether)
         const auto messages =
             items("/conversations/" + conversation.value("id").toString() + "/messages?limit=100", token);
         ASSERT_EQ(messages.size(), seq) << shown(conversation);
-        std::optional<QDateTime> previous;
+        // A conversation began before its history.
+        std::optional<QDateTime> previous = parseTime(conversation.value("created_at").toString());
+        ASSERT_TRUE(previous) << shown(conversation);
         for (const auto &message : messages) {
             const auto sent = parseTime(message.value("created_at").toString());
             ASSERT_TRUE(sent && *sent < now()) << shown(message);
-            EXPECT_TRUE(!previous || *previous <= *sent) << shown(message);
+            EXPECT_LE(*previous, *sent) << shown(message);
             previous = sent;
             days.insert(sent->date());
         }

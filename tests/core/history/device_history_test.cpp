@@ -22,9 +22,11 @@ public:
     {
         QObject::connect(m_socket.get(), &WebSocket::opened, [this] { m_open = true; });
         QObject::connect(m_socket.get(), &WebSocket::textReceived, [this](const QString &text) {
-            const auto request = json::parseObject(text.toUtf8());
-            requests.append(request);
-            if (const auto reply = answer ? answer(request) : std::nullopt)
+            const auto request = json::tryParseObject(text.toUtf8());
+            if (!request)
+                return;
+            requests.append(*request);
+            if (const auto reply = answer ? answer(*request) : std::nullopt)
                 m_socket->sendText(QString::fromUtf8(json::write(*reply)));
         });
         m_socket->open({.url = api.socketUri(ApiPath("history/ws")),
@@ -33,7 +35,10 @@ public:
         waitUntil([this] { return m_open; });
     }
 
+    void send(const QJsonObject &frame) { m_socket->sendText(QString::fromUtf8(json::write(frame))); }
+
     Answer answer;
+    // Every frame that came, requests and answers alike.
     QList<QJsonObject> requests;
 
 private:
@@ -316,6 +321,93 @@ TEST_F(DeviceHistoryLink, ARequestFailsWithoutAnAnswerOrWhenTheConnectionGoes)
     EXPECT_EQ(failure<StateError>(link.importConversation(idOf(peer), "c1")).message(), DeviceHistory::kStoppedText);
 }
 
+TEST_F(DeviceHistoryLink, KeepsItsSocketAliveAndOpensItAgainFiveSecondsAfterEachLoss)
+{
+    auto &desktop = addDevice();
+    auto &peer = addDevice();
+    DeviceHistory link(desktop.api, desktop.store, desktop.files, systemWebSocket, {});
+    const auto &relay = service.history();
+
+    // An upgrade that is never answered gives up after ten seconds.
+    service.server().faultNext(standin::Fault::stall());
+    const auto attempt = link.start();
+    waitUntil([&] { return !service.server().log().isEmpty(); });
+    clock.advance(DeviceHistory::kOpenTimeout);
+    wait(attempt);
+    EXPECT_FALSE(link.isConnected());
+    clock.advance(DeviceHistory::kReconnectDelay);
+    waitUntil([&] { return link.isConnected(); });
+
+    clock.advance(DeviceHistory::kPingInterval);
+    waitUntil([&] { return relay.received("ping") == 1; });
+
+    // A frame that is no JSON object counts as a lost connection.
+    ScriptedDevice silent(*peer.api, peer.token);
+    const auto waiting = link.importConversation(idOf(peer), "c1");
+    waitUntil([&] { return silent.requests.size() == 1; });
+    EXPECT_FALSE(waiting.done());
+    service.server().pushText(standin::HistoryRelay::kSocketPath, "not json");
+    EXPECT_EQ(failure<StateError>(waiting).message(), DeviceHistory::kConnectionLostText);
+    EXPECT_FALSE(link.isConnected());
+    clock.advance(DeviceHistory::kReconnectDelay - 1ms);
+    EXPECT_FALSE(link.isConnected());
+    clock.advance(1ms);
+    waitUntil([&] { return link.isConnected(); });
+    link.stop();
+}
+
+// Only archived files are served, in chunks from a valid offset; a request it can't serve gets an error frame with
+// the request's own keys, and a malformed one no answer at all.
+TEST_F(DeviceHistoryLink, ServesArchivedFilesFromTheOffsetAsked)
+{
+    auto &phone = addDevice();
+    auto &asking = addDevice();
+    const QByteArray bytes = pattern(1000, 'f');
+    archive(phone, "f1", 1, kOriginalVariant, bytes);
+    connect(phone);
+    ScriptedDevice scripted(*asking.api, asking.token);
+    const QJsonObject base{
+        {"type", "file_request"}, {"device_id", idOf(phone)}, {"conversation_id", "c1"}, {"file_id", "f1"},
+        {"version", 1},           {"variant", "original"}};
+    auto ask = [&](const QString &id, const QJsonObject &change) {
+        QJsonObject frame = base;
+        frame["request_id"] = id;
+        for (auto field = change.begin(); field != change.end(); ++field)
+            frame[field.key()] = field.value();
+        scripted.send(frame);
+    };
+
+    ask("1", {{"offset", 600}});
+    ask("2", {{"offset", 1000}});
+    ask("3", {{"offset", 1001}});
+    ask("4", {{"variant", "preview"}});
+    ask("5", {{"version", "1"}});
+    ask("6", {});
+    waitUntil([&] { return scripted.requests.size() == 5; });
+
+    QHash<QString, QJsonObject> answers;
+    for (const auto &answer : scripted.requests)
+        answers.insert(answer["request_id"].toString(), answer);
+    EXPECT_FALSE(answers.contains("5"));
+    EXPECT_EQ(answers["1"]["type"], "file_chunk");
+    EXPECT_EQ(decodeBase64(answers["1"]["bytes"].toString()), bytes.sliced(600));
+    EXPECT_EQ(answers["1"]["size"], 1000);
+    EXPECT_EQ(answers["1"]["offset"], 600);
+    EXPECT_EQ(answers["2"]["bytes"], "");
+    EXPECT_EQ(decodeBase64(answers["6"]["bytes"].toString()), bytes);
+    for (const char *refused : {"3", "4"}) {
+        QJsonObject expected = base;
+        expected["request_id"] = refused;
+        expected["type"] = "error";
+        expected["code"] = "file_not_cached";
+        expected.remove("variant");
+        QJsonObject answer = answers[refused];
+        answer.remove("variant");
+        answer.remove("offset");
+        EXPECT_EQ(answer, expected) << refused;
+    }
+}
+
 TEST_F(DeviceHistoryLink, ListsTheUsersOtherOnlineDevices)
 {
     auto &desktop = addDevice();
@@ -324,11 +416,16 @@ TEST_F(DeviceHistoryLink, ListsTheUsersOtherOnlineDevices)
     auto &link = connect(desktop);
     EXPECT_TRUE(wait(link.peers()).isEmpty());
 
+    auto &laptop = addDevice();
+    connect(laptop);
     connect(phone);
     const auto peers = wait(link.peers());
-    ASSERT_EQ(peers.size(), 1);
+    ASSERT_EQ(peers.size(), 2);
+    // In the order the devices became known; one that never named itself has no name.
     EXPECT_EQ(peers[0].deviceId(), idOf(phone));
     EXPECT_EQ(peers[0].name(), "手机");
+    EXPECT_EQ(peers[1].deviceId(), idOf(laptop));
+    EXPECT_EQ(peers[1].name(), std::nullopt);
 }
 
 } // namespace

@@ -53,6 +53,18 @@ TEST_F(HistoryArchive, PrefetchesEachPreviewOnceAndMovesPastEveryEvent)
     EXPECT_FALSE(QFileInfo::exists(device.files->fileFor("f1", 1, kPreviewVariant) + ".incoming"));
 }
 
+// The names on disk and the index rows outlive the program, so their form is fixed.
+TEST_F(HistoryArchive, NamesEachFileByItsKeyInTheFolderBesideTheDatabase)
+{
+    EXPECT_EQ(archiveKey("f1", 2, "preview"), "ZjF8MnxwcmV2aWV3");
+    relay.addFile("f1", 2, kPreviewVariant, kPreview);
+    const QString path = wait(device.files->obtain("f1", 2, kPreviewVariant));
+    EXPECT_EQ(path, device.store->path() + ".media/ZjF8MnxwcmV2aWV3");
+    const auto row = json::parseObject(wait(device.store->metadata("archive:ZjF8MnxwcmV2aWV3")).value().toUtf8());
+    EXPECT_EQ(HistoryFileMetadata(row).sha256(), sha256Hex(kPreview));
+    EXPECT_EQ(HistoryFileMetadata(row).size(), kPreview.size());
+}
+
 TEST_F(HistoryArchive, ScansStoredEventsInBatchesUpToTheLast)
 {
     relay.addFile("late", 1, kPreviewVariant, kPreview);
@@ -102,7 +114,7 @@ TEST_F(HistoryArchive, SkipsPreviewsThatCanNeverBeHadAndFailsOnThoseThatMayPass)
     }
 }
 
-TEST_F(HistoryArchive, SkipsPreviewsThatFailTheirCheckAndRecordsNothingOfThem)
+TEST_F(HistoryArchive, SkipsPreviewsTooLargeOrFailingTheirCheckAndRecordsNothingOfThem)
 {
     relay.addFile("short", 1, kPreviewVariant, kPreview, {{"size", kPreview.size() + 1}});
     relay.addFile("other", 1, kPreviewVariant, kPreview, {{"sha256", sha256Hex("something else")}});

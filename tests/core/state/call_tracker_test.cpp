@@ -148,11 +148,14 @@ TEST_F(CallTrackerTest, HandsOverTheReadPositionOfEveryConversation)
     wait(store().markRead(directId, 1));
     // A sync that starts later, such as one after events, supersedes this one and hands over in its place.
     calls().syncNotificationState();
+    // Events of the sign-in may still refresh the counts meanwhile; each refresh hands over again.
     const auto handed = [&] { return calls().notifications()->state().conversations; };
-    waitUntil([&] { return !handed().isEmpty() && handed().first().readSeq == 1; });
+    waitUntil([&] {
+        return !handed().isEmpty() && handed().first().readSeq == 1 &&
+               handed().first().unreadCount == state().unreadCounts().value(directId);
+    });
     ASSERT_EQ(handed().size(), 1);
     EXPECT_EQ(handed().first().conversationId, directId);
-    EXPECT_EQ(handed().first().unreadCount, state().unreadCounts().value(directId));
 }
 
 TEST_F(CallTrackerTest, APushIdThatCannotBeRegisteredLeavesItsError)

@@ -1,40 +1,39 @@
 // The validity snapshot of management screens, against real sessions of the stand-in service.
 #include "core/state/organization_scope.h"
-#include "session_fixture.h"
+#include "signed_in_state.h"
 
 namespace dravik::test {
 namespace {
 
 using standin::Fault;
 
-class OrganizationScopeTest : public SessionFixture {
+class OrganizationScopeTest : public SignedInStateTest {
 protected:
-    void changeRole(AppState &state, const QString &role)
+    void changeRole(const QString &role)
     {
         domain().directory().updateMember(aliceId, {{"role", role}});
         // The change reaches the state by its event, or by this refresh, whichever comes first.
-        state.refresh();
-        waitUntil([&] { return state.user()->role() == role; });
+        const auto refreshed = state().refresh();
+        waitUntil([&] { return state().user()->role() == role; });
     }
 };
 
 TEST_F(OrganizationScopeTest, HoldsForTheSessionItWasTakenIn)
 {
-    auto state = newState();
-    wait(state->initialize());
-    const OrganizationScope signedOut(*state);
+    start();
+    const OrganizationScope signedOut(state());
     EXPECT_FALSE(signedOut.current());
-    signIn(*state);
+    signIn();
     EXPECT_FALSE(signedOut.current());
     EXPECT_FALSE(signedOut.canManage());
 
-    const OrganizationScope admin(*state);
+    const OrganizationScope admin(state());
     EXPECT_TRUE(admin.current());
     EXPECT_TRUE(admin.canManage());
 
-    wait(state->logout());
-    signIn(*state, "bob");
-    const OrganizationScope member(*state);
+    wait(state().logout());
+    signIn("bob");
+    const OrganizationScope member(state());
     EXPECT_FALSE(admin.current());
     EXPECT_TRUE(member.current());
     EXPECT_FALSE(member.canManage());
@@ -42,28 +41,26 @@ TEST_F(OrganizationScopeTest, HoldsForTheSessionItWasTakenIn)
 
 TEST_F(OrganizationScopeTest, ADemotionEndsTheRightToManageForGood)
 {
-    auto state = newState();
-    signIn(*state);
-    const OrganizationScope scope(*state);
+    signIn();
+    const OrganizationScope scope(state());
 
-    changeRole(*state, "member");
+    changeRole("member");
     EXPECT_TRUE(scope.current());
     EXPECT_FALSE(scope.canManage());
 
-    changeRole(*state, "admin");
+    changeRole("admin");
     EXPECT_FALSE(scope.canManage());
-    EXPECT_TRUE(OrganizationScope(*state).canManage());
+    EXPECT_TRUE(OrganizationScope(state()).canManage());
 }
 
 TEST_F(OrganizationScopeTest, NoScopeOutlivesAnOrganizationSwitch)
 {
-    auto state = newState();
-    signIn(*state);
-    const OrganizationScope scope(*state);
+    signIn();
+    const OrganizationScope scope(state());
     server().faultRoute("POST", "/v1/organizations/{id}/switch", Fault::delayBy(1s));
-    const auto switched = state->switchOrganization(otherOrganizationId);
-    EXPECT_TRUE(state->switchingOrganization());
-    const OrganizationScope during(*state);
+    const auto switched = state().switchOrganization(otherOrganizationId);
+    EXPECT_TRUE(state().switchingOrganization());
+    const OrganizationScope during(state());
     EXPECT_FALSE(scope.current());
     EXPECT_FALSE(scope.canManage());
     EXPECT_FALSE(during.current());
@@ -75,7 +72,7 @@ TEST_F(OrganizationScopeTest, NoScopeOutlivesAnOrganizationSwitch)
     wait(switched);
     EXPECT_FALSE(scope.current());
     EXPECT_FALSE(during.current());
-    EXPECT_TRUE(OrganizationScope(*state).current());
+    EXPECT_TRUE(OrganizationScope(state()).current());
 }
 
 } // namespace

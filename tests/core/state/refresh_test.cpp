@@ -82,14 +82,18 @@ TEST_F(RefreshTest, ConversationThatIsNoLongerListedIsCleared)
 
 TEST_F(RefreshTest, RefreshAskedForWhileOneRunsIsFollowedByOneMore)
 {
-    server().faultRoute("GET", "/v1/conversations", Fault::delayBy(1s));
+    // The running refresh has published its lists and waits for its tasks.
+    const auto earlierId = domain().conversations().addGroup(bobId, "早些的群", {aliceId, bobId});
+    server().faultRoute("GET", "/v1/tasks", Fault::delayBy(1s));
     server().clearLog();
     const auto first = state->refresh();
+    waitForRequests("GET", "/tasks");
+    waitUntil([&] { return listed(earlierId).has_value(); });
+
+    const auto laterId = domain().conversations().addGroup(bobId, "新群", {aliceId, bobId});
     const auto second = state->refresh();
     EXPECT_TRUE(second.done());
-    const auto laterId = domain().conversations().addGroup(bobId, "新群", {aliceId, bobId});
     clearFaults();
-    waitForRequests("GET", "/conversations");
     clock.advance(1s);
     wait(first);
     waitUntil([&] { return listed(laterId).has_value() && !state->refreshRunning(); });

@@ -37,10 +37,10 @@ AgentReplies::AgentReplies(ServiceDomain &domain, QObject *parent)
     connect(&m_domain.events(), &EventLog::appended, this, &AgentReplies::heard);
 }
 
-void AgentReplies::answerAs(const QString &agentId, QList<AgentAnswer> answers)
+void AgentReplies::answerAs(const QString &agentId, const QList<AgentAnswer> &answers)
 {
     Q_ASSERT(!answers.isEmpty());
-    m_answers.insert(agentId, std::move(answers));
+    m_answers.insert(agentId, answers);
 }
 
 void AgentReplies::heard(const QString &memberId, const QJsonObject &event)

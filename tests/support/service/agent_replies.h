@@ -29,7 +29,7 @@ public:
     explicit AgentReplies(ServiceDomain &domain, QObject *parent = nullptr);
 
     // From now on the agent answers, with these answers in turn.
-    void answerAs(const QString &agentId, QList<AgentAnswer> answers);
+    void answerAs(const QString &agentId, const QList<AgentAnswer> &answers);
 
 private:
     void heard(const QString &memberId, const QJsonObject &event);

@@ -69,6 +69,11 @@ void Conversations::setKeptForSenderOnly(const QString &conversationId, bool kep
     m_conversations[conversationId].keptForSenderOnly = kept;
 }
 
+void Conversations::setCreatedAt(const QString &conversationId, const QString &time)
+{
+    m_conversations[conversationId].createdAt = time;
+}
+
 QJsonObject Conversations::open(const QString &callerId, const QString &kind, const QStringList &memberIds,
                                 const std::optional<QString> &title, bool newSession)
 {

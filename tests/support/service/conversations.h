@@ -30,6 +30,8 @@ public:
     QString addGroup(const QString &ownerId, const QString &title, const QStringList &memberIds, QString id = {});
     // Keeps what is sent there for its sender only, as a service does that holds a message back.
     void setKeptForSenderOnly(const QString &conversationId, bool kept);
+    // For a conversation whose history is seeded: it began before its first message.
+    void setCreatedAt(const QString &conversationId, const QString &time);
 
     // What members do, told to the members concerned. Refusals are DomainRefusals.
     QJsonObject open(const QString &callerId, const QString &kind, const QStringList &memberIds,

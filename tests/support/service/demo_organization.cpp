@@ -16,6 +16,8 @@ constexpr qsizetype kPasswordBytes = 9;
 constexpr int kCompanyUtcOffsetSeconds = 8 * 3600;
 // A message of today is never later than this before the seeding.
 constexpr qint64 kNewestMessageAgeSeconds = 5 * 60;
+// How long before its first message a conversation was opened.
+constexpr qint64 kConversationLeadSeconds = 10 * 60;
 
 struct Department {
     const char *key;
@@ -313,15 +315,15 @@ Organization consultancy()
     return organization;
 }
 
-// The time of a line: the day so many days ago and the hour there, in the company's zone.
-QString lineTime(const Line &line)
+// The time of a line, or so long before it: the day so many days ago and the hour there, in the company's zone.
+QString lineTime(const Line &line, qint64 earlierSeconds = 0)
 {
     const QTimeZone zone(kCompanyUtcOffsetSeconds);
     const auto present = now();
     const auto day = present.toTimeZone(zone).date().addDays(-line.daysAgo);
     auto time = QDateTime(day, QTime::fromString(QString::fromLatin1(line.at), "HH:mm"), zone).toUTC();
     time = std::min(time, present.addSecs(-kNewestMessageAgeSeconds));
-    return formatTime(time);
+    return formatTime(time.addSecs(-earlierSeconds));
 }
 
 class Seeder {
@@ -421,6 +423,8 @@ private:
             memberIds.append(m_ids.value(key));
         const auto id = conversation.title ? conversations.addGroup(memberIds.first(), conversation.title, memberIds)
                                            : conversations.addDirect(memberIds[0], memberIds[1]);
+        if (!conversation.lines.isEmpty())
+            conversations.setCreatedAt(id, lineTime(conversation.lines.first(), kConversationLeadSeconds));
         for (const auto &line : conversation.lines) {
             conversations.post(id, m_ids.value(line.sender), line.kind, {{"text", line.text}}, {},
                                {{"created_at", lineTime(line)}});

@@ -76,6 +76,7 @@ QString HistoryRelay::deviceOf(const QString &token)
 {
     auto &device = m_devices[token];
     if (device.id.isEmpty()) {
+        m_order.append(token);
         device.id = newUuid();
         device.memberId = m_authenticate(token).value_or(QString());
     }
@@ -95,6 +96,7 @@ void HistoryRelay::relay(QWebSocket *from, const QString &token, const QString &
     const auto frame = QJsonDocument::fromJson(text.toUtf8()).object();
     const QString type = frame.value("type").toString();
     const QString requestId = frame.value("request_id").toString();
+    ++m_received[type];
     if (type == "ping") {
         from->sendTextMessage(frameText({{"type", "pong"}}));
         return;
@@ -120,12 +122,13 @@ void HistoryRelay::relay(QWebSocket *from, const QString &token, const QString &
     }
 }
 
-QJsonObject HistoryRelay::devicesOf(const QString &token) const
+QJsonObject HistoryRelay::devicesOf(const QString &callerToken) const
 {
-    const auto caller = m_devices.value(token);
+    const QString memberId = m_authenticate(callerToken).value_or(QString());
     QJsonArray items;
-    for (const auto &device : m_devices) {
-        if (device.memberId != m_authenticate(token).value_or(QString()) || device.id == caller.id || !device.socket)
+    for (const auto &token : m_order) {
+        const Device device = m_devices.value(token);
+        if (token == callerToken || device.memberId != memberId || !device.socket)
             continue;
         QJsonObject item{{"device_id", device.id}};
         if (!device.name.isEmpty())

@@ -30,7 +30,8 @@ public:
                  const QJsonObject &extra = {});
     // The device id of a token, given when the device enrols or first connects.
     QString deviceOf(const QString &token);
-    // Frames forwarded so far, by type.
+    // Frames received and forwarded so far, by type.
+    int received(const QString &type) const { return m_received.value(type); }
     int forwarded(const QString &type) const { return m_forwarded.value(type); }
 
 private:
@@ -43,16 +44,19 @@ private:
 
     void attach(QWebSocket *socket, const QString &token);
     void relay(QWebSocket *from, const QString &token, const QString &text);
-    QJsonObject devicesOf(const QString &token) const;
+    QJsonObject devicesOf(const QString &callerToken) const;
     QJsonObject description(const DomainCall &call) const;
 
     DomainRoutes::Authenticator m_authenticate;
     // By token.
     QHash<QString, Device> m_devices;
+    // The tokens in the order their devices became known, which is the order they are listed in.
+    QStringList m_order;
     // The requester of each request that went to a device, by request id.
     QHash<QString, QPointer<QWebSocket>> m_requesters;
     QHash<QString, QJsonObject> m_descriptions;
     QHash<QString, QByteArray> m_contents;
+    QHash<QString, int> m_received;
     QHash<QString, int> m_forwarded;
 };
 

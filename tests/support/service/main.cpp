@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -80,36 +81,48 @@ void quitOnSignals(QCoreApplication &application)
     std::signal(SIGINT, stopSoon);
 }
 
+struct Options {
+    quint16 port = 0;
+    bool demo = false;
+    QString infoFile;
+};
+
+// Exits with a message on options it doesn't know or a port that is no port.
+Options parseOptions(const QCoreApplication &application)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription("The stand-in service on loopback.");
+    parser.addHelpOption();
+    const QCommandLineOption infoFile("info", "Also write the line of JSON to <file>.", "file");
+    const QCommandLineOption port("port", "Serve on <port>; a free one when it is 0.", "port", "0");
+    const QCommandLineOption demo("demo", "Seed the demo organization.");
+    parser.addOptions({infoFile, port, demo});
+    parser.process(application);
+    bool valid = false;
+    Options options{.port = parser.value(port).toUShort(&valid), .demo = parser.isSet(demo)};
+    if (!valid) {
+        std::fputs("stand-in: --port takes a number from 0 to 65535\n", stderr);
+        std::exit(2);
+    }
+    options.infoFile = parser.value(infoFile);
+    return options;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription("The stand-in service on loopback.");
-    parser.addHelpOption();
-    const QCommandLineOption infoFile("info", "Also write the line of JSON to <file>.", "file");
-    parser.addOption(infoFile);
-    const QCommandLineOption portOption("port", "Serve on <port>; a free one when it is 0.", "port", "0");
-    parser.addOption(portOption);
-    const QCommandLineOption demoOption("demo", "Seed the demo organization.");
-    parser.addOption(demoOption);
-    parser.process(application);
-    bool portValid = false;
-    const auto port = parser.value(portOption).toUShort(&portValid);
-    if (!portValid) {
-        std::fputs("stand-in: --port takes a number from 0 to 65535\n", stderr);
-        return 2;
-    }
+    const auto options = parseOptions(application);
     quitOnSignals(application);
 
-    dravik::standin::StandInService service(port);
+    dravik::standin::StandInService service(options.port);
     QJsonObject info{
         {"address", service.address()},
         {"ca_file", service.server().caFile()},
     };
     dravik::standin::DemoOrganization demo;
-    if (parser.isSet(demoOption)) {
+    if (options.demo) {
         demo = dravik::standin::seedDemoOrganization(service.domain());
         info.insert("accounts", accountsOf(demo));
         info.insert("session", sessionOf(service, demo));
@@ -119,8 +132,8 @@ int main(int argc, char **argv)
     const auto line = QJsonDocument(info).toJson(QJsonDocument::Compact) + '\n';
     std::fputs(line.constData(), stdout);
     std::fflush(stdout);
-    if (parser.isSet(infoFile)) {
-        QFile file(parser.value(infoFile));
+    if (!options.infoFile.isEmpty()) {
+        QFile file(options.infoFile);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(line) != line.size())
             qFatal("cannot write %s", qPrintable(file.fileName()));
     }

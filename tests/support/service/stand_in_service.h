@@ -6,6 +6,7 @@
 #include "support/service/image_uploads.h"
 #include "support/service/server.h"
 #include "support/service/service_domain.h"
+#include "support/service/stored_files.h"
 
 namespace dravik::standin {
 
@@ -17,6 +18,7 @@ public:
 
     ServiceDomain &domain() { return m_domain; }
     HistoryRelay &history() { return m_history; }
+    StoredFiles &files() { return m_files; }
     ImageUploads &uploads() { return m_uploads; }
     Server &server() { return m_server; }
     QString address() const { return m_server.address(); }
@@ -31,6 +33,7 @@ private:
     // The domain outlives the server, which owns the sockets that the domain signals.
     ServiceDomain m_domain;
     HistoryRelay m_history;
+    StoredFiles m_files;
     ImageUploads m_uploads;
     Server m_server;
     DomainRoutes m_routes;

@@ -17,10 +17,8 @@ constexpr auto kPassword = "correct horse battery";
 constexpr int kPictureSide = 96;
 constexpr int kColorTolerance = 6;
 
-QByteArray pictureOf(const QColor &color)
+QByteArray pngOf(const QImage &image)
 {
-    QImage image(kPictureSide, kPictureSide, QImage::Format_RGB32);
-    image.fill(color);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -86,7 +84,14 @@ void AvatarFixture::signOut()
 
 void AvatarFixture::seedPicture(const QString &memberId, const QColor &color)
 {
-    domain().directory().setAvatar(memberId, pictureOf(color), "image/png");
+    QImage image(kPictureSide, kPictureSide, QImage::Format_RGB32);
+    image.fill(color);
+    seedPicture(memberId, image);
+}
+
+void AvatarFixture::seedPicture(const QString &memberId, const QImage &image)
+{
+    domain().directory().setAvatar(memberId, pngOf(image), "image/png");
 }
 
 void AvatarFixture::givePicture(const QString &memberId, const QColor &color)

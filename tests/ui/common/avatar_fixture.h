@@ -33,6 +33,7 @@ protected:
     void givePicture(const QString &memberId, const QColor &color);
     // Only on the service, before signing in.
     void seedPicture(const QString &memberId, const QColor &color);
+    void seedPicture(const QString &memberId, const QImage &image);
     // The member's record as the service holds it now.
     MemberRecord serviceRecord(const QString &memberId);
     qsizetype avatarRequests(const QString &memberId);

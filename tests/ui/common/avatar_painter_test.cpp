@@ -93,5 +93,25 @@ TEST_F(AvatarPainterTest, ConversationRowsShowThePeerOrTheGroupsCollage)
     waitUntil([&] { return near(leadingPixel(0), Qt::red) && near(leadingPixel(1), Qt::red); });
 }
 
+TEST_F(AvatarPainterTest, ARowPaintedBeforeItsPeerWasLoadedShowsThePeerOnceItIs)
+{
+    signIn();
+    const QString newcomer = domain().directory().addMember(
+        {.organizationId = m_organizationId, .username = "newcomer", .displayName = "新同事"});
+    seedPicture(newcomer, Qt::red);
+    const QString direct = domain().conversations().addDirect(m_aliceId, newcomer);
+    QStandardItemModel model;
+    auto *item = new QStandardItem("新同事");
+    item->setData(direct, kConversationRole);
+    model.appendRow(item);
+    makeList(model);
+    settle();
+    EXPECT_FALSE(state().member(newcomer));
+    EXPECT_FALSE(near(leadingPixel(0), Qt::red));
+
+    wait(state().refresh());
+    waitUntil([&] { return near(leadingPixel(0), Qt::red); });
+}
+
 } // namespace
 } // namespace dravik::test

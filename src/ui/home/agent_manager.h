@@ -1,0 +1,15 @@
+// Choosing the human colleague who leads a digital employee, from the contact list's member menu.
+#pragma once
+
+#include "base/task.h"
+#include "core/records/member_record.h"
+
+class QWidget;
+
+namespace dravik {
+
+class AppState;
+
+Task<> chooseAgentManager(QWidget &context, AppState *state, MemberRecord member);
+
+} // namespace dravik

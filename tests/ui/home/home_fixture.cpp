@@ -1,0 +1,105 @@
+#include "home_fixture.h"
+
+#include "support/wait.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace dravik::test {
+
+namespace {
+
+constexpr int kWindowHeight = 720;
+
+} // namespace
+
+HomeFixture::HomeFixture()
+{
+    auto &directory = domain().directory();
+    m_salesId = directory.addDepartment(m_organizationId, "销售部");
+    m_eastId = directory.addDepartment(m_organizationId, "华东区", m_salesId);
+    directory.updateMemberSilently(m_bobId, {{"department_id", m_salesId}});
+    m_carolId = directory.addMember({.organizationId = m_organizationId,
+                                     .username = "carol",
+                                     .password = "correct horse battery",
+                                     .displayName = "陈静",
+                                     .extra = {{"department_id", m_eastId}}});
+    m_groupId = domain().conversations().addGroup(m_aliceId, "项目例会", {m_aliceId, m_bobId, m_carolId});
+}
+
+HomeFixture::~HomeFixture()
+{
+    m_window.reset();
+    settle();
+}
+
+void HomeFixture::openHome(int width)
+{
+    signIn();
+    showHome(width);
+}
+
+void HomeFixture::showHome(int width)
+{
+    m_window = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_navigator = new Navigator(m_window.get());
+    layout->addWidget(m_navigator);
+    m_window->resize(width, kWindowHeight);
+    m_root = new Page;
+    m_navigator->open(m_root);
+    m_home = new HomePage(state(), cache());
+    m_root->setBody(m_home);
+    m_window->show();
+    m_window->activateWindow();
+    waitUntil([this] { return QApplication::activeWindow() == m_window.get(); });
+    settle();
+}
+
+void HomeFixture::setWidth(int width)
+{
+    m_window->resize(width, kWindowHeight);
+    settle();
+}
+
+void HomeFixture::click(QWidget *widget, Qt::MouseButton button)
+{
+    ASSERT_NE(widget, nullptr);
+    clickAt(widget, widget->rect().center(), button);
+}
+
+void HomeFixture::clickAt(QWidget *widget, QPoint position, Qt::MouseButton button)
+{
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, button, Qt::NoModifier, position);
+    settle();
+}
+
+void HomeFixture::type(const QString &text)
+{
+    QWidget *target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    for (const QChar character : text) {
+        if (character.unicode() < 0x80) {
+            QTest::keyClick(target, character.toLatin1());
+            continue;
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(character);
+        QApplication::sendEvent(target, &commit);
+    }
+    settle();
+}
+
+QStringList HomeFixture::titles(const QAbstractItemModel &model)
+{
+    QStringList titles;
+    for (int row = 0; row < model.rowCount(); ++row)
+        titles.append(model.index(row, 0).data(Qt::DisplayRole).toString());
+    return titles;
+}
+
+} // namespace dravik::test
