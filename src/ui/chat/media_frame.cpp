@@ -46,7 +46,7 @@ MediaFrame::MediaFrame(bool video, qint64 width, qint64 height, qint64 durationM
     , m_durationMs(durationMs)
 {
     setRadius(theme::kRadius);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     setAccessibleName(video ? "视频" : "图片");
 }
 

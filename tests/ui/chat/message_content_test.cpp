@@ -51,6 +51,14 @@ TEST_F(ContentTest, DrawsEachKindOfBody)
         {"authorization_request", R"({})", "message-text", {"[不支持的消息]"}},
         {"secure_input", R"({"request_id":"r1","protocol_version":2})", "credential-input-m1", {}},
         {"secure_input", R"({"request_id":"r1","title":"邮箱密码"})", "secure-input-m1", {"邮箱密码"}},
+        // Keys of the wrong type read as absent.
+        {"card",
+         R"({"title":5,"actions":"x","merged_forward":{"version":"1","entries":[]}})",
+         "message-card",
+         {"卡片"}},
+        {"file", R"({"file_id":"f","name":["x"]})", "message-file", {"文件"}},
+        {"markdown", R"({"text":7})", "message-markdown", {}},
+        {"secret", R"({"text":{"a":1}})", "secret-message-m1", {SecretMessageContent::kMask}},
     };
     for (const auto &[kind, body, element, texts] : cases) {
         SetUp();
