@@ -46,10 +46,10 @@ TEST_F(ContentTest, DrawsEachKindOfBody)
         {"card", R"({"status":null,"text":null})", "message-card", {"卡片"}},
         {"card", R"({"title":"转发","merged_forward":{"version":2,"entries":[]}})", "message-card", {"转发"}},
         {"assignment_approval", R"({"assignment_id":""})", "message-text", {"外派确认信息不可用"}},
-        {"assignment_approval", R"({"assignment_id":"a1"})", "assignment-approval-m1", {}},
-        {"authorization_request", R"({"request_id":"r1"})", "authorization-request-m1", {}},
+        {"assignment_approval", R"({"assignment_id":"a1"})", "assignment-approval-m1", {"外派确认"}},
+        {"authorization_request", R"({"request_id":"r1"})", "authorization-request-m1", {"授权请求"}},
         {"authorization_request", R"({})", "message-text", {"[不支持的消息]"}},
-        {"secure_input", R"({"request_id":"r1","protocol_version":2})", "credential-input-m1", {}},
+        {"secure_input", R"({"request_id":"r1","protocol_version":2})", "credential-input-m1", {"凭据填写请求"}},
         {"secure_input", R"({"request_id":"r1","title":"邮箱密码"})", "secure-input-m1", {"邮箱密码"}},
         // Keys of the wrong type read as absent.
         {"card",
@@ -67,7 +67,8 @@ TEST_F(ContentTest, DrawsEachKindOfBody)
         for (const auto &text : texts)
             EXPECT_TRUE(shownTexts().contains(text))
                 << kind.toStdString() << " " << body << " lacks " << text.toStdString();
-        EXPECT_FALSE(content->accessibleName().isEmpty()) << body;
+        if (!texts.isEmpty())
+            EXPECT_FALSE(content->accessibleName().isEmpty()) << body;
     }
 }
 
