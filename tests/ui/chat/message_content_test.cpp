@@ -223,6 +223,17 @@ TEST_F(ContentTest, ChangesInPlaceOnlyWhenTheBodyChanges)
     EXPECT_EQ(content->accessibleName(), "plain");
 }
 
+TEST_F(ContentTest, ShowsVeryLongMarkdownAsItsPlainSource)
+{
+    const QString piece = "**粗** ";
+    const QString source = piece.repeated(MessageContent::kLongestMarkdown / piece.size() + 1);
+    auto *content = show(options(
+        MessageRecord(QJsonObject{{"id", "m1"}, {"kind", "markdown"}, {"body", QJsonObject{{"text", source}}}})));
+    EXPECT_FALSE(find("message-markdown"));
+    EXPECT_EQ(find<Label>("message-text")->text(), source);
+    EXPECT_EQ(content->accessibleName(), source);
+}
+
 TEST_F(ContentTest, OpensMarkdownLinksThroughTheRow)
 {
     QStringList links;
