@@ -16,6 +16,8 @@ namespace {
 
 // Below this a message's Markdown would wrap every word.
 constexpr int kMinimumWidth = 48;
+// The focus ring stands this far off a link's text.
+constexpr qreal kRingGap = 2;
 
 } // namespace
 
@@ -93,7 +95,8 @@ void MarkdownView::paintEvent(QPaintEvent *)
     m_document->documentLayout()->draw(&painter, context);
     if (m_focusedLink >= 0) {
         painter.setRenderHint(QPainter::Antialiasing);
-        theme::paintFocusRing(painter, linkRect(m_links[m_focusedLink]), theme::kRadiusSmall / 2);
+        for (const QRectF &area : linkRects(m_links[m_focusedLink]))
+            theme::paintFocusRing(painter, area, theme::kRadiusSmall / 2);
     }
 }
 
@@ -153,10 +156,11 @@ void MarkdownView::collectLinks()
     setFocusPolicy(m_links.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
 }
 
-QRectF MarkdownView::linkRect(const Link &link) const
+// One rectangle for each line that the link runs over.
+QList<QRectF> MarkdownView::linkRects(const Link &link) const
 {
     layOut(width());
-    QRectF area;
+    QList<QRectF> areas;
     const auto *layout = m_document->documentLayout();
     for (int position = link.start; position < link.end;) {
         const QTextBlock block = m_document->findBlock(position);
@@ -168,10 +172,11 @@ QRectF MarkdownView::linkRect(const Link &link) const
         const int lineEnd = std::min(link.end - block.position(), line.textStart() + line.textLength());
         const qreal left = line.cursorToX(inBlock);
         const qreal right = line.cursorToX(lineEnd);
-        area |= QRectF(origin.x() + left, origin.y() + line.y(), right - left, line.height());
+        const QRectF area(origin.x() + left, origin.y() + line.y(), right - left, line.height());
+        areas.append(area.adjusted(-kRingGap, 0, kRingGap, 0) & QRectF(rect()).adjusted(1, 1, -1, -1));
         position = block.position() + std::max(lineEnd, inBlock + 1);
     }
-    return area.adjusted(-2, 0, 2, 0);
+    return areas;
 }
 
 QString MarkdownView::focusedLink() const

@@ -66,7 +66,7 @@ private:
 
     void layOut(int width) const;
     void collectLinks();
-    QRectF linkRect(const Link &link) const;
+    QList<QRectF> linkRects(const Link &link) const;
 };
 
 } // namespace dravik
