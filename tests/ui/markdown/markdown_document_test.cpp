@@ -135,6 +135,20 @@ TEST(MarkdownDocument, BuildsBlocksListsCodeAndTables)
     EXPECT_TRUE(QFontInfo(QTextCursor(code).block().begin().fragment().charFormat().font()).fixedPitch());
 }
 
+// However deep a message nests its quotes and lists, its text stays within a narrow bubble.
+TEST(MarkdownDocument, IndentsDeepNestingNoFurtherThanSixLevels)
+{
+    for (const QString &source : {QString(">").repeated(3000) + " 深", QString("- ").repeated(1500) + "深"}) {
+        MarkdownDocument document(source);
+        document.setTextWidth(200);
+        const auto block = document.lastBlock();
+        ASSERT_EQ(block.text(), "深") << source.left(4).toStdString();
+        const QRectF where = document.documentLayout()->blockBoundingRect(block);
+        const QTextLine line = block.layout()->lineAt(0);
+        EXPECT_LT(where.left() + line.x() + line.naturalTextWidth(), 200) << source.left(4).toStdString();
+    }
+}
+
 TEST(MarkdownView, ShrinkWrapsAndCachesHeightsByWidth)
 {
     MarkdownView shortText("好");
