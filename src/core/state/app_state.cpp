@@ -1,6 +1,7 @@
 #include "core/state/app_state.h"
 
 #include "core/api/api.h"
+#include "core/avatars/avatar_cache.h"
 #include "core/state/account_caches.h"
 #include "core/state/call_tracker.h"
 #include "core/state/conversation_operations.h"
@@ -29,12 +30,14 @@ AppState::AppState(Platform platform, QObject *parent)
     , m_platform(std::move(platform))
     , m_apiFactory([](const QString &server) { return std::make_shared<Api>(server); })
     , m_caches(std::make_unique<AccountCaches>(m_platform.secureStorage, m_platform.folders.databases()))
+    , m_avatars(std::make_unique<AvatarCache>([folders = m_platform.folders] { return folders.applicationSupport; }))
     , m_outbox(std::make_unique<Outbox>(*this))
     , m_reads(std::make_unique<ReadState>(*this))
     , m_conversationOperations(std::make_unique<ConversationOperations>(*this))
     , m_directory(std::make_unique<Directory>(*this))
     , m_callTracker(std::make_unique<CallTracker>(*this))
 {
+    m_avatars->setOnNotFound([this](const QString &memberId) { avatarNotFound(memberId); });
 }
 
 AppState::~AppState() = default;
@@ -62,6 +65,11 @@ Directory &AppState::directory() const
 CallTracker &AppState::callTracker() const
 {
     return *m_callTracker;
+}
+
+AvatarCache &AppState::avatars() const
+{
+    return *m_avatars;
 }
 
 QString AppState::userId() const
@@ -318,8 +326,7 @@ void AppState::avatarNotFound(const QString &memberId)
 
 void AppState::invalidateAvatar(const QString &memberId)
 {
-    // The avatar cache comes with its own issue; until then no avatar is cached, so none goes stale.
-    Q_UNUSED(memberId);
+    m_avatars->invalidate(memberId);
 }
 
 } // namespace dravik
