@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include "platform/clipboard.h"
 #include "platform/lifecycle.h"
 #include "platform/secure_storage.h"
 
@@ -13,7 +14,8 @@ Platform systemPlatform(std::shared_ptr<Channels> channels)
     platform.lifecycle = std::make_shared<Lifecycle>();
     platform.channels = std::move(channels);
     platform.webSockets = systemWebSocket;
-    // WIRE(files): the opener, the file dialogs and the clipboard.
+    platform.clipboard = systemClipboard();
+    // WIRE(files): the opener and the file dialogs.
     return platform;
 }
 

@@ -37,6 +37,11 @@ qint64 FileRecord::version() const
     return integer("version");
 }
 
+std::optional<qint64> FileRecord::optionalVersion() const
+{
+    return optionalInteger("version");
+}
+
 qint64 FileRecord::size() const
 {
     return integer("size");
@@ -65,6 +70,11 @@ std::optional<FileMedia> FileRecord::media() const
 QString FileRecord::storageLocation() const
 {
     return text("storage_location");
+}
+
+bool FileRecord::expired() const
+{
+    return flag("expired");
 }
 
 } // namespace dravik

@@ -22,6 +22,7 @@ public:
     QString id() const;
     QString name() const;
     qint64 version() const;
+    std::optional<qint64> optionalVersion() const;
     qint64 size() const;
     QString mime() const;
     std::optional<QString> conversationId() const;
@@ -30,6 +31,8 @@ public:
     std::optional<FileMedia> media() const;
     // Where the service keeps the bytes.
     QString storageLocation() const;
+    // The service no longer holds the bytes.
+    bool expired() const;
 };
 
 } // namespace dravik

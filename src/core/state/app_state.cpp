@@ -2,6 +2,7 @@
 
 #include "core/api/api.h"
 #include "core/avatars/avatar_cache.h"
+#include "core/media/attachment_downloads.h"
 #include "core/state/account_caches.h"
 #include "core/state/call_tracker.h"
 #include "core/state/conversation_operations.h"
@@ -36,8 +37,10 @@ AppState::AppState(Platform platform, QObject *parent)
     , m_conversationOperations(std::make_unique<ConversationOperations>(*this))
     , m_directory(std::make_unique<Directory>(*this))
     , m_callTracker(std::make_unique<CallTracker>(*this))
+    , m_attachments(std::make_unique<AttachmentDownloads>(*this))
 {
     m_avatars->setOnNotFound([this](const QString &memberId) { avatarNotFound(memberId); });
+    m_attachments->setArchive([this] { return m_historyFiles; });
 }
 
 AppState::~AppState() = default;
@@ -70,6 +73,11 @@ CallTracker &AppState::callTracker() const
 AvatarCache &AppState::avatars() const
 {
     return *m_avatars;
+}
+
+AttachmentDownloads &AppState::attachments() const
+{
+    return *m_attachments;
 }
 
 QString AppState::userId() const

@@ -32,6 +32,7 @@ class LocalStore;
 
 // Collaborators that own their own fields, each reached through the accessor of its name below. Each is built with
 // the AppState, lives as long as it, and says in its header what the AppState calls on it.
+class AttachmentDownloads;
 class CallTracker;
 class ConversationOperations;
 class Directory;
@@ -58,6 +59,7 @@ public:
     CallTracker &callTracker() const;
     // The one avatar cache of the application, bound to the session in place.
     AvatarCache &avatars() const;
+    AttachmentDownloads &attachments() const;
 
     // The session.
     quint64 sessionGeneration() const { return m_sessionGeneration; }
@@ -219,6 +221,7 @@ private:
     std::unique_ptr<ConversationOperations> m_conversationOperations;
     std::unique_ptr<Directory> m_directory;
     std::unique_ptr<CallTracker> m_callTracker;
+    std::unique_ptr<AttachmentDownloads> m_attachments;
 
     quint64 m_sessionGeneration = 0;
     std::shared_ptr<Api> m_api;

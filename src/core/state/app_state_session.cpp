@@ -8,6 +8,8 @@
 #include "core/avatars/avatar_cache.h"
 #include "core/history/device_history.h"
 #include "core/history/history_files.h"
+#include "core/media/archive_originals.h"
+#include "core/media/partial_purge.h"
 #include "core/records/session_reply.h"
 #include "core/state/account_caches.h"
 #include "core/state/call_tracker.h"
@@ -15,8 +17,8 @@
 #include "core/state/directory.h"
 #include "core/state/outbox.h"
 #include "core/state/read_state.h"
-#include "core/state/session_sync_service.h"
 #include "core/store/local_store.h"
+#include "core/sync/api_sync_service.h"
 #include "core/sync/event_sync.h"
 #include "platform/channel.h"
 #include "platform/secure_storage.h"
@@ -65,7 +67,8 @@ Task<> AppState::initialize()
     m_platform.channels->setHandler(kCallsChannel, [this](QString method, QJsonValue argument) {
         return callTracker().handleChannelCall(method, argument);
     });
-    // Purging stale partial downloads arrives with the downloads themselves.
+    // Not awaited: a slow disk must not hold up the start.
+    purgeStalePartialDownloads(m_platform.folders.temporary + "/attachments");
     co_await settled(restoreSession(generation));
     m_initialized = true;
     publish();
@@ -253,7 +256,7 @@ std::shared_ptr<EventSync> AppState::makeEventSync(SessionGuard session)
         if (connected)
             outbox().flush();
     };
-    return std::make_shared<EventSync>(std::make_shared<SessionSyncService>(m_api), m_store, m_platform.webSockets,
+    return std::make_shared<EventSync>(std::make_shared<ApiSyncService>(m_api), m_store, m_platform.webSockets,
                                        onEvents, onConnection);
 }
 
@@ -284,6 +287,7 @@ Task<> AppState::startDeviceHistorySteps(SessionGuard session, QString key)
 
     auto files = std::make_shared<HistoryFiles>(session.apiPointer(), session.storePointer(),
                                                 [session] { return session.current(); });
+    files->setOriginalDownloader(resumableOriginals(session.apiPointer()));
     co_await files->initialize();
     if (!session.current()) {
         files->stop();

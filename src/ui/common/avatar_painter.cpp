@@ -39,9 +39,11 @@ void AvatarPainter::paintDirect(QPainter &painter, const QRectF &square, const C
 {
     const QString id = conversation.id();
     auto found = m_peers.find(id);
-    const bool sameSession = found != m_peers.end() && found->api.lock() == m_state.api();
+    const bool sameSession =
+        found != m_peers.end() && found->api.lock() == m_state.api() && found->hadApi == (m_state.api() != nullptr);
     if (!sameSession || found->peerId != conversation.peerId() || found->memberRevision != m_state.memberRevision()) {
         PeerLookup next{.api = m_state.api(),
+                        .hadApi = m_state.api() != nullptr,
                         .peerId = conversation.peerId(),
                         .memberRevision = m_state.memberRevision(),
                         .lookup = ++m_lastLookup};
@@ -52,7 +54,7 @@ void AvatarPainter::paintDirect(QPainter &painter, const QRectF &square, const C
             next.done = sameSession && found->done;
         }
         const quint64 lookup = next.lookup;
-        m_peers.insert(id, std::move(next));
+        m_peers.insert(id, next);
         lookUpPeer(conversation, lookup);
         found = m_peers.find(id);
     }

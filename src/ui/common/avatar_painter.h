@@ -39,7 +39,9 @@ public:
 
 private:
     struct PeerLookup {
+        // Compared by identity only. A client that has gone since is another one.
         std::weak_ptr<Api> api;
+        bool hadApi = false;
         std::optional<QString> peerId;
         // A row painted before the members were loaded finds its peer once they are.
         quint64 memberRevision = 0;

@@ -24,16 +24,22 @@ ConversationAvatar::ConversationAvatar(AppState &state, AvatarCache &cache, Conv
 
 void ConversationAvatar::setConversation(ConversationRecord conversation)
 {
-    const bool same = conversation.id() == m_conversation.id() && conversation.peerId() == m_conversation.peerId() &&
-                      m_api.lock() == m_state.api();
+    const bool sameApi = m_api.lock() == m_state.api() && m_hadApi == (m_state.api() != nullptr);
+    const bool same =
+        sameApi && conversation.id() == m_conversation.id() && conversation.peerId() == m_conversation.peerId();
     m_conversation = std::move(conversation);
-    if (!same)
+    if (!same) {
         startLookup();
+        return;
+    }
+    // A renamed conversation shows its new title's character at once.
+    m_avatar->setMember(m_avatar->member(), m_state.conversationOperations().conversationTitle(m_conversation, m_peer));
 }
 
 void ConversationAvatar::startLookup()
 {
     m_api = m_state.api();
+    m_hadApi = m_state.api() != nullptr;
     const quint64 lookup = ++m_lookup;
     // While the lookup runs, the title of the last known peer stands in.
     m_avatar->setMember(std::nullopt, m_state.conversationOperations().conversationTitle(m_conversation, m_peer));

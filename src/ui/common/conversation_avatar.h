@@ -39,8 +39,9 @@ private:
     AppState &m_state;
     ConversationRecord m_conversation;
     PersonAvatar *m_avatar;
-    // Compared by identity only; never used to call the service.
+    // Compared by identity only; never used to call the service. A client that has gone since is another one.
     std::weak_ptr<Api> m_api;
+    bool m_hadApi = false;
     quint64 m_lookup = 0;
     std::optional<MemberRecord> m_peer;
 };

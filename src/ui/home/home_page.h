@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
 class QStackedWidget;
 
 namespace dravik {
@@ -31,6 +32,7 @@ class ConversationList;
 class EmptyState;
 class HomeHeader;
 class NavigationBar;
+class Navigator;
 class WindowCloseController;
 
 class HomePage : public Page {
@@ -95,6 +97,7 @@ private:
     void afterSwitch();
     void onCallEvent(const CallRecord &call);
     void afterFirstFrame();
+    const Entry *ownPage(const Navigator &navigator) const;
 
     Task<> loadShortcuts();
     Task<> openCreated(ConversationRecord created);
@@ -132,6 +135,7 @@ private:
     ChatPage *m_chat = nullptr;
     NavigationBar *m_bottomBar;
     QWidget *m_listPane;
+    QHBoxLayout *m_panes = nullptr;
 };
 
 } // namespace dravik

@@ -1,7 +1,9 @@
 // The media archive and the link to the user's other devices as a session starts, switches and ends, against the
 // stand-in service.
+#include "base/files.h"
 #include "core/history/device_history.h"
 #include "core/history/history_files.h"
+#include "core/media/attachment_downloads.h"
 #include "session_fixture.h"
 
 #include <QJsonDocument>
@@ -62,6 +64,22 @@ TEST_F(SessionHistoryTest, PreviewsAreArchivedBeforeTheirEventsAreAcknowledged)
     sendPicture("f1");
     EXPECT_TRUE(state->historyFiles()->cached("f1", 1, kPreview));
     EXPECT_LT(firstLogged("/v1/files/f1/preview"), firstLogged("/v1/events/ack"));
+}
+
+TEST_F(SessionHistoryTest, OriginalsComeIntoTheArchiveAndDownloadsComeFromIt)
+{
+    const QByteArray bytes(300'000, 'a');
+    service.history().addFile("f1", 2, "original", bytes);
+    service.files().put("f1", 2, bytes, {{"name", "a.bin"}});
+    auto state = newState();
+    signInWithHistory(*state);
+
+    const auto archived = wait(state->historyFiles()->obtain("f1", 2, "original"));
+    EXPECT_EQ(readFile(archived), bytes);
+    server().clearLog();
+    const FileRecord record({{"id", "f1"}, {"name", "a.bin"}, {"version", 2}, {"size", 300'000}});
+    EXPECT_EQ(readFile(wait(state->attachments().download(record))), bytes);
+    EXPECT_EQ(requests("GET", "/files/f1/content"), 0);
 }
 
 TEST_F(SessionHistoryTest, AFailedSwitchLeavesTheArchiveAndTheLinkWorking)

@@ -10,6 +10,7 @@ const QString kChangeSignalPath = "/v1/events/ws";
 
 StandInService::StandInService(quint16 port)
     : m_history([this](const QString &token) { return m_domain.authenticate(token); })
+    , m_uploads(m_domain.conversations())
     , m_server(port)
     , m_routes(m_server, [this](const QString &token) { return m_domain.authenticate(token); })
 {
@@ -18,6 +19,8 @@ StandInService::StandInService(quint16 port)
     addConversationRoutes(m_routes, m_domain);
     addActivityRoutes(m_routes, m_domain);
     m_history.addRoutes(m_routes, m_server);
+    m_files.addRoutes(m_routes);
+    m_uploads.addRoutes(m_routes);
 
     m_server.webSocket(
         kChangeSignalPath,

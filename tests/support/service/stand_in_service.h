@@ -3,8 +3,10 @@
 #pragma once
 
 #include "support/service/history_relay.h"
+#include "support/service/image_uploads.h"
 #include "support/service/server.h"
 #include "support/service/service_domain.h"
+#include "support/service/stored_files.h"
 
 namespace dravik::standin {
 
@@ -16,6 +18,8 @@ public:
 
     ServiceDomain &domain() { return m_domain; }
     HistoryRelay &history() { return m_history; }
+    StoredFiles &files() { return m_files; }
+    ImageUploads &uploads() { return m_uploads; }
     Server &server() { return m_server; }
     QString address() const { return m_server.address(); }
     // Turns the next requests to one of the domain's endpoints down with the service's error body; the pattern is
@@ -29,6 +33,8 @@ private:
     // The domain outlives the server, which owns the sockets that the domain signals.
     ServiceDomain m_domain;
     HistoryRelay m_history;
+    StoredFiles m_files;
+    ImageUploads m_uploads;
     Server m_server;
     DomainRoutes m_routes;
 };

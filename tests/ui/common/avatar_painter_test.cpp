@@ -9,6 +9,8 @@
 namespace dravik::test {
 namespace {
 
+using standin::Fault;
+
 constexpr int kColleagues = 300;
 constexpr QSize kListSize{360, 640};
 constexpr int kMemberRole = Qt::UserRole + 1;
@@ -96,20 +98,28 @@ TEST_F(AvatarPainterTest, ConversationRowsShowThePeerOrTheGroupsCollage)
 TEST_F(AvatarPainterTest, ARowPaintedBeforeItsPeerWasLoadedShowsThePeerOnceItIs)
 {
     signIn();
+    waitUntil([&] { return !state().refreshRunning(); });
+    // The members come late, whichever refresh asks for them, and so do the events that would tell of the newcomer.
+    server().faultRoute("GET", "/v1/members", Fault::delayBy(1s));
+    server().faultRoute("GET", "/v1/events", Fault::delayBy(1s));
+    server().clearLog();
     const QString newcomer = domain().directory().addMember(
         {.organizationId = m_organizationId, .username = "newcomer", .displayName = "新同事"});
     seedPicture(newcomer, Qt::red);
     const QString direct = domain().conversations().addDirect(m_aliceId, newcomer);
+    const auto refreshed = state().refresh();
     QStandardItemModel model;
     auto *item = new QStandardItem("新同事");
     item->setData(direct, kConversationRole);
     model.appendRow(item);
     makeList(model);
+    waitUntil([&] { return !server().logged("GET", "/v1/members").isEmpty(); });
     settle();
     EXPECT_FALSE(state().member(newcomer));
     EXPECT_FALSE(near(leadingPixel(0), Qt::red));
 
-    wait(state().refresh());
+    server().clearFaults();
+    m_clock.advance(1s);
     waitUntil([&] { return near(leadingPixel(0), Qt::red); });
 }
 

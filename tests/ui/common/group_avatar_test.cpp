@@ -3,8 +3,12 @@
 #include "ui/common/avatar_look.h"
 #include "ui/common/group_avatar.h"
 
+#include <QAccessible>
+
 namespace dravik::test {
 namespace {
+
+using standin::Fault;
 
 constexpr int kSize = 64;
 
@@ -47,6 +51,7 @@ TEST_F(GroupAvatarTest, TwelvePicturedMembersShowTheFirstNineInAThreeByThreeGrid
     waitUntil([&] { return avatar.picturesShown() == 9; });
     EXPECT_EQ(idsOf(avatar.pictured()), pictured);
     EXPECT_EQ(avatar.accessibleName(), "群头像：项目组");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&avatar)->role(), QAccessible::Graphic);
 
     const QImage image = render(avatar, 2);
     const QList<QRectF> cells = collageCells(QRectF(0, 0, kSize, kSize), 9);
@@ -57,6 +62,7 @@ TEST_F(GroupAvatarTest, TwelvePicturedMembersShowTheFirstNineInAThreeByThreeGrid
 TEST_F(GroupAvatarTest, WithoutPicturesShowsTheIconAndTakesTheMembersAgainWhenTheyChange)
 {
     signIn();
+    waitUntil([&] { return !state().refreshRunning(); });
     const QString groupId = domain().conversations().addGroup(m_aliceId, "小组", {m_aliceId, m_bobId});
     const ConversationRecord group(QJsonObject{{"id", groupId}, {"kind", "group"}, {"title", "小组"}});
     const auto lookups = [&] {
@@ -83,6 +89,31 @@ TEST_F(GroupAvatarTest, WithoutPicturesShowsTheIconAndTakesTheMembersAgainWhenTh
     const QImage single = render(avatar);
     EXPECT_TRUE(near(pixel(single, {kSize / 2.0, kSize / 2.0}), Qt::red));
     EXPECT_TRUE(near(pixel(single, {kSize / 2.0, 2}), Qt::red));
+}
+
+TEST_F(GroupAvatarTest, KeepsTheCollageWhileALookupRunsAndShowsTheIconAfterAFailedOne)
+{
+    seedPicture(m_bobId, Qt::red);
+    signIn();
+    const QString groupId = domain().conversations().addGroup(m_aliceId, "小组", {m_aliceId, m_bobId});
+    const ConversationRecord group(QJsonObject{{"id", groupId}, {"kind", "group"}, {"title", "小组"}});
+    GroupAvatar avatar(state(), cache(), group, kSize);
+    waitUntil([&] { return avatar.picturesShown() == 1; });
+    waitUntil([&] { return !state().refreshRunning(); });
+
+    const QString route = "/v1/conversations/{conversation}/members";
+    server().faultRoute("GET", route, Fault::delayBy(1s));
+    server().clearLog();
+    state().invalidateGroupAvatar(groupId);
+    waitUntil([&] { return !server().log().isEmpty(); });
+    EXPECT_EQ(avatar.picturesShown(), 1);
+
+    server().clearFaults();
+    server().faultRoute("GET", route, Fault::refuse());
+    state().invalidateGroupAvatar(groupId);
+    m_clock.advance(1s);
+    waitUntil([&] { return avatar.pictured().isEmpty(); });
+    EXPECT_FALSE(near(pixel(render(avatar), {kSize / 2.0, kSize / 2.0}), Qt::red));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "ui/common/avatar_look.h"
 #include "ui/common/person_avatar.h"
 
+#include <QAccessible>
+
 namespace dravik::test {
 namespace {
 
@@ -45,6 +47,10 @@ TEST_F(PersonAvatarTest, PlaceholdersWithoutAPictureNeverAskTheCache)
     settle();
 
     EXPECT_EQ(human->accessibleName(), "头像：周明");
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(human.get());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->role(), QAccessible::Graphic);
+    EXPECT_EQ(node->text(QAccessible::Name), "头像：周明");
     EXPECT_TRUE(near(pixel(render(*human), kEdge), avatar::kPersonBackground));
     EXPECT_TRUE(hasColor(render(*human), avatar::kInitialColor));
 
@@ -126,6 +132,28 @@ TEST_F(PersonAvatarTest, AnUndecodablePictureShowsThePlaceholder)
     EXPECT_EQ(avatarRequests(m_bobId), 1);
     EXPECT_FALSE(avatar->showsPicture());
     EXPECT_TRUE(hasColor(render(*avatar), avatar::kInitialColor));
+}
+
+TEST_F(PersonAvatarTest, DecodesThePictureForTheDevicePixelsItIsPaintedAt)
+{
+    // Single-pixel stripes survive only when the picture is decoded at twice the size for twice the pixel ratio.
+    QImage stripes(2 * kSize, 2 * kSize, QImage::Format_RGB32);
+    for (int x = 0; x < stripes.width(); ++x) {
+        for (int y = 0; y < stripes.height(); ++y)
+            stripes.setPixelColor(x, y, x % 2 ? Qt::white : Qt::black);
+    }
+    seedPicture(m_bobId, stripes);
+    signIn();
+    const auto avatar = avatarOf(m_bobId);
+    waitUntil([&] { return avatar->showsPicture(); });
+
+    const QImage sharp = render(*avatar, 2);
+    const QPoint middle(kSize, kSize);
+    EXPECT_TRUE(near(sharp.pixelColor(middle), Qt::black));
+    EXPECT_TRUE(near(sharp.pixelColor(middle + QPoint(1, 0)), Qt::white));
+    const QImage plain = render(*avatar, 1);
+    EXPECT_FALSE(near(plain.pixelColor(middle / 2), Qt::black));
+    EXPECT_FALSE(near(plain.pixelColor(middle / 2), Qt::white));
 }
 
 } // namespace

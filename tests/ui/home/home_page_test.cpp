@@ -149,6 +149,13 @@ TEST_F(HomePageTest, SearchIgnoresCaseAndIsClearedWithItsField)
     type("WEEKLY");
     EXPECT_EQ(home().searchQuery(), "weekly");
     EXPECT_EQ(titles(list.model()), QStringList{"Weekly Sync"});
+    EXPECT_FALSE(list.showsEmptyState());
+    type("X");
+    EXPECT_EQ(list.model().rowCount(), 0);
+    EXPECT_TRUE(list.showsEmptyState());
+    QTest::keyClick(list.search().input(), Qt::Key_Backspace);
+    settle();
+    EXPECT_FALSE(list.showsEmptyState());
 
     // Opening a conversation in the wide layout clears the query, and with it the field.
     clickRow("Weekly Sync");
@@ -353,7 +360,7 @@ TEST_F(HomePageTest, OpensARingingCallForTheUserOnce)
     emit state().callTracker().callEvent(ringing("other", m_bobId, 30));
     emit state().callTracker().callEvent(ringing("late", m_aliceId, -1));
     settle();
-    EXPECT_EQ(navigator().topPage(), &home());
+    EXPECT_EQ(navigator().topPage(), &rootPage());
 
     emit state().callTracker().callEvent(ringing("first", m_aliceId, 30));
     settle();
@@ -366,7 +373,40 @@ TEST_F(HomePageTest, OpensARingingCallForTheUserOnce)
     navigator().pop();
     settle();
     EXPECT_EQ(home().openCallId(), "");
-    EXPECT_EQ(navigator().topPage(), &home());
+    EXPECT_EQ(navigator().topPage(), &rootPage());
+
+    // A new home screen opens a call that already rings.
+    m_window.reset();
+    state().setCalls({ringing("waiting", m_aliceId, 30)});
+    showHome();
+    EXPECT_EQ(home().openCallId(), "waiting");
+    EXPECT_NE(navigator().topPage(), &rootPage());
+}
+
+TEST_F(HomePageTest, AConversationOpensByKeyboardAlone)
+{
+    openHome();
+    auto &list = home().conversationList();
+    list.search().input()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), &list.list());
+    QTest::keyClick(&list.list(), Qt::Key_Home);
+    QTest::keyClick(&list.list(), Qt::Key_Down);
+    QTest::keyClick(&list.list(), Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(home().selectedConversation().has_value());
+    EXPECT_EQ(home().selectedConversation()->id(), list.model().row(1).id);
+    EXPECT_TRUE(list.model().row(1).selected);
+}
+
+TEST_F(HomePageTest, AFailedRefreshIsShown)
+{
+    openHome();
+    server().faultRoute("GET", "/v1/conversations", Fault::refuse());
+    click(&home().header().refresh());
+    waitUntil([&] { return !navigator().notices().text().isEmpty(); });
+    EXPECT_EQ(home().conversationList().model().rowCount(), 2);
 }
 
 } // namespace
