@@ -153,7 +153,8 @@ TEST_F(SessionHistoryTest, AnotherDeviceOfTheUserImportsAConversationThroughTheL
     EXPECT_EQ(peers.first().name(), "Windows 电脑");
     ASSERT_TRUE(peers.first().deviceId());
     int published = 0;
-    QObject::connect(laptop.get(), &AppState::changed, [&] { ++published; });
+    const QObject listening;
+    QObject::connect(laptop.get(), &AppState::changed, &listening, [&] { ++published; });
     EXPECT_EQ(wait(laptop->deviceHistory()->importConversation(*peers.first().deviceId(), directId)), 1);
     waitUntil([&] { return published >= 2; });
     EXPECT_EQ(laptop->latestMessages().value(directId).body().text(), "早上好");
