@@ -20,7 +20,8 @@ extern "C" [[gnu::visibility("default")]] const char *__lsan_default_options() /
 
 namespace {
 
-// Work that a test's objects left behind ends before the next test begins.
+// Work that a test's objects left behind ends before the next test begins. Background jobs that nobody waited for
+// (the purge that start-up sets off) finish first, so that their results are delivered rather than left queued.
 class Settler : public testing::EmptyTestEventListener {
     void OnTestEnd(const testing::TestInfo &) override
     {
