@@ -7,11 +7,15 @@
 #pragma once
 
 #include "core/api/api_path.h"
+#include "core/api/download_cancellation.h"
+#include "core/api/download_parts.h"
 #include "core/api/http_deadline.h"
 
+#include "base/async.h"
 #include "base/record.h"
 #include "base/units.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QSslConfiguration>
@@ -52,6 +56,22 @@ struct UploadFields {
     std::optional<QString> uploadRequestId;
 };
 
+// Bytes received so far, and the whole length when it is known.
+using DownloadProgress = std::function<void(qint64 received, std::optional<qint64> total)>;
+
+struct DownloadOptions {
+    // The length the caller expects.
+    std::optional<qint64> attachmentSize;
+    std::shared_ptr<DownloadCancellation> cancellation;
+    // The conversation the file belongs to; only then may an edge node serve it.
+    std::optional<QString> conversation;
+    // Lower-case hex SHA-256.
+    std::optional<QString> expectedDigest;
+    DownloadProgress onProgress;
+    // The version is held by the edge node alone.
+    bool storedAtEdge = false;
+};
+
 class Api : public QObject {
     Q_OBJECT
 
@@ -61,6 +81,13 @@ public:
     static constexpr Duration kUploadLimit = 7200s;
     static constexpr qint64 kImageLimitBytes = 2_MiB;
     static constexpr int kMessagePageSize = 20;
+    // Smaller files are not worth an edge session.
+    static constexpr qint64 kEdgeThresholdBytes = 8_MiB;
+    static constexpr qint64 kRangeBytes = 4_MiB;
+    static constexpr Duration kProbeIdleLimit = 30s;
+    static constexpr int kRangeRetries = 3;
+    // The n-th retry of a range waits n times this.
+    static constexpr Duration kRangeRetryStep = 200ms;
 
     explicit Api(const QString &server, QObject *parent = nullptr);
     ~Api() override;
@@ -109,6 +136,15 @@ public:
     Task<QByteArray> avatar(QString memberId, QString v);
     Task<MessagePage> messagePage(QString conversationId, MessagePageQuery query = {});
 
+    // Puts one version of a stored file at `destination`, verified, and only ever whole: from the edge node for
+    // large files of a conversation, else from the service in ranges that survive a pause or a restart beside the
+    // destination, or whole when the service can't give ranges. Fails with DownloadCancelled when cancelled, and
+    // when the token changed meanwhile.
+    Task<> downloadWithProgress(QString fileId, QString destination, std::optional<qint64> version,
+                                DownloadOptions options = {});
+    // Forgets a paused download, so the next one starts from the first byte.
+    static void discardPartialDownload(const QString &destination) { discardPartial(destination); }
+
 private:
     // Runs the action under a new deadline and bounds the whole of it by `limit`: when the limit passes first, the
     // deadline is cancelled, which aborts the action's requests, and the call fails with a TimeoutError.
@@ -144,11 +180,38 @@ private:
     Task<QJsonObject> sendMultipart(ApiPath path, QList<std::pair<QString, QString>> fields, QString localPath,
                                     std::shared_ptr<HttpDeadline> deadline);
 
+    // What every step of one download needs.
+    struct DownloadJob {
+        QUrl url;
+        QString destination;
+        std::optional<QString> token;
+        std::optional<QString> expectedDigest;
+        std::optional<qint64> attachmentSize;
+        std::shared_ptr<DownloadCancellation> cancellation;
+        DownloadProgress onProgress;
+    };
+
+    Task<bool> downloadFromEdge(DownloadJob job, ApiPath path, ApiQuery query, QString conversation, bool storedAtEdge);
+    Task<> downloadFromService(DownloadJob job);
+    Task<std::optional<AttachmentSession>> attachmentSession(QString conversation, QString token,
+                                                             std::shared_ptr<DownloadCancellation> cancellation);
+    Task<QJsonObject> requestAttachmentSession(std::shared_ptr<HttpDeadline> deadline, QString conversation,
+                                               std::shared_ptr<DownloadCancellation> cancellation);
+    // Nothing when the service couldn't be reached.
+    Task<std::optional<DownloadProbe>> probeDownload(QUrl url, std::shared_ptr<DownloadCancellation> cancellation);
+    Task<> downloadSegmented(DownloadJob job, DownloadProbe probe);
+    Task<qint64> fetchRange(DownloadJob job, qint64 start, qint64 end, qint64 total, QByteArray etag);
+    Task<> downloadWhole(DownloadJob job, QNetworkAccessManager *client);
+    QNetworkRequest downloadRequest(const DownloadJob &job, QList<std::pair<QByteArray, QByteArray>> headers) const;
+
     QString m_server;
     std::optional<QString> m_token;
     QSslConfiguration m_tls;
     QNetworkAccessManager *m_client;
     QNetworkAccessManager *m_transfers;
+    // Edge sessions by conversation, valid while the token is the one they were obtained under.
+    QHash<QString, AttachmentSession> m_attachmentSessions;
+    std::optional<QString> m_sessionsToken;
 };
 
 template <class T>

@@ -5,6 +5,7 @@
 #include "support/service/history_relay.h"
 #include "support/service/server.h"
 #include "support/service/service_domain.h"
+#include "support/service/stored_files.h"
 
 namespace dravik::standin {
 
@@ -16,6 +17,7 @@ public:
 
     ServiceDomain &domain() { return m_domain; }
     HistoryRelay &history() { return m_history; }
+    StoredFiles &files() { return m_files; }
     Server &server() { return m_server; }
     QString address() const { return m_server.address(); }
     // Turns the next requests to one of the domain's endpoints down with the service's error body; the pattern is
@@ -29,6 +31,7 @@ private:
     // The domain outlives the server, which owns the sockets that the domain signals.
     ServiceDomain m_domain;
     HistoryRelay m_history;
+    StoredFiles m_files;
     Server m_server;
     DomainRoutes m_routes;
 };

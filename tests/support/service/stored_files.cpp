@@ -1,0 +1,128 @@
+#include "support/service/stored_files.h"
+
+#include "base/clock.h"
+#include "base/digest.h"
+#include "base/time.h"
+#include "support/service/edge_node.h"
+
+#include <QRegularExpression>
+
+namespace dravik::standin {
+namespace {
+
+constexpr auto kSessionLifetime = 10min;
+
+// "bytes=a-b", both given.
+std::optional<std::pair<qint64, qint64>> parseRange(const QByteArray &header)
+{
+    static const QRegularExpression pattern("\\Abytes=(\\d+)-(\\d+)\\z");
+    const auto match = pattern.match(QString::fromLatin1(header));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return std::pair(match.captured(1).toLongLong(), match.captured(2).toLongLong());
+}
+
+} // namespace
+
+void StoredFiles::addRoutes(DomainRoutes &routes)
+{
+    routes.addRaw("GET", "/files/{file}/content", [this](const DomainCall &call) {
+        return content(call.request, call.param("file"), call.queryInteger("version"));
+    });
+
+    routes.add("GET", "/files/{file}", [this](const DomainCall &call) { return record(call.param("file")); });
+
+    routes.add("POST", "/attachment-sessions", [this](const DomainCall &call) {
+        const QString conversationId = call.text("conversation_id");
+        if (!m_edges.contains(conversationId))
+            throw DomainRefusal::notFound("此会话没有附件传输节点");
+        const Edge &edge = m_edges[conversationId];
+        return QJsonObject{
+            {"conversation_id", conversationId},
+            {"base_url", edge.node->address() + "/"},
+            {"token", edge.node->token()},
+            {"min_bytes", edge.minBytes},
+            {"expires_at", formatTime(now().addSecs(std::chrono::seconds(kSessionLifetime).count()))},
+        };
+    });
+}
+
+void StoredFiles::put(const QString &fileId, qint64 version, const QByteArray &bytes, const QJsonObject &extra)
+{
+    m_versions[fileId].insert(version, bytes);
+    QJsonObject &kept = m_extras[fileId];
+    for (auto field = extra.begin(); field != extra.end(); ++field)
+        kept.insert(field.key(), field.value());
+}
+
+QJsonObject StoredFiles::record(const QString &fileId) const
+{
+    if (!m_versions.contains(fileId))
+        throw DomainRefusal::notFound("文件不存在");
+    const auto &versions = m_versions[fileId];
+    QJsonObject record{
+        {"id", fileId},
+        {"name", fileId},
+        {"version", versions.lastKey()},
+        {"size", versions.last().size()},
+    };
+    const QJsonObject extra = m_extras.value(fileId);
+    for (auto field = extra.begin(); field != extra.end(); ++field)
+        record.insert(field.key(), field.value());
+    return record;
+}
+
+QByteArray StoredFiles::etagOf(const QString &fileId, qint64 version) const
+{
+    return '"' + sha256Hex(m_versions.value(fileId).value(version)).toLatin1() + '"';
+}
+
+void StoredFiles::offerEdge(const QString &conversationId, EdgeNode &edge, qint64 minBytes)
+{
+    m_edges.insert(conversationId, Edge{.node = &edge, .minBytes = minBytes});
+}
+
+HttpResponse StoredFiles::content(const HttpRequest &request, const QString &fileId,
+                                  std::optional<qint64> version) const
+{
+    const auto versions = m_versions.value(fileId);
+    if (versions.isEmpty() || (version && !versions.contains(*version)))
+        return DomainRefusal::notFound("文件不存在").response();
+    const qint64 chosen = version.value_or(versions.lastKey());
+    const QByteArray &bytes = versions[chosen];
+    const QByteArray etag = etagOf(fileId, chosen);
+    const qint64 total = bytes.size();
+
+    qint64 start = 0;
+    qint64 end = total - 1;
+    int status = 200;
+    const auto range = parseRange(request.header("range").value_or(QByteArray()));
+    const auto ifRange = request.header("if-range");
+    if (m_rangesServed && range && (!ifRange || *ifRange == etag)) {
+        if (range->first > range->second || range->second >= total)
+            return HttpResponse::empty(416).withHeader("Content-Range", "bytes */" + QByteArray::number(total));
+        std::tie(start, end) = *range;
+        status = 206;
+    }
+
+    const qint64 length = end - start + 1;
+    HttpResponse response = HttpResponse::bytes({}, "application/octet-stream", status);
+    response.withHeader("ETag", etag).withHeader("Content-Length", QByteArray::number(length));
+    if (m_rangesServed)
+        response.withHeader("Accept-Ranges", "bytes");
+    if (status == 206) {
+        response.withHeader("Content-Range", "bytes " + QByteArray::number(start) + '-' + QByteArray::number(end) +
+                                                 '/' + QByteArray::number(total));
+    }
+    if (request.method != "HEAD") {
+        qint64 sent = length;
+        if (m_holdBackFrom && *m_holdBackFrom > start && *m_holdBackFrom <= end)
+            sent = *m_holdBackFrom - start;
+        response.body = bytes.mid(start, sent);
+    }
+    if (m_reshape)
+        m_reshape(request, response);
+    return response;
+}
+
+} // namespace dravik::standin

@@ -1,0 +1,59 @@
+// The stand-in's stored files: versions of each file, served whole or in byte ranges under a strong etag, with HEAD,
+// and the attachment sessions that send a conversation's large files to an edge node. Tests can hold an answer back
+// after a given byte, and reshape an answer before it goes out, to see what a broken or lying server does.
+#pragma once
+
+#include "support/service/domain_routes.h"
+
+#include <QHash>
+
+#include <functional>
+#include <optional>
+
+namespace dravik::standin {
+
+class EdgeNode;
+
+class StoredFiles {
+public:
+    // Changes an answer to the content of a file before it is sent.
+    using Reshape = std::function<void(const HttpRequest &request, HttpResponse &response)>;
+
+    void addRoutes(DomainRoutes &routes);
+
+    // Stores one version; the newest version is the file's current one. `extra` goes into the file's record last.
+    void put(const QString &fileId, qint64 version, const QByteArray &bytes, const QJsonObject &extra = {});
+    // The file's record as GET /v1/files/{file} gives it.
+    QJsonObject record(const QString &fileId) const;
+    // The strong etag under which a version is served.
+    QByteArray etagOf(const QString &fileId, qint64 version) const;
+
+    // With ranges off, a file is served whole, without "accept-ranges".
+    void setRangesServed(bool served) { m_rangesServed = served; }
+    // An answer that would reach past this byte of the file sends its head and the bytes before it, then nothing
+    // more, as a network that stopped would. Nothing lifts it.
+    void holdBackFrom(std::optional<qint64> offset) { m_holdBackFrom = offset; }
+    void reshape(Reshape reshape) { m_reshape = std::move(reshape); }
+
+    // Sessions for the conversation send its files of at least `minBytes` to the edge.
+    void offerEdge(const QString &conversationId, EdgeNode &edge, qint64 minBytes = 0);
+
+    // The answer to a GET or HEAD of a version's content, Range and If-Range honoured.
+    HttpResponse content(const HttpRequest &request, const QString &fileId, std::optional<qint64> version) const;
+
+private:
+    struct Edge {
+        EdgeNode *node;
+        qint64 minBytes;
+    };
+
+    // By file id, then by version.
+    QHash<QString, QMap<qint64, QByteArray>> m_versions;
+    QHash<QString, QJsonObject> m_extras;
+    QHash<QString, Edge> m_edges;
+    bool m_rangesServed = true;
+    std::optional<qint64> m_holdBackFrom;
+    Reshape m_reshape;
+};
+
+} // namespace dravik::standin
