@@ -1,6 +1,8 @@
 #include "platform/platform.h"
 
+#include "platform/file_dialogs.h"
 #include "platform/lifecycle.h"
+#include "platform/opener.h"
 #include "platform/secure_storage.h"
 
 namespace dravik {
@@ -13,7 +15,9 @@ Platform systemPlatform(std::shared_ptr<Channels> channels)
     platform.lifecycle = std::make_shared<Lifecycle>();
     platform.channels = std::move(channels);
     platform.webSockets = systemWebSocket;
-    // WIRE(files): the opener, the file dialogs and the clipboard.
+    platform.opener = systemOpener();
+    platform.fileDialogs = systemFileDialogs();
+    // WIRE(files): the clipboard.
     return platform;
 }
 
