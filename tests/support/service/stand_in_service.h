@@ -2,6 +2,7 @@
 // and its change signal. Tests seed and inspect the state through `domain()` and steer the network through `server()`.
 #pragma once
 
+#include "support/service/file_tree.h"
 #include "support/service/history_relay.h"
 #include "support/service/server.h"
 #include "support/service/service_domain.h"
@@ -18,6 +19,7 @@ public:
     ServiceDomain &domain() { return m_domain; }
     HistoryRelay &history() { return m_history; }
     StoredFiles &files() { return m_files; }
+    FileTree &fileTree() { return m_tree; }
     Server &server() { return m_server; }
     QString address() const { return m_server.address(); }
     // Turns the next requests to one of the domain's endpoints down with the service's error body; the pattern is
@@ -32,6 +34,7 @@ private:
     ServiceDomain m_domain;
     HistoryRelay m_history;
     StoredFiles m_files;
+    FileTree m_tree{m_files};
     Server m_server;
     DomainRoutes m_routes;
 };
