@@ -27,6 +27,16 @@ QString FileRecord::id() const
     return text("id");
 }
 
+bool FileRecord::isFolder() const
+{
+    return flag("is_folder");
+}
+
+bool FileRecord::expired() const
+{
+    return flag("expired");
+}
+
 QString FileRecord::name() const
 {
     return text("name");
@@ -65,6 +75,23 @@ std::optional<FileMedia> FileRecord::media() const
 QString FileRecord::storageLocation() const
 {
     return text("storage_location");
+}
+
+qint64 FileVersionRecord::version() const
+{
+    return integer("version");
+}
+
+QString FileVersionRecord::sizeText() const
+{
+    // A JSON number as written: 2048, not 2048.0.
+    const auto size = value("size");
+    return size.isString() ? size.toString() : QJsonValue(size).toVariant().toString();
+}
+
+QString FileVersionRecord::createdAtText() const
+{
+    return text("created_at");
 }
 
 } // namespace dravik

@@ -24,12 +24,27 @@ public:
     qint64 version() const;
     qint64 size() const;
     QString mime() const;
+    // A missing value counts as a file.
+    bool isFolder() const;
+    // The service no longer keeps the content.
+    bool expired() const;
     std::optional<QString> conversationId() const;
     // The folder the file is in.
     std::optional<QString> parentId() const;
     std::optional<FileMedia> media() const;
     // Where the service keeps the bytes.
     QString storageLocation() const;
+};
+
+// One version of a file, as its version list gives it.
+class FileVersionRecord : public Record {
+public:
+    using Record::Record;
+
+    qint64 version() const;
+    // The size and the time stamp exactly as the service wrote them, for showing.
+    QString sizeText() const;
+    QString createdAtText() const;
 };
 
 } // namespace dravik
