@@ -5,6 +5,7 @@
 #include "core/state/app_state.h"
 #include "platform/file_dialogs.h"
 #include "platform/opener.h"
+#include "ui/files/entry_icon.h"
 #include "ui/files/file_requests.h"
 #include "ui/files/folder_picker.h"
 #include "ui/files/version_sheet.h"
@@ -22,7 +23,6 @@
 #include "ui/kit/tile_list.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -36,16 +36,10 @@ constexpr int kFolderRole = Qt::UserRole + 1;
 
 const QString kExpired = "文件已过期，无法另存";
 
-void paintEntryIcon(QPainter &painter, const QRect &rect, const QModelIndex &index)
+void paintRowIcon(QPainter &painter, const QRect &rect, const QModelIndex &index)
 {
     const bool folder = index.data(kFolderRole).toBool();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(theme::kPrimarySoft);
-    painter.drawRoundedRect(rect, theme::kRadius, theme::kRadius);
-    const int inset = rect.width() / 4;
-    Icon(folder ? "folder" : "file-document-outline")
-        .paint(painter, rect.adjusted(inset, inset, -inset, -inset), theme::kPrimary);
+    paintEntryIcon(painter, rect, Icon(folder ? "folder" : "file-document-outline"));
 }
 
 QList<MenuItem> rowMenu(const FileRecord &entry)
@@ -132,7 +126,7 @@ FilesPage::FilesPage(AppState &state, Options options, QWidget *parent)
     m_list = new TileList;
     m_list->setObjectName("filesList");
     m_list->setModel(m_model);
-    m_list->setLeadingPainter(paintEntryIcon);
+    m_list->setLeadingPainter(paintRowIcon);
     connect(m_list, &TileList::chosen, this, [this](const QModelIndex &index) {
         if (index.row() < m_entries.size())
             open(m_entries.at(index.row()));

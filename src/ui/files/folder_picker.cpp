@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "core/api/api.h"
 #include "core/state/app_state.h"
+#include "ui/files/entry_icon.h"
 #include "ui/files/file_requests.h"
 #include "ui/kit/button.h"
 #include "ui/kit/choice_field.h"
@@ -66,6 +67,9 @@ FolderPicker::FolderPicker(AppState &state, Options options, QWidget *parent)
     m_list->setObjectName("folderList");
     m_list->setDense(true);
     m_list->setModel(m_model);
+    m_list->setLeadingPainter([](QPainter &painter, const QRect &rect, const QModelIndex &) {
+        paintEntryIcon(painter, rect, Icon("folder"));
+    });
     connect(m_list, &TileList::chosen, this, [this](const QModelIndex &index) { enter(index.row()); });
     column->addWidget(m_list, 1);
 
@@ -157,7 +161,6 @@ void FolderPicker::showFolders()
     m_model->clear();
     for (const auto &folder : m_folders) {
         auto *item = new QStandardItem(folder.name());
-        item->setData(Icon("folder").toQIcon(theme::kPrimary), Qt::DecorationRole);
         item->setEditable(false);
         m_model->appendRow(item);
     }

@@ -1,5 +1,6 @@
 #include "ui/files/version_sheet.h"
 
+#include "ui/files/entry_icon.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/tile_list.h"
 
@@ -22,12 +23,14 @@ VersionSheet::VersionSheet(QList<FileVersionRecord> versions, QWidget *parent)
         item->setEditable(false);
         item->setData(version.sizeText() + " 字节 · " + version.createdAtText(), TileRole::Subtitle);
         item->setData(version.version(), Qt::UserRole + 1);
-        item->setData(Icon("history").toQIcon(theme::kPrimary), Qt::DecorationRole);
         model->appendRow(item);
     }
     auto *list = new TileList;
     list->setObjectName("versionList");
     list->setModel(model);
+    list->setLeadingPainter([](QPainter &painter, const QRect &rect, const QModelIndex &) {
+        paintEntryIcon(painter, rect, Icon("history"));
+    });
     const auto rows = std::min<qsizetype>(versions.size(), kMostRowsShown);
     list->setFixedHeight(int(std::max<qsizetype>(rows, 1)) * theme::kTileHeight);
     connect(list, &TileList::chosen, this, [this](const QModelIndex &index) { finish(index.data(Qt::UserRole + 1)); });
