@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include "platform/clipboard.h"
 #include "platform/file_dialogs.h"
 #include "platform/lifecycle.h"
 #include "platform/opener.h"
@@ -17,7 +18,7 @@ Platform systemPlatform(std::shared_ptr<Channels> channels)
     platform.webSockets = systemWebSocket;
     platform.opener = systemOpener();
     platform.fileDialogs = systemFileDialogs();
-    // WIRE(files): the clipboard.
+    platform.clipboard = systemClipboard();
     return platform;
 }
 

@@ -48,6 +48,14 @@ QString trayIcon(const QString &mainWindow)
     return {};
 }
 
+// Whether the window shows the page's own background in its corner. X keeps nothing of a window that was hidden, so
+// this holds once the program has answered the exposure of its newly mapped window.
+bool pageShown(const QString &window)
+{
+    const auto frame = QGuiApplication::primaryScreen()->grabWindow(window.toULongLong()).toImage();
+    return !frame.isNull() && frame.pixelColor(20, 20) == kPageBackground;
+}
+
 // Whether an in-window dialog dims the window: its corner no longer shows the page's own background.
 bool dialogShown(const QString &window)
 {
@@ -189,6 +197,8 @@ protected:
         first.start(buildPath("dravik"));
         QString window;
         waitUntil([&] { return !(window = visibleWindow("维岚")).isEmpty(); });
+        // Until the program has drawn into its newly mapped window, the window shows nothing of its own.
+        waitUntil([&] { return pageShown(window); });
         return window;
     }
 
@@ -212,9 +222,7 @@ TEST_F(Program, OpensOneTitledWindowShowingTheApplication)
     EXPECT_THAT(xdotool({"getwindowgeometry", window}).toStdString(), testing::HasSubstr("Geometry: 1280x800"));
 
     // The application's page, not an empty window.
-    const auto frame = QGuiApplication::primaryScreen()->grabWindow(window.toULongLong()).toImage();
-    ASSERT_FALSE(frame.isNull());
-    EXPECT_EQ(frame.pixelColor(20, 20), kPageBackground);
+    EXPECT_TRUE(pageShown(window));
 }
 
 TEST_F(Program, StartsEvenWhereItCantKeepOthersOut)

@@ -67,12 +67,12 @@ class MemoryClipboard : public Clipboard {
 public:
     QString copiedText;
     QStringList copiedFiles;
-    QImage copiedImage;
+    QByteArray copiedImage;
 
     QString text() const override { return copiedText; }
     void setText(const QString &text) override { copiedText = text; }
     QStringList files() const override { return copiedFiles; }
-    QImage image() const override { return copiedImage; }
+    QByteArray image() const override { return copiedImage; }
 };
 
 class TestPlatform {

@@ -60,7 +60,9 @@ PreparedMediaUpload writeTemporaryJpeg(const QByteArray &jpeg, const QString &na
     return {path, true};
 }
 
-PreparedMediaUpload prepareBlocking(const QString &path, const QString &directory)
+} // namespace
+
+PreparedMediaUpload prepareImageForUploadNow(const QString &path, const QString &directory)
 {
     const QString name = lastSegment(path);
     const ImageFileStart start = readStart(path, name);
@@ -77,6 +79,8 @@ PreparedMediaUpload prepareBlocking(const QString &path, const QString &director
         throw MediaFormatException(unsupportedImageMessage(true, format, hex, name));
     return writeTemporaryJpeg(*jpeg, name, directory);
 }
+
+namespace {
 
 PreparedMediaUpload fallbackBlocking(const QString &sourcePath, const QString &directory)
 {
@@ -124,7 +128,7 @@ Task<> PreparedMediaUpload::dispose()
 
 Task<PreparedMediaUpload> prepareImageForUpload(QString path, QString temporaryDirectory)
 {
-    return runInBackground([path, temporaryDirectory] { return prepareBlocking(path, temporaryDirectory); });
+    return runInBackground([path, temporaryDirectory] { return prepareImageForUploadNow(path, temporaryDirectory); });
 }
 
 Task<PreparedMediaUpload> prepareImageFallback(QString sourcePath, QString temporaryDirectory)

@@ -38,6 +38,8 @@ private:
 // The temporary JPEG goes into `temporaryDirectory`, which is made when missing. Throws MediaFormatException for
 // what the user can act on; errors of the file system pass unchanged. Runs in the background.
 Task<PreparedMediaUpload> prepareImageForUpload(QString path, QString temporaryDirectory);
+// The same, blocking, for work that is in the background already.
+PreparedMediaUpload prepareImageForUploadNow(const QString &path, const QString &temporaryDirectory);
 // Re-encodes whatever the format, for the retry after the service could not decode an image.
 Task<PreparedMediaUpload> prepareImageFallback(QString sourcePath, QString temporaryDirectory);
 // A file that already is a local JPEG copy is not converted a second time.

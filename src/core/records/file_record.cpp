@@ -32,11 +32,6 @@ bool FileRecord::isFolder() const
     return flag("is_folder");
 }
 
-bool FileRecord::expired() const
-{
-    return flag("expired");
-}
-
 QString FileRecord::name() const
 {
     return text("name");
@@ -45,6 +40,11 @@ QString FileRecord::name() const
 qint64 FileRecord::version() const
 {
     return integer("version");
+}
+
+std::optional<qint64> FileRecord::optionalVersion() const
+{
+    return optionalInteger("version");
 }
 
 qint64 FileRecord::size() const
@@ -75,6 +75,11 @@ std::optional<FileMedia> FileRecord::media() const
 QString FileRecord::storageLocation() const
 {
     return text("storage_location");
+}
+
+bool FileRecord::expired() const
+{
+    return flag("expired");
 }
 
 qint64 FileVersionRecord::version() const

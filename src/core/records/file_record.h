@@ -22,18 +22,19 @@ public:
     QString id() const;
     QString name() const;
     qint64 version() const;
+    std::optional<qint64> optionalVersion() const;
     qint64 size() const;
     QString mime() const;
     // A missing value counts as a file.
     bool isFolder() const;
-    // The service no longer keeps the content.
-    bool expired() const;
     std::optional<QString> conversationId() const;
     // The folder the file is in.
     std::optional<QString> parentId() const;
     std::optional<FileMedia> media() const;
     // Where the service keeps the bytes.
     QString storageLocation() const;
+    // The service no longer holds the bytes.
+    bool expired() const;
 };
 
 // One version of a file, as its version list gives it.

@@ -1,6 +1,7 @@
 #include "core/state/app_state.h"
 
 #include "core/api/api.h"
+#include "core/media/attachment_downloads.h"
 #include "core/state/account_caches.h"
 #include "core/state/call_tracker.h"
 #include "core/state/conversation_operations.h"
@@ -34,6 +35,7 @@ AppState::AppState(Platform platform, QObject *parent)
     , m_conversationOperations(std::make_unique<ConversationOperations>(*this))
     , m_directory(std::make_unique<Directory>(*this))
     , m_callTracker(std::make_unique<CallTracker>(*this))
+    , m_attachments(std::make_unique<AttachmentDownloads>(*this))
 {
 }
 
@@ -62,6 +64,11 @@ Directory &AppState::directory() const
 CallTracker &AppState::callTracker() const
 {
     return *m_callTracker;
+}
+
+AttachmentDownloads &AppState::attachments() const
+{
+    return *m_attachments;
 }
 
 QString AppState::userId() const

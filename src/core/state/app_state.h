@@ -29,6 +29,7 @@ class LocalStore;
 
 // Collaborators that own their own fields, each reached through the accessor of its name below. Each is built with
 // the AppState, lives as long as it, and says in its header what the AppState calls on it.
+class AttachmentDownloads;
 class CallTracker;
 class ConversationOperations;
 class Directory;
@@ -53,6 +54,7 @@ public:
     ConversationOperations &conversationOperations() const;
     Directory &directory() const;
     CallTracker &callTracker() const;
+    AttachmentDownloads &attachments() const;
 
     // The session.
     quint64 sessionGeneration() const { return m_sessionGeneration; }
@@ -205,6 +207,7 @@ private:
     std::unique_ptr<ConversationOperations> m_conversationOperations;
     std::unique_ptr<Directory> m_directory;
     std::unique_ptr<CallTracker> m_callTracker;
+    std::unique_ptr<AttachmentDownloads> m_attachments;
 
     quint64 m_sessionGeneration = 0;
     std::shared_ptr<Api> m_api;

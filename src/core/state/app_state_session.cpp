@@ -5,6 +5,7 @@
 #include "base/ids.h"
 #include "base/json.h"
 #include "core/api/api.h"
+#include "core/media/partial_purge.h"
 #include "core/records/session_reply.h"
 #include "core/state/account_caches.h"
 #include "core/state/call_tracker.h"
@@ -12,8 +13,8 @@
 #include "core/state/directory.h"
 #include "core/state/outbox.h"
 #include "core/state/read_state.h"
-#include "core/state/session_sync_service.h"
 #include "core/store/local_store.h"
+#include "core/sync/api_sync_service.h"
 #include "core/sync/event_sync.h"
 #include "platform/channel.h"
 #include "platform/secure_storage.h"
@@ -60,7 +61,8 @@ Task<> AppState::initialize()
     m_platform.channels->setHandler(kCallsChannel, [this](QString method, QJsonValue argument) {
         return callTracker().handleChannelCall(method, argument);
     });
-    // Purging stale partial downloads arrives with the downloads themselves.
+    // Not awaited: a slow disk must not hold up the start.
+    purgeStalePartialDownloads(m_platform.folders.temporary + "/attachments");
     co_await settled(restoreSession(generation));
     m_initialized = true;
     publish();
@@ -245,7 +247,7 @@ std::shared_ptr<EventSync> AppState::makeEventSync(SessionGuard session)
         if (connected)
             outbox().flush();
     };
-    return std::make_shared<EventSync>(std::make_shared<SessionSyncService>(m_api), m_store, m_platform.webSockets,
+    return std::make_shared<EventSync>(std::make_shared<ApiSyncService>(m_api), m_store, m_platform.webSockets,
                                        onEvents, onConnection);
 }
 

@@ -26,6 +26,7 @@ bool meansNoAccess(int status)
 
 ConversationOperations::ConversationOperations(AppState &state)
     : m_state(state)
+    , m_mergedForwards(state)
 {
 }
 
@@ -286,6 +287,13 @@ Task<QJsonObject> ConversationOperations::forwardMessage(QString targetConversat
     co_return co_await client->request("POST", ApiPath("conversations") / targetConversationId / "forward", body);
 }
 
+Task<QJsonObject> ConversationOperations::forwardMerged(QString sourceConversationId, QString targetConversationId,
+                                                        QList<MessageRecord> messages)
+{
+    return m_mergedForwards.forwardMerged(std::move(sourceConversationId), std::move(targetConversationId),
+                                          std::move(messages));
+}
+
 QList<ConversationRecord> ConversationOperations::recentConversations() const
 {
     QList<ConversationRecord> recent;
@@ -329,6 +337,7 @@ void ConversationOperations::clearActiveConversation(const QObject *chat)
         return;
     m_activeConversationId.clear();
     m_activeChat = nullptr;
+    m_mergedForwards.reset();
     m_state.callTracker().updateNotificationContext();
     m_state.callTracker().syncNotificationState();
 }

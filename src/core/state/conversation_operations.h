@@ -1,7 +1,8 @@
 // What the screens do with single conversations: load their messages and the pages before them, name them and find
 // the other party of a direct one, list their members, hide one on this device and show it again, leave or rename
-// one, open a further session with a colleague, forward a message, list conversations by recent activity, register
-// the open chat, and keep unsent drafts. Every operation drops its result when the session it started in has gone.
+// one, open a further session with a colleague, forward a message or several as one, list conversations by recent
+// activity, register the open chat, and keep unsent drafts. Every operation drops its result when the session it
+// started in has gone.
 //
 // AppState calls forget() when a conversation is removed, forgetMemberList() and forgetAllMemberLists() when member
 // lists go stale, restorePeers() on activation and peers() to save them, and reset() when the session is released.
@@ -11,6 +12,7 @@
 #include "core/records/conversation_record.h"
 #include "core/records/member_record.h"
 #include "core/records/message_record.h"
+#include "core/state/merged_forwards.h"
 
 #include <QHash>
 #include <QPointer>
@@ -49,6 +51,10 @@ public:
     Task<ConversationRecord> startSession(QString peerId, QString title);
     // Forwards one message, whose body the service copies.
     Task<QJsonObject> forwardMessage(QString targetConversationId, QString messageId);
+    // Forwards up to 50 text, Markdown or image messages of one conversation as one combined record.
+    Task<QJsonObject> forwardMerged(QString sourceConversationId, QString targetConversationId,
+                                    QList<MessageRecord> messages);
+    MergedForwards &mergedForwards() { return m_mergedForwards; }
 
     // The conversations that are not hidden, newest activity first.
     QList<ConversationRecord> recentConversations() const;
@@ -86,6 +92,7 @@ private:
     QHash<QString, QString> m_drafts;
     QString m_activeConversationId;
     QPointer<const QObject> m_activeChat;
+    MergedForwards m_mergedForwards;
 };
 
 } // namespace dravik

@@ -16,7 +16,10 @@ constexpr auto kBusyLabel = "正在删除…";
 Task<bool> confirmHideConversation(QWidget &context, AppState *state, ConversationRecord conversation)
 {
     const QString id = conversation.id();
-    const QString title = conversation.title().value_or(QString());
+    // A direct conversation often has no title of its own: it is named as the list names it.
+    QString title = conversation.title().value_or(QString());
+    if (title.trimmed().isEmpty())
+        title = state->conversationOperations().conversationTitle(conversation);
     const QString text = "「" + title + "」只会从本机的会话列表和缓存中隐藏，其他设备和其他成员不受影响。";
     co_return co_await confirm(context, "仅在本机隐藏此会话？", text,
                                {.confirmLabel = "仅本机隐藏",

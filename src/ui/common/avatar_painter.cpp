@@ -52,7 +52,7 @@ void AvatarPainter::paintDirect(QPainter &painter, const QRectF &square, const C
             next.done = sameSession && found->done;
         }
         const quint64 lookup = next.lookup;
-        m_peers.insert(id, std::move(next));
+        m_peers.insert(id, next);
         lookUpPeer(conversation, lookup);
         found = m_peers.find(id);
     }

@@ -27,8 +27,12 @@ void ConversationAvatar::setConversation(ConversationRecord conversation)
     const bool same = conversation.id() == m_conversation.id() && conversation.peerId() == m_conversation.peerId() &&
                       m_api.lock() == m_state.api();
     m_conversation = std::move(conversation);
-    if (!same)
+    if (!same) {
         startLookup();
+        return;
+    }
+    // A renamed conversation shows its new title's character at once.
+    m_avatar->setMember(m_avatar->member(), m_state.conversationOperations().conversationTitle(m_conversation, m_peer));
 }
 
 void ConversationAvatar::startLookup()

@@ -3,6 +3,7 @@
 #include "core/state/app_state.h"
 #include "core/state/conversation_operations.h"
 #include "ui/common/avatar_book.h"
+#include "ui/common/image_accessibility.h"
 
 #include <QPainter>
 
@@ -20,6 +21,7 @@ GroupAvatar::GroupAvatar(AppState &state, AvatarCache &cache, ConversationRecord
 {
     setObjectName("group-avatar");
     setFixedSize(m_size, m_size);
+    describeAsImage(*this);
     connect(&state, &AppState::changed, this, &GroupAvatar::onStateChanged);
     connect(m_book, &AvatarBook::pictureChanged, this, qOverload<>(&QWidget::update));
     takeMembers();

@@ -2,6 +2,7 @@
 
 #include "core/state/app_state.h"
 #include "ui/common/avatar_book.h"
+#include "ui/common/image_accessibility.h"
 
 #include <QPainter>
 
@@ -30,6 +31,7 @@ PersonAvatar::PersonAvatar(AppState &state, AvatarCache &cache, std::optional<Me
     , m_radius(options.radius)
 {
     setFixedSize(m_size, m_size);
+    describeAsImage(*this);
     connect(&state, &AppState::changed, this, &PersonAvatar::reload);
     connect(m_book, &AvatarBook::pictureChanged, this, qOverload<>(&QWidget::update));
     reload();

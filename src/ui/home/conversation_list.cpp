@@ -91,7 +91,7 @@ ConversationList::ConversationList(AppState &state, AvatarCache &cache, std::fun
             hide(*record);
     });
     connect(m_list, &TileList::menuRequested, this, [this](const QModelIndex &index, QPoint globalPosition) {
-        if (m_wide)
+        if (m_wide.value_or(false))
             offerHide(QPersistentModelIndex(index), globalPosition);
     });
 }

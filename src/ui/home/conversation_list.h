@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace dravik {
 
@@ -68,7 +69,8 @@ private:
     AvatarPainter *m_avatars;
     PullToRefresh *m_pull;
     EmptyState *m_empty;
-    bool m_wide = false;
+    // Unknown until the first update.
+    std::optional<bool> m_wide;
 };
 
 } // namespace dravik

@@ -58,6 +58,7 @@ constexpr std::array<TabSpec, HomePage::kTabCount> kTabs{{
 }};
 
 constexpr int kConversationsTab = 0;
+constexpr int kContactsTab = 1;
 constexpr int kProfileTab = 5;
 constexpr int kRailAvatarSize = 40;
 constexpr auto kSyncWarning = "连接恢复中，消息会自动补齐";
@@ -127,6 +128,11 @@ HomePage::HomePage(AppState &state, AvatarCache &cache, WindowCloseController *w
     m_chatPane->setObjectName("home-chat-pane");
     m_chatPlaceholder->setObjectName("home-chat-placeholder");
     m_listPane->setObjectName("home-list-pane");
+    // The lists stand on white, beside the chat's calmer background.
+    QPalette surface = m_listPane->palette();
+    surface.setColor(QPalette::Window, theme::kSurface);
+    m_listPane->setPalette(surface);
+    m_listPane->setAutoFillBackground(true);
 
     const std::optional<MemberRecord> user = state.user();
     m_rail->setHeader(new PersonAvatar(state, cache, user, {.size = kRailAvatarSize}));
@@ -149,6 +155,7 @@ HomePage::HomePage(AppState &state, AvatarCache &cache, WindowCloseController *w
     listColumn->setSpacing(0);
     listColumn->addWidget(m_header);
     listColumn->addWidget(m_syncBanner);
+    listColumn->addSpacing(theme::kGap);
     listColumn->addWidget(m_tabs, 1);
 
     auto *chatColumn = new QVBoxLayout(m_chatPane);
@@ -222,8 +229,12 @@ void HomePage::updateNow()
                                  m_state.switchingOrganization());
     m_syncBanner->setVisible(!m_state.syncConnected());
     const QString selectedId = m_selectedConversation ? m_selectedConversation->id() : QString();
-    m_conversations->update(m_searchQuery, selectedId, m_wideLayout);
-    m_contacts->update(m_searchQuery, m_departmentFilter);
+    // Only the list that shows is read again: with thousands of rows each costs a little. The other one is read
+    // when its tab is chosen.
+    if (m_tabIndex == kConversationsTab)
+        m_conversations->update(m_searchQuery, selectedId, m_wideLayout);
+    else if (m_tabIndex == kContactsTab)
+        m_contacts->update(m_searchQuery, m_departmentFilter);
     updateNavigation();
     updateChatPane();
 }
@@ -356,7 +367,7 @@ Task<> HomePage::openNotification(ConversationRecord conversation)
     if (!m_state.callTracker().takeNotificationConversation(id))
         co_return;
     Navigator *navigator = Navigator::of(this);
-    if (navigator && navigator->topPage() != this) {
+    if (navigator && navigator->topPage() != ownPage(*navigator)) {
         co_await settled(navigator->push(new ChatPage(m_state, conversation)));
         co_return;
     }
@@ -381,6 +392,19 @@ Task<> HomePage::openCall(CallRecord call)
     m_openCallId = id;
     co_await settled(navigator->push(new CallPage(m_state, call)));
     m_openCallId.clear();
+}
+
+// The navigator's page that shows this screen: itself, or the root page whose body it is.
+const Entry *HomePage::ownPage(const Navigator &navigator) const
+{
+    const QList<Entry *> entries = navigator.entries();
+    for (const QWidget *widget = this; widget; widget = widget->parentWidget()) {
+        for (const Entry *entry : entries) {
+            if (entry == widget)
+                return entry;
+        }
+    }
+    return nullptr;
 }
 
 void HomePage::onCallEvent(const CallRecord &call)

@@ -31,6 +31,7 @@ class ConversationList;
 class EmptyState;
 class HomeHeader;
 class NavigationBar;
+class Navigator;
 class WindowCloseController;
 
 class HomePage : public Page {
@@ -95,6 +96,7 @@ private:
     void afterSwitch();
     void onCallEvent(const CallRecord &call);
     void afterFirstFrame();
+    const Entry *ownPage(const Navigator &navigator) const;
 
     Task<> loadShortcuts();
     Task<> openCreated(ConversationRecord created);

@@ -119,6 +119,29 @@ Task<QVariant> Navigator::replace(Entry *page)
     return task;
 }
 
+Task<QVariant> Navigator::replaceFirst(Entry *page)
+{
+    if (m_shown.isEmpty())
+        return open(page);
+    Entry *replaced = m_shown.first().raw;
+    const Shown shown{.entry = page, .raw = page, .frame = page, .completer = {}, .focusBefore = {}};
+    page->setParent(this);
+    m_shown.insert(1, shown);
+    connect(page, &Entry::finished, this, [this, page](const QVariant &result) { remove(page, &result); });
+    connect(page, &QObject::destroyed, this, [this, page] { remove(page, nullptr); });
+    place(shown);
+    if (m_shown.size() > 2)
+        page->stackUnder(m_shown.at(2).frame);
+    else
+        page->raise();
+    m_notices->raise();
+    const bool onTop = m_shown.size() == 2;
+    replaced->finish();
+    if (onTop)
+        page->initialFocus()->setFocus(Qt::OtherFocusReason);
+    return shown.completer.task();
+}
+
 bool Navigator::pop(const QVariant &result)
 {
     Entry *page = top();

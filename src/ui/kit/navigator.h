@@ -33,6 +33,9 @@ public:
     bool pop(const QVariant &result = {});
     // Ends the page on top with no result and shows the new one in its place.
     Task<QVariant> replace(Entry *page);
+    // Ends the first page with no result and shows the new one as the first in its place. What stands above stays
+    // on top, and the new page is seen once it comes to the top.
+    Task<QVariant> replaceFirst(Entry *page);
     // Ends the entry on top, when it may be closed and is not the first page.
     bool closeTop();
 

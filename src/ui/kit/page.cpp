@@ -71,7 +71,7 @@ void Page::setBody(QWidget *body)
     if (m_body) {
         m_column->removeWidget(m_body);
         m_body->deleteLater();
-    } else {
+    } else if (!std::exchange(m_bodyPlaced, true)) {
         delete m_column->takeAt(m_column->count() - 1); // the stretch that held the place
     }
     m_body = body;
@@ -103,9 +103,11 @@ void Page::updateBack()
 {
     if (!m_back)
         return;
+    // A page embedded in another one, such as a chat beside its list, is no entry of its own and can't be left.
     const Navigator *shownOn = navigator();
-    const bool first = shownOn && !shownOn->entries().isEmpty() && shownOn->entries().first() == this;
-    m_back->setVisible(shownOn && !first);
+    const QList<Entry *> entries = shownOn ? shownOn->entries() : QList<Entry *>();
+    const bool leavable = entries.contains(this) && entries.first() != this;
+    m_back->setVisible(leavable);
     m_back->setEnabled(isClosable());
 }
 

@@ -4,6 +4,8 @@
 
 #include "ui/kit/entry.h"
 
+#include <QPointer>
+
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -40,7 +42,9 @@ private:
     Label *m_title = nullptr;
     QHBoxLayout *m_actions = nullptr;
     QVBoxLayout *m_column;
-    QWidget *m_body = nullptr;
+    // A body may be destroyed by whoever gave it; its place in the column then goes with it.
+    QPointer<QWidget> m_body;
+    bool m_bodyPlaced = false;
 
     void updateBack();
 };

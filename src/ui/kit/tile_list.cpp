@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace dravik {
 
@@ -22,6 +23,8 @@ constexpr int kSwipeIconSize = 22;
 constexpr int kTextGap = 3;
 constexpr int kCheckBoxSize = 18;
 constexpr int kTagPadding = 5;
+// Above and below the texts of a row of several lines.
+constexpr int kLinesPadding = 12;
 
 class TileDelegate : public QStyledItemDelegate {
 public:
@@ -31,11 +34,14 @@ public:
     {
     }
 
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
-        const int extraLines = std::max(0, m_list.subtitleLines() - 1);
         const int height = m_list.isDense() ? kDenseHeight : theme::kTileHeight;
-        return {0, height + extraLines * (m_captionMetrics.height() + kTextGap)};
+        if (m_list.subtitleLines() <= 1)
+            return {0, height};
+        const auto shown = static_cast<int>(subtitleLines(index).size());
+        const int lines = shown * (m_captionMetrics.height() + kTextGap);
+        return {0, std::max(height, m_titleMetrics.height() + lines + 2 * kLinesPadding)};
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -263,6 +269,8 @@ void TileList::setDense(bool dense)
 void TileList::setSubtitleLines(int lines)
 {
     m_subtitleLines = std::max(1, lines);
+    // Rows of several lines are as tall as their own lines need.
+    setUniformItemSizes(m_subtitleLines == 1);
     scheduleDelayedItemsLayout();
 }
 
@@ -319,7 +327,23 @@ bool TileList::viewportEvent(QEvent *event)
 {
     if (m_swipeConfirmation && trackSwipe(event))
         return true;
+    if (event->type() == QEvent::ToolTip) {
+        showActionTip(static_cast<QHelpEvent *>(event));
+        return true;
+    }
     return QListView::viewportEvent(event);
+}
+
+// A row's tooltip belongs to its trailing action button and shows only over it.
+void TileList::showActionTip(const QHelpEvent *event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    const QString tip = index.data(Qt::ToolTipRole).toString();
+    if (tip.isEmpty() || !trailingActionRect(index).contains(event->pos())) {
+        QToolTip::hideText();
+        return;
+    }
+    theme::showToolTip(event->globalPos(), tip, viewport());
 }
 
 bool TileList::trackSwipe(QEvent *event)

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QHelpEvent;
+
 namespace dravik {
 
 class LongPress;
@@ -46,7 +48,7 @@ public:
     const LeadingPainter &leadingPainter() const { return m_leadingPainter; }
     void setDense(bool dense);
     bool isDense() const { return m_dense; }
-    // Rows are as tall as this many subtitle lines need; a subtitle holds its lines separated by "\n".
+    // A subtitle holds up to this many lines, separated by "\n"; each row is then as tall as its own lines need.
     void setSubtitleLines(int lines);
     int subtitleLines() const { return m_subtitleLines; }
 
@@ -92,6 +94,7 @@ private:
     int m_swipeOffset = 0;
 
     bool trackSwipe(QEvent *event);
+    void showActionTip(const QHelpEvent *event);
     void setSwipe(const QPersistentModelIndex &row, int offset);
     Task<> askSwipe(QPersistentModelIndex row);
 };

@@ -40,8 +40,6 @@ void FileTree::addRoutes(DomainRoutes &routes)
         return QJsonObject{{"items", items}};
     });
 
-    routes.add("POST", "/files", [this](const DomainCall &call) { return upload(call); });
-
     routes.add("POST", "/files/folders", [this](const DomainCall &call) {
         const QString name = call.text("name");
         if (name.trimmed().isEmpty())
@@ -198,7 +196,7 @@ void FileTree::removeWithin(const QString &id)
     m_nodes.removeIf([&id](const Node &candidate) { return candidate.id == id; });
 }
 
-QJsonObject FileTree::upload(const DomainCall &call)
+QJsonObject FileTree::adoptUpload(const DomainCall &call, const QJsonObject &uploaded)
 {
     Place place;
     std::optional<QString> fileId;
@@ -214,12 +212,16 @@ QJsonObject FileTree::upload(const DomainCall &call)
             fileId = QString::fromUtf8(part.body);
     }
     if (!file)
-        throw DomainRefusal::badRequest("缺少文件");
+        return uploaded;
     if (fileId) {
         addVersion(*fileId, file->body);
         return recordOf(node(*fileId));
     }
-    return recordOf(node(addFile(*file->fileName, file->body, place)));
+    const QString id = uploaded.value("id").toString();
+    m_nodes.append(
+        {.id = id, .name = *file->fileName, .folder = false, .place = place, .expired = false, .versions = {}});
+    addVersion(id, file->body);
+    return uploaded;
 }
 
 } // namespace dravik::standin

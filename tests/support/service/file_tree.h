@@ -17,7 +17,11 @@ class FileTree {
 public:
     explicit FileTree(StoredFiles &stored);
 
+    // Everything but POST /files, which the uploads own; they hand each upload on to adoptUpload().
     void addRoutes(DomainRoutes &routes);
+    // Puts the uploaded file into its place under the id it was given, or, with a "file_id", adds a version to that
+    // file. Returns the record the upload answers with.
+    QJsonObject adoptUpload(const DomainCall &call, const QJsonObject &uploaded);
 
     struct Place {
         std::optional<QString> conversationId;
@@ -61,7 +65,6 @@ private:
     QList<const Node *> listed(const Place &place) const;
     QString copyInto(const Node &source, Place place);
     void removeWithin(const QString &id);
-    QJsonObject upload(const DomainCall &call);
 };
 
 } // namespace dravik::standin

@@ -10,6 +10,7 @@ const QString kChangeSignalPath = "/v1/events/ws";
 
 StandInService::StandInService(quint16 port)
     : m_history([this](const QString &token) { return m_domain.authenticate(token); })
+    , m_uploads(m_domain.conversations())
     , m_server(port)
     , m_routes(m_server, [this](const QString &token) { return m_domain.authenticate(token); })
 {
@@ -20,6 +21,12 @@ StandInService::StandInService(quint16 port)
     m_history.addRoutes(m_routes, m_server);
     m_files.addRoutes(m_routes);
     m_tree.addRoutes(m_routes);
+    m_uploads.addRoutes(m_routes);
+    // One upload is both a stored upload and an entry of the shared files.
+    m_routes.add("POST", "/files", [this](const DomainCall &call) {
+        const QJsonObject uploaded = m_uploads.upload(call);
+        return m_tree.adoptUpload(call, uploaded);
+    });
 
     m_server.webSocket(
         kChangeSignalPath,

@@ -4,6 +4,7 @@
 
 #include "support/service/file_tree.h"
 #include "support/service/history_relay.h"
+#include "support/service/image_uploads.h"
 #include "support/service/server.h"
 #include "support/service/service_domain.h"
 #include "support/service/stored_files.h"
@@ -20,6 +21,7 @@ public:
     HistoryRelay &history() { return m_history; }
     StoredFiles &files() { return m_files; }
     FileTree &fileTree() { return m_tree; }
+    ImageUploads &uploads() { return m_uploads; }
     Server &server() { return m_server; }
     QString address() const { return m_server.address(); }
     // Turns the next requests to one of the domain's endpoints down with the service's error body; the pattern is
@@ -35,6 +37,7 @@ private:
     HistoryRelay m_history;
     StoredFiles m_files;
     FileTree m_tree{m_files};
+    ImageUploads m_uploads;
     Server m_server;
     DomainRoutes m_routes;
 };

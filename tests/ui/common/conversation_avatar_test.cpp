@@ -44,6 +44,17 @@ TEST_F(ConversationAvatarTest, ShowsTheTitlesInitialUntilThePeerIsKnown)
     settle();
     EXPECT_EQ(memberLookups(), 1);
     EXPECT_TRUE(avatar.avatar().member().has_value());
+
+    // A new title shows at once, without a new lookup.
+    QJsonObject titled = conversation.json();
+    titled.insert("title", "报销事宜");
+    titled.insert("session", true);
+    const ConversationRecord renamed(titled);
+    const QString title = state().conversationOperations().conversationTitle(renamed, avatar.avatar().member());
+    ASSERT_NE(title, "周明");
+    avatar.setConversation(renamed);
+    EXPECT_EQ(avatar.avatar().shownName(), title);
+    EXPECT_EQ(memberLookups(), 1);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "ui/common/avatar_look.h"
 #include "ui/common/group_avatar.h"
 
+#include <QAccessible>
+
 namespace dravik::test {
 namespace {
 
@@ -47,6 +49,7 @@ TEST_F(GroupAvatarTest, TwelvePicturedMembersShowTheFirstNineInAThreeByThreeGrid
     waitUntil([&] { return avatar.picturesShown() == 9; });
     EXPECT_EQ(idsOf(avatar.pictured()), pictured);
     EXPECT_EQ(avatar.accessibleName(), "群头像：项目组");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&avatar)->role(), QAccessible::Graphic);
 
     const QImage image = render(avatar, 2);
     const QList<QRectF> cells = collageCells(QRectF(0, 0, kSize, kSize), 9);

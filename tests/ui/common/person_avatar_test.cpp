@@ -3,6 +3,8 @@
 #include "ui/common/avatar_look.h"
 #include "ui/common/person_avatar.h"
 
+#include <QAccessible>
+
 namespace dravik::test {
 namespace {
 
@@ -45,6 +47,10 @@ TEST_F(PersonAvatarTest, PlaceholdersWithoutAPictureNeverAskTheCache)
     settle();
 
     EXPECT_EQ(human->accessibleName(), "头像：周明");
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(human.get());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->role(), QAccessible::Graphic);
+    EXPECT_EQ(node->text(QAccessible::Name), "头像：周明");
     EXPECT_TRUE(near(pixel(render(*human), kEdge), avatar::kPersonBackground));
     EXPECT_TRUE(hasColor(render(*human), avatar::kInitialColor));
 

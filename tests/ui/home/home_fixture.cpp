@@ -38,14 +38,21 @@ HomeFixture::~HomeFixture()
 void HomeFixture::openHome(int width)
 {
     signIn();
+    showHome(width);
+}
+
+void HomeFixture::showHome(int width)
+{
     m_window = std::make_unique<QWidget>();
     auto *layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     m_navigator = new Navigator(m_window.get());
     layout->addWidget(m_navigator);
     m_window->resize(width, kWindowHeight);
+    m_root = new Page;
+    m_navigator->open(m_root);
     m_home = new HomePage(state(), cache());
-    m_navigator->open(m_home);
+    m_root->setBody(m_home);
     m_window->show();
     m_window->activateWindow();
     waitUntil([this] { return QApplication::activeWindow() == m_window.get(); });

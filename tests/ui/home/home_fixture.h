@@ -6,6 +6,7 @@
 #include "../common/avatar_fixture.h"
 #include "ui/home/home_page.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/page.h"
 
 #include <QWidget>
 
@@ -20,6 +21,8 @@ protected:
 
     // Signs in and opens the home screen at the width.
     void openHome(int width = 1200);
+    // Opens the home screen of the user signed in now.
+    void showHome(int width = 1200);
     void setWidth(int width);
 
     template <class T = QWidget>
@@ -35,6 +38,8 @@ protected:
     static QStringList titles(const QAbstractItemModel &model);
 
     HomePage &home() const { return *m_home; }
+    // The navigator's first page, whose body the home screen is, as the root screen shows it.
+    Page &rootPage() const { return *m_root; }
     Navigator &navigator() const { return *m_navigator; }
 
     QString m_salesId;
@@ -44,6 +49,7 @@ protected:
 
     std::unique_ptr<QWidget> m_window;
     Navigator *m_navigator = nullptr;
+    Page *m_root = nullptr;
     QPointer<HomePage> m_home;
 };
 

@@ -149,6 +149,13 @@ TEST_F(HomePageTest, SearchIgnoresCaseAndIsClearedWithItsField)
     type("WEEKLY");
     EXPECT_EQ(home().searchQuery(), "weekly");
     EXPECT_EQ(titles(list.model()), QStringList{"Weekly Sync"});
+    EXPECT_FALSE(list.showsEmptyState());
+    type("X");
+    EXPECT_EQ(list.model().rowCount(), 0);
+    EXPECT_TRUE(list.showsEmptyState());
+    QTest::keyClick(list.search().input(), Qt::Key_Backspace);
+    settle();
+    EXPECT_FALSE(list.showsEmptyState());
 
     // Opening a conversation in the wide layout clears the query, and with it the field.
     clickRow("Weekly Sync");
@@ -353,7 +360,7 @@ TEST_F(HomePageTest, OpensARingingCallForTheUserOnce)
     emit state().callTracker().callEvent(ringing("other", m_bobId, 30));
     emit state().callTracker().callEvent(ringing("late", m_aliceId, -1));
     settle();
-    EXPECT_EQ(navigator().topPage(), &home());
+    EXPECT_EQ(navigator().topPage(), &rootPage());
 
     emit state().callTracker().callEvent(ringing("first", m_aliceId, 30));
     settle();
@@ -366,7 +373,7 @@ TEST_F(HomePageTest, OpensARingingCallForTheUserOnce)
     navigator().pop();
     settle();
     EXPECT_EQ(home().openCallId(), "");
-    EXPECT_EQ(navigator().topPage(), &home());
+    EXPECT_EQ(navigator().topPage(), &rootPage());
 }
 
 } // namespace

@@ -215,6 +215,41 @@ TEST_F(NavigatorTest, PagesArePushedReplacedAndLeftByEscapeOrBack)
     EXPECT_TRUE(m_root->isVisible());
 }
 
+TEST_F(NavigatorTest, TheFirstPageIsReplacedUnderWhatStandsAboveIt)
+{
+    const QPointer<Page> first(m_root);
+    auto *dialog = new Dialog("改名");
+    dialog->addButton("取消", Button::Kind::Secondary, {});
+    const auto closed = m_navigator->open(dialog);
+
+    // Under a dialog the new first page waits unseen, and the dialog keeps the keyboard.
+    auto *signIn = new Page;
+    auto *account = new TextField("账号");
+    signIn->setBody(account);
+    const auto signedIn = m_navigator->replaceFirst(signIn);
+    settle();
+    EXPECT_FALSE(first);
+    EXPECT_EQ(m_navigator->entries(), (QList<Entry *>{signIn, dialog}));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()));
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(wait(closed).isValid());
+    EXPECT_TRUE(signIn->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), account->input());
+
+    // On top, the new first page is shown at once with the focus; the one it replaces ends with no result.
+    auto *home = new Page;
+    const auto atHome = m_navigator->replaceFirst(home);
+    EXPECT_FALSE(wait(signedIn).isValid());
+    settle();
+    EXPECT_EQ(m_navigator->entries(), QList<Entry *>{home});
+    EXPECT_TRUE(home->isVisible());
+    EXPECT_EQ(m_navigator->topPage(), home);
+    EXPECT_FALSE(atHome.done());
+    press(Qt::Key_Escape);
+    EXPECT_EQ(m_navigator->top(), home);
+}
+
 TEST_F(NavigatorTest, TheFocusStaysInTheTopEntryAndComesBackAfterIt)
 {
     auto *before = new TextField("账号");

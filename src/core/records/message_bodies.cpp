@@ -1,0 +1,189 @@
+#include "core/records/message_bodies.h"
+
+#include <algorithm>
+
+namespace dravik {
+
+namespace {
+
+constexpr qint64 kMillisecondsPerSecond = 1000;
+const QString kDefaultActionLabel = "查看";
+
+} // namespace
+
+std::optional<QString> TextMessageBody::text() const
+{
+    return optionalText("text");
+}
+
+std::optional<QString> MediaMessageBody::fileId() const
+{
+    return optionalText("file_id");
+}
+
+qint64 MediaMessageBody::fileVersion() const
+{
+    return integer("file_version");
+}
+
+std::optional<QString> MediaMessageBody::name() const
+{
+    return optionalText("name");
+}
+
+qint64 MediaMessageBody::width() const
+{
+    return std::max<qint64>(1, integer("width"));
+}
+
+qint64 MediaMessageBody::height() const
+{
+    return std::max<qint64>(1, integer("height"));
+}
+
+qint64 MediaMessageBody::durationMs() const
+{
+    return std::max<qint64>(0, integer("duration_ms"));
+}
+
+QString MediaMessageBody::caption() const
+{
+    return text("caption").trimmed();
+}
+
+std::optional<QString> VoiceMessageBody::fileId() const
+{
+    return optionalText("file_id");
+}
+
+qint64 VoiceMessageBody::fileVersion() const
+{
+    return integer("file_version");
+}
+
+qint64 VoiceMessageBody::durationMs() const
+{
+    return std::max<qint64>(0, integer("duration_ms"));
+}
+
+qint64 VoiceMessageBody::seconds() const
+{
+    return (durationMs() + kMillisecondsPerSecond - 1) / kMillisecondsPerSecond;
+}
+
+QString CardActionRecord::id() const
+{
+    return text("id");
+}
+
+QString CardActionRecord::label() const
+{
+    return optionalText("label").value_or(kDefaultActionLabel);
+}
+
+QString CardActionRecord::kind() const
+{
+    return text("kind");
+}
+
+QString CardActionRecord::value() const
+{
+    return text("value");
+}
+
+QString MergedForwardEntry::kind() const
+{
+    return text("kind");
+}
+
+QJsonObject MergedForwardEntry::body() const
+{
+    return value("body").toObject();
+}
+
+QString MergedForwardEntry::senderName() const
+{
+    return text("sender_name");
+}
+
+std::optional<QDateTime> MergedForwardEntry::createdAt() const
+{
+    return time("created_at");
+}
+
+qint64 MergedForwardRecord::version() const
+{
+    return integer("version");
+}
+
+bool MergedForwardRecord::hasEntryList() const
+{
+    return value("entries").isArray();
+}
+
+QList<MergedForwardEntry> MergedForwardRecord::entries() const
+{
+    return records<MergedForwardEntry>("entries");
+}
+
+qsizetype MergedForwardRecord::entryCount() const
+{
+    return value("entries").toArray().size();
+}
+
+qint64 CardMessageBody::version() const
+{
+    return integer("version");
+}
+
+std::optional<QString> CardMessageBody::title() const
+{
+    return optionalText("title");
+}
+
+std::optional<QString> CardMessageBody::text() const
+{
+    return optionalText("text");
+}
+
+std::optional<QString> CardMessageBody::status() const
+{
+    return optionalText("status");
+}
+
+QList<CardActionRecord> CardMessageBody::actions() const
+{
+    return records<CardActionRecord>("actions");
+}
+
+std::optional<MergedForwardRecord> CardMessageBody::mergedForward() const
+{
+    return optionalRecord<MergedForwardRecord>("merged_forward");
+}
+
+std::optional<QString> SecureInputMessageBody::requestId() const
+{
+    return optionalText("request_id");
+}
+
+qint64 SecureInputMessageBody::protocolVersion() const
+{
+    return integer("protocol_version");
+}
+
+QString SecureInputMessageBody::title() const
+{
+    return text("title");
+}
+
+std::optional<QString> AuthorizationRequestMessageBody::requestId() const
+{
+    return optionalText("request_id");
+}
+
+std::optional<QString> AssignmentApprovalMessageBody::assignmentId() const
+{
+    return optionalText("assignment_id");
+}
+
+} // namespace dravik

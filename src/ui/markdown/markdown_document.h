@@ -1,0 +1,31 @@
+// A message's Markdown source laid out as a rich text document: paragraphs, headings, emphasis, links, inline code
+// and code blocks, lists, quotes, tables and rules, in the theme's fonts. Raw HTML stays literal text, and an
+// image is shown as its alt text: the document never loads a resource, local or remote.
+#pragma once
+
+#include <QTextDocument>
+
+#include <memory>
+
+namespace dravik {
+
+class MarkdownDocument : public QTextDocument {
+    Q_OBJECT
+
+public:
+    // An image without alt text reads so.
+    static inline const QString kImageText = "[图片]";
+
+    explicit MarkdownDocument(const QString &source, QObject *parent = nullptr);
+
+    // How often something asked the document for a resource; it never gives one.
+    int resourceRequests() const { return m_resourceRequests; }
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override;
+
+private:
+    int m_resourceRequests = 0;
+};
+
+} // namespace dravik

@@ -1,0 +1,55 @@
+// Shows a message's Markdown, shrink-wrapped to its text and wrapped to the width it is given. Its text can't be
+// selected; a click on a link hands the link's target to the owner, who decides how to open it. The layout is kept
+// per width, so a list that asks for heights again pays once.
+#pragma once
+
+#include "ui/markdown/markdown_document.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+
+namespace dravik {
+
+class MarkdownView : public QWidget {
+    Q_OBJECT
+
+public:
+    using LinkHandler = std::function<void(const QString &target)>;
+
+    explicit MarkdownView(const QString &source = {}, QWidget *parent = nullptr);
+
+    // Lays the new source out only when it differs.
+    void setSource(const QString &source);
+    const QString &source() const { return m_source; }
+    void setLinkHandler(LinkHandler handler) { m_onLink = std::move(handler); }
+    const MarkdownDocument &document() const { return *m_document; }
+    QString plainText() const;
+    // The target of the link at this point, or nothing.
+    QString linkAt(const QPoint &point) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    QString m_source;
+    std::unique_ptr<MarkdownDocument> m_document;
+    int m_naturalWidth = 0;
+    mutable QHash<int, int> m_heights;
+    LinkHandler m_onLink;
+    QString m_pressedLink;
+
+    void layOut(int width) const;
+};
+
+} // namespace dravik
