@@ -2,12 +2,14 @@
 
 #include "base/errors.h"
 #include "core/api/api.h"
+#include "core/media/attachment_downloads.h"
 #include "core/state/app_state.h"
 #include "platform/file_dialogs.h"
 #include "platform/opener.h"
 #include "ui/files/entry_icon.h"
 #include "ui/files/file_requests.h"
 #include "ui/files/folder_picker.h"
+#include "ui/files/save_file_as.h"
 #include "ui/files/version_sheet.h"
 #include "ui/kit/banner.h"
 #include "ui/kit/button.h"
@@ -228,10 +230,20 @@ Task<> FilesPage::open(FileRecord entry, std::optional<qint64> version)
         co_await load();
         co_return;
     }
-    // WIRE(files): the attachment download of the application state, then the opener; until it is there the
-    // open fails visibly.
-    (void)version;
-    showError(*this, StateError("文件下载尚未接入"));
+    QString path;
+    try {
+        path = co_await m_state.attachments().download(entry, m_options.conversationId, version);
+    } catch (...) {
+        showError(*this, std::current_exception());
+        co_return;
+    }
+    try {
+        co_await m_state.platform().opener->openFile(path);
+    } catch (const FileError &) {
+        showError(*this, "there are some errors when open " + path);
+    } catch (...) {
+        showError(*this, std::current_exception());
+    }
 }
 
 Task<> FilesPage::saveFile(FileRecord entry)
@@ -240,8 +252,7 @@ Task<> FilesPage::saveFile(FileRecord entry)
         showError(*this, kExpired);
         co_return;
     }
-    // WIRE(files): the save-as flow.
-    showError(*this, StateError("文件下载尚未接入"));
+    co_await saveFileAs(*this, &m_state, entry);
 }
 
 Task<> FilesPage::action(QString value, FileRecord entry)
