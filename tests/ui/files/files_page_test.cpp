@@ -4,6 +4,7 @@
 #include "ui/files/folder_picker.h"
 #include "ui/kit/banner.h"
 #include "ui/kit/button.h"
+#include "ui/kit/choice_field.h"
 #include "ui/kit/empty_state.h"
 #include "ui/kit/tile.h"
 #include "ui/kit/tile_list.h"
@@ -204,6 +205,45 @@ TEST_F(FilesPageTest, CopyingSendsTheDestinationAsChosen)
     waitUntil([this, id] { return requestCount("POST", "/files/" + id + "/copy") == 1; });
     EXPECT_THAT(bodies("POST", "/files/" + id + "/copy"), ElementsAre(QJsonObject{}));
     EXPECT_EQ(tree().names({}), QStringList({"合同.pdf"}));
+
+    // Into the root of a conversation chosen from the scopes.
+    clickRowMenu("合同.pdf");
+    chooseMenu("添加到组织 / 群文件");
+    clickWidgetAt(navigator().topPage()->findChild<ChoiceField *>("folderScope")->box());
+    chooseMenu("项目例会");
+    clickButton("使用此文件夹");
+    waitUntil([this, id] { return requestCount("POST", "/files/" + id + "/copy") == 2; });
+    EXPECT_EQ(bodies("POST", "/files/" + id + "/copy").last(), QJsonObject({{"conversation_id", m_groupId}}));
+    EXPECT_EQ(tree().names({.conversationId = m_groupId, .parentId = {}}), QStringList({"合同.pdf", "合同.pdf"}));
+}
+
+TEST_F(FilesPageTest, ThePickerOffersNoFoldersOfAPlaceItHasLeft)
+{
+    const auto outer = tree().addFolder("外层");
+    tree().addFolder("内层", {.conversationId = {}, .parentId = outer});
+    tree().addFile("文件.txt", "x");
+    openPage();
+    clickRowMenu("文件.txt");
+    chooseMenu("移动到");
+    auto *picker = qobject_cast<FolderPicker *>(navigator().topPage());
+    ASSERT_NE(picker, nullptr);
+    auto *folders = picker->findChild<TileList *>("folderList");
+    waitUntil([folders] { return folders->model()->rowCount() == 1; });
+
+    // The listing inside the folder is held back while the user goes up again.
+    const auto listed = m_service.server().logged("GET", "/v1/files").size();
+    m_service.server().faultRoute("GET", "/v1/files", standin::Fault::delayBy(10s));
+    clickWidgetAt(folders->viewport(), QPoint(20, 20));
+    waitUntil([this, listed] { return m_service.server().logged("GET", "/v1/files").size() == listed + 1; });
+    m_service.server().clearFaults();
+    clickNamed("folderUp");
+    waitUntil([this, listed] { return m_service.server().logged("GET", "/v1/files").size() == listed + 2; });
+    settle();
+    m_clock.advance(10s);
+    settle();
+    settle();
+    ASSERT_EQ(folders->model()->rowCount(), 1);
+    EXPECT_EQ(folders->model()->index(0, 0).data().toString(), "外层");
 }
 
 TEST_F(FilesPageTest, UploadsAFileAndANewVersionIntoThePagesPlace)
