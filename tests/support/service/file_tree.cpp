@@ -107,6 +107,8 @@ qint64 FileTree::addVersion(const QString &fileId, const QByteArray &bytes)
     const qint64 number = file.versions.isEmpty() ? 1 : file.versions.last().number + 1;
     file.versions.append({.number = number, .bytes = bytes, .createdAt = formatTime(now())});
     m_stored.put(fileId, number, bytes, {{"name", file.name}});
+    if (m_versionStored)
+        m_versionStored(fileId, number, bytes);
     return number;
 }
 
@@ -179,8 +181,11 @@ QString FileTree::copyInto(const Node &source, Place place)
     copy.id = id;
     copy.place = std::move(place);
     m_nodes.append(copy);
-    for (const auto &version : copy.versions)
+    for (const auto &version : copy.versions) {
         m_stored.put(id, version.number, version.bytes, {{"name", copy.name}});
+        if (m_versionStored)
+            m_versionStored(id, version.number, version.bytes);
+    }
     return id;
 }
 

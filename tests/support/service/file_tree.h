@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 
+#include <functional>
 #include <optional>
 
 namespace dravik::standin {
@@ -34,6 +35,9 @@ public:
     // A new version of the file, which becomes its current one; returns its number.
     qint64 addVersion(const QString &fileId, const QByteArray &bytes);
     void setExpired(const QString &fileId, bool expired);
+    // Hears every version stored, so that the history archive's descriptions know it too.
+    using VersionStored = std::function<void(const QString &fileId, qint64 version, const QByteArray &bytes)>;
+    void onVersionStored(VersionStored listener) { m_versionStored = std::move(listener); }
 
     // The entry's record as the listing gives it; nothing once it is gone.
     std::optional<QJsonObject> entry(const QString &id) const;
@@ -57,6 +61,7 @@ private:
     };
 
     StoredFiles &m_stored;
+    VersionStored m_versionStored;
     // In the order of creation.
     QList<Node> m_nodes;
 

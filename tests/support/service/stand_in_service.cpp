@@ -21,6 +21,9 @@ StandInService::StandInService(quint16 port)
     m_history.addRoutes(m_routes, m_server);
     m_files.addRoutes(m_routes);
     m_tree.addRoutes(m_routes);
+    m_tree.onVersionStored([this](const QString &fileId, qint64 version, const QByteArray &bytes) {
+        m_history.addFile(fileId, version, "original", bytes);
+    });
     m_uploads.addRoutes(m_routes);
     // One upload is both a stored upload and an entry of the shared files.
     m_routes.add("POST", "/files", [this](const DomainCall &call) {

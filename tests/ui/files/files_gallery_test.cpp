@@ -67,6 +67,30 @@ TEST_F(FilesGallery, Screens)
     navigator().pop();
     settle();
 
+    // Saving: the download held at 40 %, then the overwrite question.
+    const auto video = tree().addFile("录像.mp4", QByteArray(100 * 1024, 'v'));
+    m_service.files().holdBackFrom(40 * 1024);
+    wait(m_page->load());
+    clickRow("录像.mp4", Qt::RightButton);
+    chooseMenu("另存为…");
+    waitUntil([this] { return navigator().top()->objectName() == "downloadProgress"; });
+    const auto requested = m_service.server().logged("GET", "/v1/files/" + video.toUtf8() + "/content").size();
+    waitUntil([this, requested, video] {
+        return m_service.server().logged("GET", "/v1/files/" + video.toUtf8() + "/content").size() > requested;
+    });
+    settle();
+    save("save-progress");
+    clickNamed("pauseDownload");
+    waitUntil([this] { return navigator().top() == m_page.data(); });
+    m_service.files().holdBackFrom(std::nullopt);
+    m_platform.fileDialogs->choice = {writeLocalFile("录像.mp4", "old")};
+    clickRow("录像.mp4", Qt::RightButton);
+    chooseMenu("另存为…");
+    waitUntil([this] { return navigator().top()->objectName() == "confirm-dialog"; });
+    save("save-overwrite");
+    navigator().closeTop();
+    settle();
+
     clickRow("设计稿");
     waitUntil([this] { return !shownPage().isBusy(); });
     save("folder");

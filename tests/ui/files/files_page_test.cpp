@@ -10,6 +10,7 @@
 #include "ui/kit/tile_list.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QTest>
 
 namespace dravik::test {
@@ -300,6 +301,16 @@ TEST_F(FilesPageTest, VersionHistoryListsTheServicesVersions)
     ASSERT_EQ(list->model()->rowCount(), 2);
     EXPECT_EQ(list->model()->index(1, 0).data().toString(), "版本 2");
     EXPECT_TRUE(list->model()->index(1, 0).data(TileRole::Subtitle).toString().startsWith("20 字节 · "));
+
+    // The older version opens with the system.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualRect(list->model()->index(0, 0)).center());
+    waitUntil([this] { return !m_platform.opener->opened.isEmpty() || !noticeText().isEmpty(); });
+    ASSERT_EQ(noticeText(), QString());
+    QFile opened(m_platform.opener->opened.first());
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(opened.readAll(), QByteArray(10, 'a'));
+    EXPECT_EQ(navigator().top(), m_page.data());
 }
 
 TEST_F(FilesPageTest, AnExpiredFileIsNotSaved)
