@@ -231,20 +231,23 @@ TEST_F(FilesPageTest, ThePickerOffersNoFoldersOfAPlaceItHasLeft)
     auto *folders = picker->findChild<TileList *>("folderList");
     waitUntil([folders] { return folders->model()->rowCount() == 1; });
 
-    // The listing inside the folder is held back while the user goes up again.
+    const auto shows = [folders](const QString &name) {
+        return folders->model()->rowCount() == 1 && folders->model()->index(0, 0).data().toString() == name;
+    };
+    clickWidgetAt(folders->viewport(), QPoint(20, 20));
+    waitUntil([&] { return shows("内层"); });
+
+    // A listing inside the folder is held back while the user goes up again.
     const auto listed = m_service.server().logged("GET", "/v1/files").size();
     m_service.server().faultRoute("GET", "/v1/files", standin::Fault::delayBy(10s));
-    clickWidgetAt(folders->viewport(), QPoint(20, 20));
+    auto stale = picker->load();
     waitUntil([this, listed] { return m_service.server().logged("GET", "/v1/files").size() == listed + 1; });
     m_service.server().clearFaults();
     clickNamed("folderUp");
-    waitUntil([this, listed] { return m_service.server().logged("GET", "/v1/files").size() == listed + 2; });
-    settle();
+    waitUntil([&] { return shows("外层"); });
     m_clock.advance(10s);
-    settle();
-    settle();
-    ASSERT_EQ(folders->model()->rowCount(), 1);
-    EXPECT_EQ(folders->model()->index(0, 0).data().toString(), "外层");
+    wait(stale);
+    EXPECT_TRUE(shows("外层"));
 }
 
 TEST_F(FilesPageTest, UploadsAFileAndANewVersionIntoThePagesPlace)
