@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace dravik {
@@ -22,5 +23,7 @@ public:
     // Doesn't ask about overwriting.
     virtual Task<std::optional<QString>> saveLocation(QString suggestedName) = 0;
 };
+
+std::shared_ptr<FileDialogs> systemFileDialogs();
 
 } // namespace dravik

@@ -5,6 +5,8 @@
 
 #include <QUrl>
 
+#include <memory>
+
 namespace dravik {
 
 class Opener : public QObject {
@@ -13,5 +15,7 @@ public:
     virtual Task<> openFolder(QString path) = 0;
     virtual Task<> openUrl(QUrl url) = 0;
 };
+
+std::shared_ptr<Opener> systemOpener();
 
 } // namespace dravik

@@ -1,7 +1,9 @@
 #include "platform/platform.h"
 
 #include "platform/clipboard.h"
+#include "platform/file_dialogs.h"
 #include "platform/lifecycle.h"
+#include "platform/opener.h"
 #include "platform/secure_storage.h"
 
 namespace dravik {
@@ -14,8 +16,9 @@ Platform systemPlatform(std::shared_ptr<Channels> channels)
     platform.lifecycle = std::make_shared<Lifecycle>();
     platform.channels = std::move(channels);
     platform.webSockets = systemWebSocket;
+    platform.opener = systemOpener();
+    platform.fileDialogs = systemFileDialogs();
     platform.clipboard = systemClipboard();
-    // WIRE(files): the opener and the file dialogs.
     return platform;
 }
 

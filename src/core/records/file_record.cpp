@@ -27,6 +27,11 @@ QString FileRecord::id() const
     return text("id");
 }
 
+bool FileRecord::isFolder() const
+{
+    return flag("is_folder");
+}
+
 QString FileRecord::name() const
 {
     return text("name");
@@ -75,6 +80,23 @@ QString FileRecord::storageLocation() const
 bool FileRecord::expired() const
 {
     return flag("expired");
+}
+
+qint64 FileVersionRecord::version() const
+{
+    return integer("version");
+}
+
+QString FileVersionRecord::sizeText() const
+{
+    // A JSON number as written: 2048, not 2048.0.
+    const auto size = value("size");
+    return size.isString() ? size.toString() : QJsonValue(size).toVariant().toString();
+}
+
+QString FileVersionRecord::createdAtText() const
+{
+    return text("created_at");
 }
 
 } // namespace dravik

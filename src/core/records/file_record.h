@@ -25,6 +25,8 @@ public:
     std::optional<qint64> optionalVersion() const;
     qint64 size() const;
     QString mime() const;
+    // A missing value counts as a file.
+    bool isFolder() const;
     std::optional<QString> conversationId() const;
     // The folder the file is in.
     std::optional<QString> parentId() const;
@@ -33,6 +35,17 @@ public:
     QString storageLocation() const;
     // The service no longer holds the bytes.
     bool expired() const;
+};
+
+// One version of a file, as its version list gives it.
+class FileVersionRecord : public Record {
+public:
+    using Record::Record;
+
+    qint64 version() const;
+    // The size and the time stamp exactly as the service wrote them, for showing.
+    QString sizeText() const;
+    QString createdAtText() const;
 };
 
 } // namespace dravik

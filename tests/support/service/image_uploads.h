@@ -25,8 +25,10 @@ public:
     int uploadCount() const { return int(m_files.size()); }
     QByteArray content(const QString &fileId) const { return m_contents.value(fileId); }
 
-private:
+    // Also called by the service's own POST /files, which adds the file to the shared files as well.
     QJsonObject upload(const DomainCall &call);
+
+private:
     QJsonObject forwardMerged(const DomainCall &call);
 
     Conversations &m_conversations;

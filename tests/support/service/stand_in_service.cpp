@@ -20,7 +20,16 @@ StandInService::StandInService(quint16 port)
     addActivityRoutes(m_routes, m_domain);
     m_history.addRoutes(m_routes, m_server);
     m_files.addRoutes(m_routes);
+    m_tree.addRoutes(m_routes);
+    m_tree.onVersionStored([this](const QString &fileId, qint64 version, const QByteArray &bytes) {
+        m_history.addFile(fileId, version, "original", bytes);
+    });
     m_uploads.addRoutes(m_routes);
+    // One upload is both a stored upload and an entry of the shared files.
+    m_routes.add("POST", "/files", [this](const DomainCall &call) {
+        const QJsonObject uploaded = m_uploads.upload(call);
+        return m_tree.adoptUpload(call, uploaded);
+    });
 
     m_server.webSocket(
         kChangeSignalPath,

@@ -2,6 +2,7 @@
 // and its change signal. Tests seed and inspect the state through `domain()` and steer the network through `server()`.
 #pragma once
 
+#include "support/service/file_tree.h"
 #include "support/service/history_relay.h"
 #include "support/service/image_uploads.h"
 #include "support/service/server.h"
@@ -19,6 +20,7 @@ public:
     ServiceDomain &domain() { return m_domain; }
     HistoryRelay &history() { return m_history; }
     StoredFiles &files() { return m_files; }
+    FileTree &fileTree() { return m_tree; }
     ImageUploads &uploads() { return m_uploads; }
     Server &server() { return m_server; }
     QString address() const { return m_server.address(); }
@@ -34,6 +36,7 @@ private:
     ServiceDomain m_domain;
     HistoryRelay m_history;
     StoredFiles m_files;
+    FileTree m_tree{m_files};
     ImageUploads m_uploads;
     Server m_server;
     DomainRoutes m_routes;

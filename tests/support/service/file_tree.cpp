@@ -1,0 +1,232 @@
+#include "support/service/file_tree.h"
+
+#include "base/clock.h"
+#include "base/ids.h"
+#include "base/time.h"
+#include "support/service/stored_files.h"
+
+namespace dravik::standin {
+namespace {
+
+std::optional<QString> nullableText(const QJsonObject &body, const char *key)
+{
+    const auto value = body.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isString())
+        throw DomainRefusal::badRequest(QString("%1 必须是文本").arg(key));
+    return value.toString();
+}
+
+bool samePlace(const FileTree::Place &a, const FileTree::Place &b)
+{
+    return a.conversationId == b.conversationId && a.parentId == b.parentId;
+}
+
+} // namespace
+
+FileTree::FileTree(StoredFiles &stored)
+    : m_stored(stored)
+{
+}
+
+void FileTree::addRoutes(DomainRoutes &routes)
+{
+    routes.add("GET", "/files", [this](const DomainCall &call) {
+        const Place place{call.request.queryValue("conversation_id"), call.request.queryValue("parent_id")};
+        QJsonArray items;
+        for (const Node *listedNode : listed(place))
+            items.append(recordOf(*listedNode));
+        return QJsonObject{{"items", items}};
+    });
+
+    routes.add("POST", "/files/folders", [this](const DomainCall &call) {
+        const QString name = call.text("name");
+        if (name.trimmed().isEmpty())
+            throw DomainRefusal::badRequest("名称不能为空");
+        const auto id = addFolder(name, {call.optionalText("conversation_id"), call.optionalText("parent_id")});
+        return recordOf(node(id));
+    });
+
+    routes.add("PATCH", "/files/{file}", [this](const DomainCall &call) {
+        Node &changed = node(call.param("file"));
+        if (call.body.contains("name"))
+            changed.name = call.text("name");
+        if (call.body.contains("parent_id")) {
+            const auto parentId = nullableText(call.body, "parent_id");
+            if (parentId && (*parentId == changed.id || !node(*parentId).folder))
+                throw DomainRefusal::badRequest("不能移动到这里");
+            changed.place.parentId = parentId;
+        }
+        return recordOf(changed);
+    });
+
+    routes.add("DELETE", "/files/{file}", [this](const DomainCall &call) {
+        node(call.param("file"));
+        removeWithin(call.param("file"));
+        return QJsonObject{{"ok", true}};
+    });
+
+    routes.add("POST", "/files/{file}/copy", [this](const DomainCall &call) {
+        const Node source = node(call.param("file"));
+        const auto id =
+            copyInto(source, {nullableText(call.body, "conversation_id"), nullableText(call.body, "parent_id")});
+        return recordOf(node(id));
+    });
+
+    routes.add("GET", "/files/{file}/versions", [this](const DomainCall &call) {
+        QJsonArray items;
+        for (const auto &version : node(call.param("file")).versions) {
+            items.append(QJsonObject{
+                {"version", version.number}, {"size", version.bytes.size()}, {"created_at", version.createdAt}});
+        }
+        return QJsonObject{{"items", items}};
+    });
+}
+
+QString FileTree::addFolder(const QString &name, Place place)
+{
+    const QString id = newHexId(8);
+    m_nodes.append(
+        {.id = id, .name = name, .folder = true, .place = std::move(place), .expired = false, .versions = {}});
+    return id;
+}
+
+QString FileTree::addFile(const QString &name, const QByteArray &bytes, Place place)
+{
+    const QString id = newHexId(8);
+    m_nodes.append(
+        {.id = id, .name = name, .folder = false, .place = std::move(place), .expired = false, .versions = {}});
+    addVersion(id, bytes);
+    return id;
+}
+
+qint64 FileTree::addVersion(const QString &fileId, const QByteArray &bytes)
+{
+    Node &file = node(fileId);
+    const qint64 number = file.versions.isEmpty() ? 1 : file.versions.last().number + 1;
+    file.versions.append({.number = number, .bytes = bytes, .createdAt = formatTime(now())});
+    m_stored.put(fileId, number, bytes, {{"name", file.name}});
+    if (m_versionStored)
+        m_versionStored(fileId, number, bytes);
+    return number;
+}
+
+void FileTree::setExpired(const QString &fileId, bool expired)
+{
+    node(fileId).expired = expired;
+}
+
+std::optional<QJsonObject> FileTree::entry(const QString &id) const
+{
+    for (const auto &candidate : m_nodes) {
+        if (candidate.id == id)
+            return recordOf(candidate);
+    }
+    return std::nullopt;
+}
+
+QStringList FileTree::names(Place place) const
+{
+    QStringList names;
+    for (const Node *listedNode : listed(place))
+        names.append(listedNode->name);
+    return names;
+}
+
+FileTree::Node &FileTree::node(const QString &id)
+{
+    for (auto &candidate : m_nodes) {
+        if (candidate.id == id)
+            return candidate;
+    }
+    throw DomainRefusal::notFound("文件不存在");
+}
+
+QJsonObject FileTree::recordOf(const Node &node) const
+{
+    QJsonObject record{{"id", node.id}, {"name", node.name}, {"is_folder", node.folder}};
+    if (node.place.conversationId)
+        record.insert("conversation_id", *node.place.conversationId);
+    if (node.place.parentId)
+        record.insert("parent_id", *node.place.parentId);
+    if (!node.folder) {
+        record.insert("size", node.versions.last().bytes.size());
+        record.insert("version", node.versions.last().number);
+        record.insert("expired", node.expired);
+    }
+    return record;
+}
+
+QList<const FileTree::Node *> FileTree::listed(const Place &place) const
+{
+    QList<const Node *> listed;
+    for (const auto &candidate : m_nodes) {
+        if (samePlace(candidate.place, place))
+            listed.append(&candidate);
+    }
+    return listed;
+}
+
+QString FileTree::copyInto(const Node &source, Place place)
+{
+    if (source.folder) {
+        const QString id = addFolder(source.name, place);
+        for (const Node *child : listed({source.place.conversationId, source.id}))
+            copyInto(Node(*child), {place.conversationId, id});
+        return id;
+    }
+    const QString id = newHexId(8);
+    Node copy = source;
+    copy.id = id;
+    copy.place = std::move(place);
+    m_nodes.append(copy);
+    for (const auto &version : copy.versions) {
+        m_stored.put(id, version.number, version.bytes, {{"name", copy.name}});
+        if (m_versionStored)
+            m_versionStored(id, version.number, version.bytes);
+    }
+    return id;
+}
+
+void FileTree::removeWithin(const QString &id)
+{
+    QStringList children;
+    for (const auto &candidate : m_nodes) {
+        if (candidate.place.parentId == id)
+            children.append(candidate.id);
+    }
+    for (const auto &child : children)
+        removeWithin(child);
+    m_nodes.removeIf([&id](const Node &candidate) { return candidate.id == id; });
+}
+
+QJsonObject FileTree::adoptUpload(const DomainCall &call, const QJsonObject &uploaded)
+{
+    Place place;
+    std::optional<QString> fileId;
+    std::optional<FormPart> file;
+    for (const auto &part : call.request.formParts()) {
+        if (part.fileName)
+            file = part;
+        else if (part.name == "conversation_id")
+            place.conversationId = QString::fromUtf8(part.body);
+        else if (part.name == "parent_id")
+            place.parentId = QString::fromUtf8(part.body);
+        else if (part.name == "file_id")
+            fileId = QString::fromUtf8(part.body);
+    }
+    if (!file)
+        return uploaded;
+    if (fileId) {
+        addVersion(*fileId, file->body);
+        return recordOf(node(*fileId));
+    }
+    const QString id = uploaded.value("id").toString();
+    m_nodes.append(
+        {.id = id, .name = *file->fileName, .folder = false, .place = place, .expired = false, .versions = {}});
+    addVersion(id, file->body);
+    return uploaded;
+}
+
+} // namespace dravik::standin
