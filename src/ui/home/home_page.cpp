@@ -16,6 +16,7 @@
 #include "ui/calls/call_page.h"
 #include "ui/chat/chat_page.h"
 #include "ui/common/person_avatar.h"
+#include "ui/files/files_page.h"
 #include "ui/home/contact_list.h"
 #include "ui/home/conversation_list.h"
 #include "ui/home/group_members_dialog.h"
@@ -145,7 +146,7 @@ HomePage::HomePage(AppState &state, AvatarCache &cache, WindowCloseController *w
 
     m_tabs->addWidget(m_conversations);
     m_tabs->addWidget(m_contacts);
-    m_tabs->addWidget(makePlaceholder("组织文件", "folder"));
+    m_tabs->addWidget(new FilesPage(m_state, {.title = "组织文件", .embedded = true}));
     m_tabs->addWidget(makePlaceholder("论坛", "forum"));
     m_tabs->addWidget(makePlaceholder("工作", "briefcase"));
     m_tabs->addWidget(makePlaceholder("我", "account"));
