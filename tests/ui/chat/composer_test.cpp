@@ -264,5 +264,42 @@ TEST_F(ComposerTest, PendingImagesShowAsTilesThatCanBeRemoved)
     EXPECT_TRUE(shown("pending-image-" + images[1]->id()));
 }
 
+TEST_F(ComposerTest, VoiceModeLeavesOnlyTheHoldButtonAndTheMorePanel)
+{
+    Composer &composer = open(group());
+    EXPECT_FALSE(shown("voice-mode-button")) << "no voice mode without a hold-to-talk control";
+    auto *hold = new QWidget;
+    hold->setObjectName("hold-to-talk");
+    composer.setHoldToTalk(hold);
+    click(find("more-button"));
+    click(find("more-markdown"));
+    type("@");
+    ASSERT_TRUE(shown("mention-picker"));
+
+    click(find("voice-mode-button"));
+    EXPECT_TRUE(composer.voiceMode());
+    EXPECT_EQ(find("voice-mode-button")->accessibleName(), "切换文字");
+    EXPECT_TRUE(shown("hold-to-talk"));
+    for (const char *hidden : {"composer-field", "emoji-button", "mention-picker", "emoji-panel", "send-button"})
+        EXPECT_FALSE(shown(hidden)) << hidden;
+    EXPECT_TRUE(shown("more-button")) << "even with text typed";
+
+    click(find("more-button"));
+    click(find("more-secret"));
+    EXPECT_TRUE(composer.secretMode());
+    EXPECT_TRUE(composer.voiceMode()) << "secret mode keeps voice mode";
+
+    composer.setCaptureBusy(true);
+    for (const char *resting : {"voice-mode-button", "more-button"})
+        EXPECT_FALSE(find(resting)->isEnabled()) << resting;
+    composer.setCaptureBusy(false);
+
+    click(find("more-button"));
+    click(find("more-markdown"));
+    EXPECT_FALSE(composer.voiceMode()) << "Markdown leaves voice mode";
+    EXPECT_TRUE(shown("composer-field"));
+    EXPECT_EQ(composer.text(), "@");
+}
+
 } // namespace
 } // namespace dravik::test
