@@ -205,6 +205,15 @@ void Composer::setHoldToTalk(QWidget *button)
     refresh();
 }
 
+void Composer::setCapabilitiesStrip(QWidget *strip)
+{
+    delete m_capabilities;
+    m_capabilities = strip;
+    if (strip)
+        static_cast<QVBoxLayout *>(layout())->insertWidget(layout()->indexOf(m_strip), strip);
+    refresh();
+}
+
 QString Composer::text() const
 {
     return m_field->text();
@@ -515,6 +524,8 @@ void Composer::refresh()
     m_strip->setImages(m_pendingImages.images());
     m_strip->setRemovable(!m_sending && !m_attaching);
     m_strip->setVisible(writing && pending);
+    if (m_capabilities)
+        m_capabilities->setVisible(writing && (m_morePanelOpen || pending));
 
     m_voiceSwitch->setVisible(m_holdToTalk != nullptr);
     m_voiceSwitch->setIcon(Icon(m_voiceMode ? "keyboard-outline" : "microphone-outline"));

@@ -55,6 +55,9 @@ public:
     void setCaptureBusy(bool busy);
     // The hold-to-talk control shown in voice mode; without one the composer offers no voice mode.
     void setHoldToTalk(QWidget *button);
+    // The strip of what the conversation's agents can receive, shown while the more panel is open or images are
+    // pending.
+    void setCapabilitiesStrip(QWidget *strip);
 
     QString text() const;
     bool secretMode() const { return m_secretMode; }
@@ -145,6 +148,7 @@ private:
     IconButton *m_voiceSwitch = nullptr;
     TextArea *m_field = nullptr;
     QWidget *m_holdToTalk = nullptr;
+    QWidget *m_capabilities = nullptr;
     IconButton *m_emojiButton = nullptr;
     IconButton *m_moreButton = nullptr;
     Button *m_sendButton = nullptr;

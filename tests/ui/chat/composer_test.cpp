@@ -238,6 +238,10 @@ TEST_F(ComposerTest, TheModesShowTheirLinesAndHints)
 TEST_F(ComposerTest, PendingImagesShowAsTilesThatCanBeRemoved)
 {
     Composer &composer = open(direct());
+    auto *capabilities = new QWidget;
+    capabilities->setObjectName("capabilities");
+    composer.setCapabilitiesStrip(capabilities);
+    EXPECT_FALSE(shown("capabilities"));
     const QString folder = m_platform.platform().folders.temporary;
     QDir().mkpath(folder);
     QList<PendingImagePtr> images;
@@ -249,9 +253,11 @@ TEST_F(ComposerTest, PendingImagesShowAsTilesThatCanBeRemoved)
         composer.pendingImages().add(images.last());
     }
     click(find("more-button"));
+    EXPECT_TRUE(shown("capabilities"));
     composer.imagesAdded();
     EXPECT_FALSE(composer.morePanelOpen());
     EXPECT_TRUE(shown("pending-image-strip"));
+    EXPECT_TRUE(shown("capabilities")) << "while images are pending";
     EXPECT_TRUE(shown("send-button")) << "an image alone can be sent";
 
     composer.setSending(true);
