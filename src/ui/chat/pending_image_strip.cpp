@@ -76,7 +76,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(0, kRemoveSize / 2, kThumbnailSize, kThumbnailSize);
+        const QRectF box(0, kRemoveSize / 2.0, kThumbnailSize, kThumbnailSize);
         QPainterPath clip;
         clip.addRoundedRect(box, theme::kRadiusSmall, theme::kRadiusSmall);
         painter.setClipPath(clip);
