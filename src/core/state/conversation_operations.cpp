@@ -352,12 +352,12 @@ void ConversationOperations::clearActiveConversation(const QObject *chat)
     m_state.callTracker().syncNotificationState();
 }
 
-void ConversationOperations::setDraft(const QString &conversationId, const QString &text)
+void ConversationOperations::setDraft(const QString &conversationId, const QString &text, bool secret)
 {
     if (text.isEmpty())
         m_drafts.remove(conversationId);
     else
-        m_drafts.insert(conversationId, text);
+        m_drafts.insert(conversationId, {text, secret});
 }
 
 void ConversationOperations::forget(const QString &conversationId)

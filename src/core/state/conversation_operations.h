@@ -64,8 +64,10 @@ public:
     void clearActiveConversation(const QObject *chat);
     const QString &activeConversationId() const { return m_activeConversationId; }
 
-    QString draft(const QString &conversationId) const { return m_drafts.value(conversationId); }
-    void setDraft(const QString &conversationId, const QString &text);
+    // A draft remembers whether it was typed as a secret, so that it never comes back as plain text.
+    QString draft(const QString &conversationId) const { return m_drafts.value(conversationId).text; }
+    bool draftIsSecret(const QString &conversationId) const { return m_drafts.value(conversationId).secret; }
+    void setDraft(const QString &conversationId, const QString &text, bool secret = false);
     void clearDraft(const QString &conversationId) { m_drafts.remove(conversationId); }
 
     // Hooks of AppState.
@@ -89,7 +91,11 @@ private:
     InFlightMap<QString, std::optional<MemberRecord>> m_peerLookups;
     QHash<QString, QList<MemberRecord>> m_memberLists;
     InFlightMap<QString, QList<MemberRecord>> m_memberListLoads;
-    QHash<QString, QString> m_drafts;
+    struct Draft {
+        QString text;
+        bool secret = false;
+    };
+    QHash<QString, Draft> m_drafts;
     QString m_activeConversationId;
     QPointer<const QObject> m_activeChat;
     MergedForwards m_mergedForwards;

@@ -125,12 +125,14 @@ TEST_F(ConversationOperationsTest, HidingTakesAConversationOutAtOnceAndUnhidingB
 {
     signIn();
     wait(state().refresh());
-    operations().setDraft(directId, "  未发出 ");
+    operations().setDraft(directId, "  未发出 ", true);
     EXPECT_EQ(operations().draft(directId), "  未发出 ");
+    EXPECT_TRUE(operations().draftIsSecret(directId));
 
     wait(operations().hideConversation(directId));
     EXPECT_TRUE(state().isConversationHidden(directId));
     EXPECT_EQ(operations().draft(directId), "");
+    EXPECT_FALSE(operations().draftIsSecret(directId));
     EXPECT_THAT(ids(operations().recentConversations()), IsEmpty());
     EXPECT_THAT(operations().hiddenConversationIds(), ElementsAre(directId));
     EXPECT_EQ(operations().hiddenConversationTitle(directId), "周明");
