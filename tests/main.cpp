@@ -25,6 +25,7 @@ namespace {
 class Settler : public testing::EmptyTestEventListener {
     void OnTestEnd(const testing::TestInfo &) override
     {
+        // Background work delivers its result on the event loop, so it is waited for first.
         dravik::detail::sharedPool().waitForDone();
         dravik::test::settle();
     }

@@ -296,6 +296,7 @@ Task<> AppState::startDeviceHistorySteps(SessionGuard session, QString key)
         co_return;
     }
     m_historyFiles = files;
+    conversationOperations().mergedForwards().setHistoryFiles(files);
     m_sync->setArchivePrefetch(files->prefetchHook());
     co_await files->archivePreviews();
     if (!session.current())
@@ -332,6 +333,7 @@ void AppState::stopDeviceHistory()
     if (m_historyFiles)
         m_historyFiles->stop();
     m_historyFiles.reset();
+    conversationOperations().mergedForwards().setHistoryFiles(nullptr);
     if (m_deviceHistory)
         m_deviceHistory->stop();
     m_deviceHistory.reset();
