@@ -20,8 +20,7 @@ extern "C" [[gnu::visibility("default")]] const char *__lsan_default_options() /
 
 namespace {
 
-// Work that a test's objects left behind ends before the next test begins. Background jobs that nobody waited for
-// (the purge that start-up sets off) finish first, so that their results are delivered rather than left queued.
+// Work that a test's objects left behind ends before the next test begins.
 class Settler : public testing::EmptyTestEventListener {
     void OnTestEnd(const testing::TestInfo &) override
     {

@@ -24,6 +24,7 @@
 #include "platform/secure_storage.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QUrl>
 
 namespace dravik {
@@ -285,8 +286,9 @@ Task<> AppState::startDeviceHistorySteps(SessionGuard session, QString key)
     if (!session.current())
         co_return;
 
-    auto files = std::make_shared<HistoryFiles>(session.apiPointer(), session.storePointer(),
-                                                [session] { return session.current(); });
+    // The archive may outlive the state by a little at the end of the run, in work that still holds it.
+    auto isCurrent = [alive = QPointer<const AppState>(this), session] { return alive && session.current(); };
+    auto files = std::make_shared<HistoryFiles>(session.apiPointer(), session.storePointer(), isCurrent);
     files->setOriginalDownloader(resumableOriginals(session.apiPointer()));
     co_await files->initialize();
     if (!session.current()) {
@@ -304,7 +306,10 @@ Task<> AppState::startDeviceHistorySteps(SessionGuard session, QString key)
                                    OrderedJson{{"version", kHistoryVersion}, {"name", kHistoryDeviceName}});
     if (!session.current())
         co_return;
-    auto onImported = [this, session](const QString &conversationId) { conversationImported(conversationId, session); };
+    auto onImported = [alive = QPointer<AppState>(this), session](const QString &conversationId) {
+        if (alive)
+            alive->conversationImported(conversationId, session);
+    };
     m_deviceHistory = std::make_shared<DeviceHistory>(session.apiPointer(), session.storePointer(), files,
                                                       m_platform.webSockets, onImported);
     publish();
