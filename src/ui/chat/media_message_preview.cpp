@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kStateIconSize = 36;
 constexpr int kPlayIconSize = 48;
+constexpr int kPlayInset = 10;
 constexpr int kSpinnerSize = 28;
 constexpr int kBadgeHeight = 20;
 constexpr int kBadgeMargin = 6;
@@ -187,6 +188,7 @@ void MediaMessagePreview::paintEvent(QPaintEvent *)
     if (hasFocus()) {
         painter.setClipping(false);
         painter.setPen(QPen(theme::kPrimary, theme::kFocusWidth));
+        painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), kRadius, kRadius);
     }
 }
@@ -212,7 +214,10 @@ void MediaMessagePreview::paintVideoMarks(QPainter &painter, const QRectF &box) 
 {
     const QRectF play(box.center() - QPointF(kPlayIconSize / 2.0, kPlayIconSize / 2.0),
                       QSizeF(kPlayIconSize, kPlayIconSize));
-    Icon("play-circle").paint(painter, play, theme::kOnPrimary);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme::kMediaBadge);
+    painter.drawEllipse(play);
+    Icon("play").paint(painter, play.adjusted(kPlayInset, kPlayInset, -kPlayInset, -kPlayInset), theme::kOnPrimary);
 
     QFont font = painter.font();
     font.setPixelSize(theme::kCaptionSize);
