@@ -1,5 +1,8 @@
 #include "media_fixture.h"
 
+#include "core/history/history_files.h"
+#include "core/media/archive_originals.h"
+#include "core/media/attachment_downloads.h"
 #include "core/state/app_state.h"
 #include "ui/chat/media_message_preview.h"
 #include "ui/kit/button.h"
@@ -78,6 +81,20 @@ TEST_F(MediaMessagePreviewTest, ANewReferenceLoadsOnlyForAnotherFileOrVersion)
     EXPECT_FALSE(shown->bytes());
     waitUntil([&] { return shown->bytes().has_value(); });
     EXPECT_EQ(server().logged("GET", "/v1/files/p1/preview").size(), 2);
+}
+
+TEST_F(MediaMessagePreviewTest, WithAnArchiveThePreviewIsKeptThere)
+{
+    auto archive = std::make_shared<HistoryFiles>(state->api(), state->store(), [] { return true; });
+    wait(archive->initialize());
+    state->attachments().setArchive([archive] { return archive; });
+    const QByteArray bytes = picture({120, 90}, "JPEG");
+    service.history().addFile("p1", 3, "preview", bytes);
+    auto *shown = preview("image", {{"file_id", "p1"}, {"file_version", 3}});
+    waitUntil([&] { return shown->bytes().has_value(); });
+    EXPECT_EQ(*shown->bytes(), bytes);
+    EXPECT_TRUE(archive->cached("p1", 3, "preview").has_value());
+    archive->stop();
 }
 
 } // namespace

@@ -180,9 +180,11 @@ TEST_F(MediaViewerTest, ClosingDuringTheDownloadDeletesItsFolderWhenItEnds)
     QTest::keyClick(navigator, Qt::Key_Escape);
     settle();
     clock.advance(5s);
-    waitUntil([&] { return server().logged("GET", "/v1/files/p1/content").size() == 1; });
-    settle();
+    // The answer arrives after the page has gone; nothing of it may be written back.
+    for (int turn = 0; turn < 10; ++turn)
+        settle();
     EXPECT_TRUE(copies().isEmpty());
+    EXPECT_TRUE(QDir(platform.platform().folders.temporary + "/attachments").isEmpty());
 }
 
 } // namespace
