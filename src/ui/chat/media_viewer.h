@@ -37,7 +37,7 @@ public:
     static inline const QString kOpenFailedText = "原文件打开失败或访问权限已失效";
     static inline const QString kOpenElsewhereText = "用其他应用打开";
     // Pictures are decoded to at most this many pixels on the longer side; the zoom enlarges from there.
-    static constexpr int kMaxDecodedSide = 8192;
+    static constexpr int kMaxDecodedSide = 4096;
 
     MediaViewer(AppState &state, QString conversationId, MediaReference reference, QWidget *parent = nullptr);
     ~MediaViewer() override;

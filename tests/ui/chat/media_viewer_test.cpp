@@ -6,6 +6,7 @@
 #include "ui/chat/zoomable_image.h"
 #include "ui/kit/button.h"
 #include "ui/kit/label.h"
+#include "ui/kit/menu.h"
 #include "ui/kit/notice_bar.h"
 
 #include <QFileInfo>
@@ -116,6 +117,16 @@ TEST_F(MediaViewerTest, AFailedLoadOffersARetryIntoANewFolder)
     EXPECT_EQ(errorShown(), "");
     EXPECT_TRUE(find("media-viewer-menu")->isEnabled());
     EXPECT_EQ(copies().size(), 1);
+
+    // The menu still hands the copy to another application.
+    click(find("media-viewer-menu"));
+    auto *menu = qobject_cast<Menu *>(navigator->top());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->items().value(0).text, "用其他应用打开");
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    waitUntil([&] { return !platform.opener->opened.isEmpty(); });
+    EXPECT_EQ(platform.opener->opened, QStringList{*viewer->file()});
 }
 
 TEST_F(MediaViewerTest, SigningOutDeletesTheCopyAndEndsTheRetry)
