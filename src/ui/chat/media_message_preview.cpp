@@ -54,11 +54,11 @@ MediaMessagePreview::MediaMessagePreview(AppState &state, QString conversationId
     m_retry->setDense(true);
     connect(m_retry, &QAbstractButton::clicked, this, [this] {
         m_failed = false;
-        update();
+        refresh();
         load();
     });
     connect(&m_state, &AppState::changed, this, &MediaMessagePreview::stateChanged);
-    update();
+    refresh();
     load();
 }
 
@@ -73,13 +73,13 @@ void MediaMessagePreview::setReference(MediaReference reference)
     m_reference = std::move(reference);
     setFixedSize(sizeHint());
     if (same) {
-        update();
+        refresh();
         return;
     }
     m_bytes.reset();
     m_picture = {};
     m_failed = false;
-    update();
+    refresh();
     load();
 }
 
@@ -107,14 +107,14 @@ Task<> MediaMessagePreview::load()
         co_return;
     if (!bytes) {
         m_failed = true;
-        update();
+        refresh();
         co_return;
     }
     if (!m_access.current())
         co_return;
     m_bytes = bytes;
     m_failed = false;
-    update();
+    refresh();
     co_await decode(*bytes, generation);
 }
 
@@ -124,7 +124,7 @@ Task<> MediaMessagePreview::decode(QByteArray bytes, int generation)
     if (generation != m_loadGeneration)
         co_return;
     m_picture = decoded ? toImage(*decoded) : QImage();
-    update();
+    refresh();
 }
 
 void MediaMessagePreview::stateChanged()
@@ -135,7 +135,7 @@ void MediaMessagePreview::stateChanged()
     m_bytes.reset();
     m_picture = {};
     m_failed = true;
-    update();
+    refresh();
 }
 
 void MediaMessagePreview::open()
@@ -144,15 +144,14 @@ void MediaMessagePreview::open()
         m_onOpen();
 }
 
-// Brings the retry button and the ring in line with the state, then repaints.
-void MediaMessagePreview::update()
+void MediaMessagePreview::refresh()
 {
     const bool current = m_access.current();
     m_retry->setVisible(!m_bytes && m_failed);
     m_retry->setEnabled(current);
     m_spinner.setRunning(!m_bytes && !m_failed);
     setCursor(current ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    QWidget::update();
+    update();
 }
 
 void MediaMessagePreview::resizeEvent(QResizeEvent *event)

@@ -64,7 +64,8 @@ private:
     Task<> decode(QByteArray bytes, int generation);
     void stateChanged();
     void open();
-    void update();
+    // Brings the retry button and the ring in line with the state, then repaints.
+    void refresh();
     void paintPicture(QPainter &painter, const QRectF &box) const;
     void paintVideoMarks(QPainter &painter, const QRectF &box) const;
 };

@@ -64,6 +64,16 @@ TEST_F(MediaViewerTest, AnImageIsShownFittedZoomsAndItsCopyGoesWithThePage)
     image->zoomTo(0.1, image->rect().center());
     EXPECT_DOUBLE_EQ(image->zoom(), ZoomableImage::kMinZoom);
 
+    // Zooming about a point keeps the picture's point under it.
+    image->zoomTo(1, image->rect().center());
+    const QPointF anchor(image->width() * 0.3, image->height() * 0.4);
+    const QRectF before = image->imageRect();
+    const QPointF share((anchor.x() - before.left()) / before.width(), (anchor.y() - before.top()) / before.height());
+    image->zoomTo(3, anchor);
+    const QRectF after = image->imageRect();
+    EXPECT_NEAR(after.left() + share.x() * after.width(), anchor.x(), 0.5);
+    EXPECT_NEAR(after.top() + share.y() * after.height(), anchor.y(), 0.5);
+
     QTest::keyClick(navigator, Qt::Key_Escape);
     settle();
     EXPECT_TRUE(copies().isEmpty());
