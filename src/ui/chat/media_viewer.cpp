@@ -238,10 +238,10 @@ Task<> MediaViewer::load()
     m_undecodable.reset();
     rebuild();
     if (!m_reference.video())
-        showPicture(*path, generation);
+        showPicture(*path);
 }
 
-Task<> MediaViewer::showPicture(QString path, int generation)
+Task<> MediaViewer::showPicture(QString path)
 {
     std::optional<DecodedImage> decoded;
     try {
@@ -250,7 +250,8 @@ Task<> MediaViewer::showPicture(QString path, int generation)
     } catch (const std::exception &) {
         // Unreadable counts as undecodable: the menu still offers the copy to other applications.
     }
-    if (generation != m_loadGeneration || m_file != path)
+    // Leaving the foreground meanwhile raises the generation but keeps the copy, which is still to be shown.
+    if (m_file != path)
         co_return;
     m_undecodable = !decoded;
     if (decoded)

@@ -90,7 +90,7 @@ private:
     void lifecycleChanged(Lifecycle::State state);
     void navigatorChanged();
     Task<> dropIfStillCovered();
-    Task<> showPicture(QString path, int generation);
+    Task<> showPicture(QString path);
     Task<> chooseFromMenu();
 };
 

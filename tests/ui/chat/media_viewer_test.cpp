@@ -43,7 +43,11 @@ TEST_F(MediaViewerTest, AnImageIsShownFittedZoomsAndItsCopyGoesWithThePage)
     service.files().put("p1", 2, picture({1600, 1000}), {{"conversation_id", directId}});
     auto *viewer = open({{"file_id", "p1"}, {"file_version", 2}, {"name", "海边.png"}});
     auto *image = find<ZoomableImage>("media-viewer-image");
+    // Leaving the foreground while the copy is decoded still shows it on the way back.
+    waitUntil([&] { return viewer->file().has_value(); });
+    platform.lifecycle->setState(Lifecycle::State::Inactive);
     waitUntil([&] { return image->isVisible(); });
+    platform.lifecycle->setState(Lifecycle::State::Resumed);
     EXPECT_EQ(find<Label>("media-viewer-title")->text(), "图片原文件");
     EXPECT_FALSE(viewer->loading());
     EXPECT_EQ(QFileInfo(*viewer->file()).fileName(), "海边.png");
