@@ -28,13 +28,6 @@ constexpr int kSpinnerSize = 28;
 constexpr int kBadgeHeight = 20;
 constexpr int kBadgeMargin = 6;
 
-QImage toImage(const DecodedImage &decoded)
-{
-    const QImage view(reinterpret_cast<const uchar *>(decoded.rgba.constData()), decoded.width, decoded.height,
-                      decoded.width * 4, QImage::Format_RGBA8888_Premultiplied);
-    return view.copy();
-}
-
 } // namespace
 
 MediaMessagePreview::MediaMessagePreview(AppState &state, QString conversationId, MediaReference reference,
@@ -123,7 +116,7 @@ Task<> MediaMessagePreview::decode(QByteArray bytes, int generation)
     const auto decoded = co_await decodeImageWithEngine(std::move(bytes), kDecodedSide);
     if (generation != m_loadGeneration)
         co_return;
-    m_picture = decoded ? toImage(*decoded) : QImage();
+    m_picture = decoded ? imageOf(*decoded) : QImage();
     refresh();
 }
 

@@ -58,13 +58,6 @@ protected:
     }
 };
 
-QImage toImage(const DecodedImage &decoded)
-{
-    const QImage view(reinterpret_cast<const uchar *>(decoded.rgba.constData()), decoded.width, decoded.height,
-                      decoded.width * 4, QImage::Format_RGBA8888_Premultiplied);
-    return view.copy();
-}
-
 } // namespace
 
 MediaViewer::MediaViewer(AppState &state, QString conversationId, MediaReference reference, QWidget *parent)
@@ -255,7 +248,7 @@ Task<> MediaViewer::showPicture(QString path)
         co_return;
     m_undecodable = !decoded;
     if (decoded)
-        m_image->setImage(toImage(*decoded));
+        m_image->setImage(imageOf(*decoded));
     rebuild();
     if (decoded && m_stage->hasFocus())
         m_image->setFocus();
