@@ -77,10 +77,12 @@ MediaViewer::MediaViewer(AppState &state, QString conversationId, MediaReference
     m_stage = new QWidget(body);
     auto *stage = m_stage;
     stage->setFocusPolicy(Qt::StrongFocus);
+    stage->setAccessibleName(m_reference.video() ? kVideoTitle : kImageTitle);
     auto *cell = new QGridLayout(stage);
     cell->setContentsMargins(0, 0, 0, 0);
     m_image = new ZoomableImage(stage);
     m_image->setObjectName("media-viewer-image");
+    m_image->setAccessibleName(m_reference.name());
     cell->addWidget(m_image, 0, 0);
     m_undecodableLabel = new Label(kUndecodableText, theme::TextStyle::Body, stage);
     m_undecodableLabel->setObjectName("media-viewer-undecodable");
