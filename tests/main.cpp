@@ -1,5 +1,6 @@
 // The entry of every test program.
 
+#include "base/background.h"
 #include "support/wait.h"
 
 #include <QApplication>
@@ -19,9 +20,15 @@ extern "C" [[gnu::visibility("default")]] const char *__lsan_default_options() /
 
 namespace {
 
-// Work that a test's objects left behind ends before the next test begins.
+// Work that a test's objects left behind ends before the next test begins. Background jobs that nobody waited for
+// (the purge that start-up sets off) finish first, so that their results are delivered rather than left queued.
 class Settler : public testing::EmptyTestEventListener {
-    void OnTestEnd(const testing::TestInfo &) override { dravik::test::settle(); }
+    void OnTestEnd(const testing::TestInfo &) override
+    {
+        // Background work delivers its result on the event loop, so it is waited for first.
+        dravik::detail::sharedPool().waitForDone();
+        dravik::test::settle();
+    }
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/state/app_state.h"
 
 #include "core/api/api.h"
+#include "core/avatars/avatar_cache.h"
 #include "core/media/attachment_downloads.h"
 #include "core/state/account_caches.h"
 #include "core/state/call_tracker.h"
@@ -30,6 +31,7 @@ AppState::AppState(Platform platform, QObject *parent)
     , m_platform(std::move(platform))
     , m_apiFactory([](const QString &server) { return std::make_shared<Api>(server); })
     , m_caches(std::make_unique<AccountCaches>(m_platform.secureStorage, m_platform.folders.databases()))
+    , m_avatars(std::make_unique<AvatarCache>([folders = m_platform.folders] { return folders.applicationSupport; }))
     , m_outbox(std::make_unique<Outbox>(*this))
     , m_reads(std::make_unique<ReadState>(*this))
     , m_conversationOperations(std::make_unique<ConversationOperations>(*this))
@@ -37,6 +39,8 @@ AppState::AppState(Platform platform, QObject *parent)
     , m_callTracker(std::make_unique<CallTracker>(*this))
     , m_attachments(std::make_unique<AttachmentDownloads>(*this))
 {
+    m_avatars->setOnNotFound([this](const QString &memberId) { avatarNotFound(memberId); });
+    m_attachments->setArchive([this] { return m_historyFiles; });
 }
 
 AppState::~AppState() = default;
@@ -64,6 +68,11 @@ Directory &AppState::directory() const
 CallTracker &AppState::callTracker() const
 {
     return *m_callTracker;
+}
+
+AvatarCache &AppState::avatars() const
+{
+    return *m_avatars;
 }
 
 AttachmentDownloads &AppState::attachments() const
@@ -325,8 +334,7 @@ void AppState::avatarNotFound(const QString &memberId)
 
 void AppState::invalidateAvatar(const QString &memberId)
 {
-    // The avatar cache comes with its own issue; until then no avatar is cached, so none goes stale.
-    Q_UNUSED(memberId);
+    m_avatars->invalidate(memberId);
 }
 
 } // namespace dravik

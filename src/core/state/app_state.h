@@ -24,7 +24,10 @@ namespace dravik {
 
 class AccountCaches;
 class Api;
+class AvatarCache;
+class DeviceHistory;
 class EventSync;
+class HistoryFiles;
 class LocalStore;
 
 // Collaborators that own their own fields, each reached through the accessor of its name below. Each is built with
@@ -54,6 +57,8 @@ public:
     ConversationOperations &conversationOperations() const;
     Directory &directory() const;
     CallTracker &callTracker() const;
+    // The one avatar cache of the application, bound to the session in place.
+    AvatarCache &avatars() const;
     AttachmentDownloads &attachments() const;
 
     // The session.
@@ -61,6 +66,9 @@ public:
     const std::shared_ptr<Api> &api() const { return m_api; }
     const std::shared_ptr<LocalStore> &store() const { return m_store; }
     const std::shared_ptr<EventSync> &sync() const { return m_sync; }
+    // Only for a human user whose service offers device history, once it has started.
+    const std::shared_ptr<HistoryFiles> &historyFiles() const { return m_historyFiles; }
+    const std::shared_ptr<DeviceHistory> &deviceHistory() const { return m_deviceHistory; }
     const std::optional<UserRecord> &user() const { return m_user; }
     const std::optional<OrganizationRecord> &organization() const { return m_organization; }
     bool initialized() const { return m_initialized; }
@@ -178,8 +186,13 @@ private:
     Task<> activate(UserRecord user, OrganizationRecord organization, bool preserve);
     std::shared_ptr<EventSync> makeEventSync(SessionGuard session);
     Task<> publishWhenFailed(Task<> work, SessionGuard session);
-    // Enrols a human user's account for device history when the service offers it. Never fails.
+    // Enrols a human user's account for device history when the service offers it, and starts the media archive
+    // and the link to the user's other devices. Never fails.
     Task<> startDeviceHistory(QString key);
+    Task<> startDeviceHistorySteps(SessionGuard session, QString key);
+    Task<> conversationImported(QString conversationId, SessionGuard session);
+    // Stops the archive and the device link of the session and forgets them.
+    void stopDeviceHistory();
     // Runs to its end whichever step fails; fails afterwards when the stored session could not be deleted.
     Task<> signOut(SignOut kind, QString sparedKey = {});
     void resetSession();
@@ -202,6 +215,7 @@ private:
     Platform m_platform;
     ApiFactory m_apiFactory;
     std::unique_ptr<AccountCaches> m_caches;
+    std::unique_ptr<AvatarCache> m_avatars;
     std::unique_ptr<Outbox> m_outbox;
     std::unique_ptr<ReadState> m_reads;
     std::unique_ptr<ConversationOperations> m_conversationOperations;
@@ -213,6 +227,8 @@ private:
     std::shared_ptr<Api> m_api;
     std::shared_ptr<LocalStore> m_store;
     std::shared_ptr<EventSync> m_sync;
+    std::shared_ptr<HistoryFiles> m_historyFiles;
+    std::shared_ptr<DeviceHistory> m_deviceHistory;
     std::optional<UserRecord> m_user;
     std::optional<OrganizationRecord> m_organization;
     bool m_initialized = false;

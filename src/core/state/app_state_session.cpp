@@ -5,6 +5,10 @@
 #include "base/ids.h"
 #include "base/json.h"
 #include "core/api/api.h"
+#include "core/avatars/avatar_cache.h"
+#include "core/history/device_history.h"
+#include "core/history/history_files.h"
+#include "core/media/archive_originals.h"
 #include "core/media/partial_purge.h"
 #include "core/records/session_reply.h"
 #include "core/state/account_caches.h"
@@ -32,6 +36,8 @@ const QString kDeviceIdKey = "device_id";
 const QString kExampleServer = "https://im.example.com";
 const QString kLoginCancelled = "登录操作已取消";
 const QString kSwitchCancelled = "切换操作已取消";
+const QString kHistoryDeviceName = "Windows 电脑";
+constexpr int kHistoryVersion = 1;
 constexpr Duration kSwitchReportLimit = 350ms;
 constexpr Duration kSignInReportLimit = 3s;
 
@@ -203,8 +209,10 @@ Task<> AppState::commitInChain(std::shared_ptr<Api> api, SessionReply reply, qui
 
 Task<> AppState::activate(UserRecord user, OrganizationRecord organization, bool preserve)
 {
-    // The avatar cache and the release notes are bound to a session here once they exist.
+    // The release notes are bound to a session here once they exist.
     user.requireId();
+    if (!preserve)
+        co_await m_avatars->clear();
     m_user = user;
     m_organization = organization;
     const auto organizationId = organization.id();
@@ -214,6 +222,7 @@ Task<> AppState::activate(UserRecord user, OrganizationRecord organization, bool
     m_store = co_await LocalStore::open(LocalStore::databasePath(m_platform.folders.databases(), key));
     co_await m_caches->registerStore(key, m_store->path());
     conversationOperations().restorePeers(co_await m_store->conversationPeers());
+    m_avatars->bind(m_api.get(), user.id(), preserve);
     const auto session = guard(SessionGuard::ApiCheck | SessionGuard::StoreCheck);
     bool restored = false;
     if (preserve)
@@ -259,17 +268,70 @@ Task<> AppState::publishWhenFailed(Task<> work, SessionGuard session)
 
 Task<> AppState::startDeviceHistory(QString key)
 {
-    const auto session = guard();
-    try {
-        const auto policy = co_await session.api().get(ApiPath("history/policy"));
-        if (!session.current() || json::integer(policy.value("version")) != 1 || !m_user || !m_user->isHuman())
-            co_return;
-        co_await m_caches->enroll(key);
-        // The archive and the link to the user's other devices come with their own issue; until then an enrolled
-        // session runs without them, and its database is kept for when they come.
-    } catch (const std::exception &) {
-        // The session goes on without device history.
+    // The archive and the link belong to this session's client and store, not to its generation: a switch that
+    // fails leaves both in place and working, and one that succeeds stops them as it signs out.
+    const auto session = guard(SessionGuard::ApiCheck | SessionGuard::StoreCheck);
+    // Without device history the session goes on as it is, and nothing is shown.
+    co_await settled(startDeviceHistorySteps(session, key));
+}
+
+Task<> AppState::startDeviceHistorySteps(SessionGuard session, QString key)
+{
+    const auto policy = co_await session.api().get(ApiPath("history/policy"));
+    if (!session.current() || json::integer(policy.value("version")) != kHistoryVersion || !m_user ||
+        !m_user->isHuman())
+        co_return;
+    co_await m_caches->enroll(key);
+    if (!session.current())
+        co_return;
+
+    auto files = std::make_shared<HistoryFiles>(session.apiPointer(), session.storePointer(),
+                                                [session] { return session.current(); });
+    files->setOriginalDownloader(resumableOriginals(session.apiPointer()));
+    co_await files->initialize();
+    if (!session.current()) {
+        files->stop();
+        co_return;
     }
+    m_historyFiles = files;
+    conversationOperations().mergedForwards().setHistoryFiles(files);
+    m_sync->setArchivePrefetch(files->prefetchHook());
+    co_await files->archivePreviews();
+    if (!session.current())
+        co_return;
+
+    co_await session.api().request("POST", ApiPath("history/device"),
+                                   OrderedJson{{"version", kHistoryVersion}, {"name", kHistoryDeviceName}});
+    if (!session.current())
+        co_return;
+    auto onImported = [this, session](const QString &conversationId) { conversationImported(conversationId, session); };
+    m_deviceHistory = std::make_shared<DeviceHistory>(session.apiPointer(), session.storePointer(), files,
+                                                      m_platform.webSockets, onImported);
+    publish();
+    co_await m_deviceHistory->start();
+}
+
+Task<> AppState::conversationImported(QString conversationId, SessionGuard session)
+{
+    if (!session.current())
+        co_return;
+    publish();
+    const auto latest = co_await valueOr(session.store().latestMessage(conversationId));
+    if (!latest || !session.current())
+        co_return;
+    rememberMessage(*latest);
+    publish();
+}
+
+void AppState::stopDeviceHistory()
+{
+    if (m_historyFiles)
+        m_historyFiles->stop();
+    m_historyFiles.reset();
+    conversationOperations().mergedForwards().setHistoryFiles(nullptr);
+    if (m_deviceHistory)
+        m_deviceHistory->stop();
+    m_deviceHistory.reset();
 }
 
 Task<> AppState::logout()
@@ -295,6 +357,10 @@ Task<> AppState::signOut(SignOut kind, QString sparedKey)
     outbox().reset();
     if (preserve && m_store)
         co_await settled(m_store->saveConversationPeers(conversationOperations().peers()));
+    if (full)
+        co_await settled(m_avatars->clear());
+    m_avatars->detach();
+    stopDeviceHistory();
     if (m_sync)
         co_await settled(m_sync->stop());
     if (kind == SignOut::Preserve)
@@ -322,6 +388,7 @@ void AppState::resetSession()
     m_organization.reset();
     m_store.reset();
     m_sync.reset();
+    stopDeviceHistory();
     m_incomingCall.reset();
     m_organizationShortcuts.clear();
     m_conversations.clear();

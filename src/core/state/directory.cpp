@@ -1,6 +1,7 @@
 #include "core/state/directory.h"
 
 #include "core/api/api.h"
+#include "core/avatars/avatar_cache.h"
 #include "core/records/session_reply.h"
 #include "core/state/app_state.h"
 #include "core/state/recent_organizations.h"
@@ -26,8 +27,8 @@ Task<> Directory::deleteMember(QString memberId)
     auto members = m_state.members();
     members.removeIf([&](const MemberRecord &member) { return member.id() == memberId; });
     m_state.setMembers(members);
-    // A refresh started before the deletion must not bring the member back. Its cached avatar goes with the
-    // avatar cache, which keeps none yet.
+    m_state.avatars().invalidate(memberId);
+    // A refresh started before the deletion must not bring the member back.
     m_state.raiseMemberRevision();
     m_state.publish();
 

@@ -22,11 +22,20 @@ constexpr unsigned kParserFlags = MD_FLAG_NOHTML | MD_FLAG_TABLES | MD_FLAG_STRI
                                   MD_FLAG_PERMISSIVEWWWAUTOLINKS;
 constexpr int kCodeSize = theme::kBodySize - 1;
 constexpr qreal kBlockGap = theme::kGap;
+constexpr qreal kItemGap = 2;
 constexpr qreal kListIndent = theme::kGapLarge;
 constexpr qreal kQuoteIndent = theme::kGapMedium;
 constexpr qreal kCellPadding = theme::kGapSmall + 2;
 constexpr qreal kCodePadding = theme::kGap;
 constexpr int kHeadingSizes[] = {theme::kDisplaySize, theme::kHeadingSize, theme::kTitleSize};
+
+// Quotes and lists nested deeper than this indent no further, so that no text is pushed out of sight.
+constexpr qsizetype kDeepestIndent = 6;
+
+int shownDepth(qsizetype depth)
+{
+    return static_cast<int>(std::min(depth, kDeepestIndent));
+}
 
 QFont codeFont()
 {
@@ -96,7 +105,6 @@ public:
     void enterSpan(MD_SPANTYPE type, void *detail);
     void leaveSpan(MD_SPANTYPE type);
     void addText(MD_TEXTTYPE type, const QString &text);
-    void finish();
 
 private:
     struct Image {
@@ -128,6 +136,7 @@ private:
     void startTable(const MD_BLOCK_TABLE_DETAIL &detail);
     void startCell(const MD_BLOCK_TD_DETAIL &detail, bool head);
     void placeFrame(QTextFrameFormat &format);
+    void hideBlock();
     void startCode();
     void finishCode();
     void startHeading(unsigned level);
@@ -138,9 +147,10 @@ private:
 void Builder::startBlock(QTextBlockFormat format)
 {
     if (std::exchange(m_afterFrame, false)) {
+        // The block the document keeps after a frame takes no room; this one follows it.
         m_blockReady = false;
-        format.setTopMargin(kBlockGap);
-        m_cursor.setBlockFormat(format);
+        format.setTopMargin(std::max(format.topMargin(), kBlockGap));
+        m_cursor.insertBlock(format, m_formats.last());
         return;
     }
     if (std::exchange(m_blockReady, false)) {
@@ -151,14 +161,15 @@ void Builder::startBlock(QTextBlockFormat format)
         m_cursor.setBlockFormat(format);
         return;
     }
-    format.setTopMargin(std::max(format.topMargin(), kBlockGap));
+    if (!format.hasProperty(QTextFormat::BlockTopMargin))
+        format.setTopMargin(kBlockGap);
     m_cursor.insertBlock(format, m_formats.last());
 }
 
 QTextBlockFormat Builder::paragraphFormat() const
 {
     QTextBlockFormat format;
-    format.setLeftMargin(kQuoteIndent * m_quoteDepth);
+    format.setLeftMargin(kQuoteIndent * shownDepth(m_quoteDepth));
     format.setLineHeight(120, QTextBlockFormat::ProportionalHeight);
     return format;
 }
@@ -244,6 +255,7 @@ void Builder::leaveBlock(MD_BLOCKTYPE type)
     case MD_BLOCK_TABLE:
         m_table = nullptr;
         m_cursor.movePosition(QTextCursor::End);
+        hideBlock();
         m_afterFrame = true;
         break;
     default:
@@ -262,11 +274,12 @@ void Builder::startList(QTextListFormat::Style style)
 void Builder::startItem()
 {
     auto format = paragraphFormat();
+    format.setTopMargin(m_lists.last() || m_lists.size() > 1 ? kItemGap : kBlockGap);
     startBlock(format);
     if (!m_lists.last()) {
         QTextListFormat list;
         list.setStyle(m_listStyles.last());
-        list.setIndent(static_cast<int>(m_lists.size()));
+        list.setIndent(shownDepth(m_lists.size()));
         m_cursor.document()->setIndentWidth(kListIndent);
         m_lists.last() = m_cursor.createList(list);
     } else {
@@ -291,15 +304,12 @@ void Builder::startHeading(unsigned level)
 // before a leading frame takes no room.
 void Builder::placeFrame(QTextFrameFormat &format)
 {
-    format.setLeftMargin(kQuoteIndent * m_quoteDepth + kListIndent * static_cast<qreal>(m_lists.size()));
+    format.setLeftMargin(kQuoteIndent * shownDepth(m_quoteDepth) + kListIndent * shownDepth(m_lists.size()));
     const bool first = std::exchange(m_empty, false);
     if (!first)
         format.setTopMargin(kBlockGap);
-    if (first || m_afterFrame) {
-        QTextBlockFormat hidden;
-        hidden.setLineHeight(0, QTextBlockFormat::FixedHeight);
-        m_cursor.setBlockFormat(hidden);
-    }
+    if (first)
+        hideBlock();
     m_afterFrame = false;
     m_blockReady = false;
 }
@@ -329,6 +339,7 @@ void Builder::finishCode()
     m_cursor.setBlockFormat(block);
     m_cursor.insertText(m_codeText.replace('\n', QChar::LineSeparator), format);
     m_cursor.movePosition(QTextCursor::End);
+    hideBlock();
     m_afterFrame = true;
 }
 
@@ -456,11 +467,8 @@ void Builder::insert(const QString &text)
     m_blockReady = false;
 }
 
-// A document ends with a block after its last table or code frame; when nothing fills it, it takes no room.
-void Builder::finish()
+void Builder::hideBlock()
 {
-    if (!m_afterFrame)
-        return;
     QTextBlockFormat format;
     format.setLineHeight(0, QTextBlockFormat::FixedHeight);
     m_cursor.setBlockFormat(format);
@@ -502,9 +510,7 @@ void buildMarkdown(QTextDocument &document, const QString &source)
     };
     if (md_parse(text.constData(), static_cast<MD_SIZE>(text.size()), &parser, &state) != 0) {
         document.setPlainText(source);
-        return;
     }
-    state.finish();
 }
 
 } // namespace dravik

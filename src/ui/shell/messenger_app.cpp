@@ -34,7 +34,6 @@ MessengerApp::MessengerApp(AppState &state, QWidget *parent)
     , m_state(state)
     , m_closeController(state.platform().channels, std::make_shared<NavigatorCloseDialogs>(this),
                         windowClosePreferenceFile(state.platform().folders.applicationSupport))
-    , m_avatars([folder = state.platform().folders.applicationSupport] { return folder; })
 {
     setObjectName("root");
     setWindowTitle(kTitle);
@@ -48,6 +47,10 @@ MessengerApp::~MessengerApp()
     disconnect(&m_state, nullptr, this, nullptr);
     disconnect(m_state.platform().lifecycle.get(), nullptr, this, nullptr);
     m_closeController.dispose();
+    // The pages go while the avatar cache that they draw from is still there.
+    const auto shown = entries();
+    for (Entry *entry : shown)
+        delete entry;
 }
 
 Entry *MessengerApp::viewPage() const
@@ -81,7 +84,7 @@ void MessengerApp::update()
     const auto user = m_state.userId();
     if (m_view != View::Home || user != m_homeUser) {
         m_homeUser = user;
-        show(View::Home, new HomePage(m_state, m_avatars, &m_closeController));
+        show(View::Home, new HomePage(m_state, m_state.avatars(), &m_closeController));
     }
 }
 

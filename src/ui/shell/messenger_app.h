@@ -2,10 +2,9 @@
 // until it is initialized and while an organization switch runs, the sign-in screen when nobody is signed in, and
 // otherwise the home screen of the signed-in user, built anew for each user. Whatever was opened above the first page
 // stays on top. It follows the window's lifecycle, catching up when the user comes back, and owns what lives as long
-// as the window: the window-close controller, which it starts after the first frame, and the avatar cache.
+// as the window: the window-close controller, which it starts after the first frame.
 #pragma once
 
-#include "core/avatars/avatar_cache.h"
 #include "core/shell/window_close.h"
 #include "platform/lifecycle.h"
 #include "ui/kit/navigator.h"
@@ -37,7 +36,6 @@ protected:
 private:
     AppState &m_state;
     WindowCloseController m_closeController;
-    AvatarCache m_avatars;
     View m_view = View::None;
     QString m_homeUser;
     bool m_framed = false;

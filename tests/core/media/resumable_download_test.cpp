@@ -121,7 +121,14 @@ TEST_F(ResumableDownload, ARangeCutOffIsRetriedFromTheBytesAlreadyWritten)
     });
     clock.advance(Api::kRangeRetryStep);
     wait(download);
-    EXPECT_EQ(rangesAsked("f1"), QList<QByteArray>({"bytes=0-4194303", "bytes=2097152-4194303"}));
+    // The retry starts where the part ended: at most the half that was sent, less what the cut lost in transit.
+    const auto ranges = rangesAsked("f1");
+    ASSERT_EQ(ranges.size(), 2);
+    EXPECT_EQ(ranges[0], "bytes=0-4194303");
+    const auto resumedAt = ranges[1].sliced(6, ranges[1].indexOf('-') - 6).toLongLong();
+    EXPECT_GT(resumedAt, 0);
+    EXPECT_LE(resumedAt, 2_MiB);
+    EXPECT_EQ(ranges[1], "bytes=" + QByteArray::number(resumedAt) + "-4194303");
     EXPECT_EQ(readFile(destination), bytes);
 }
 
@@ -131,8 +138,11 @@ TEST_F(ResumableDownload, ARangeThatFallsSilentIsRetriedAfterTheIdleLimit)
     service.files().put("f1", 1, bytes);
     const QString destination = target("silent.bin");
     service.server().faultRoute("GET", "/v1/files/{file}/content", Fault::stallBody());
-    const auto download = api->downloadWithProgress("f1", destination, 1);
-    waitUntil([&] { return QFileInfo(destination + ".part").size() == 1536_KiB; });
+    // The part's size on disk lags behind its buffered writes: the progress says what was handled.
+    qint64 handled = 0;
+    const auto download = api->downloadWithProgress("f1", destination, 1,
+                                                    {.onProgress = [&](qint64 received, auto) { handled = received; }});
+    waitUntil([&] { return handled == 1536_KiB; });
 
     service.server().clearFaults();
     clock.advance(Api::kDownloadIdleLimit);

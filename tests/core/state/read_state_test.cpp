@@ -158,7 +158,9 @@ TEST_F(ReadStateTest, ReportsLeftOverFromAnEarlierSessionOfTheSameAccountAreSent
     vault()[key("reads-owner:")] = owner(aliceId);
 
     signIn();
-    waitUntil([&] { return !vault().contains(key("reads-pending:")); });
+    // The events of the ten messages start a second refresh, which lists the conversation as the service had it
+    // before the report and raises its read sequence again a few steps later.
+    waitUntil([&] { return !vault().contains(key("reads-pending:")) && !state().refreshRunning(); });
     EXPECT_THAT(reported(), ElementsAre(8));
     EXPECT_EQ(reads().snapshotRead(directId), 8);
     EXPECT_EQ(listed()->readSeq(), 8);
