@@ -33,6 +33,8 @@ public:
     explicit AttachmentDownloads(AppState &state, QObject *parent = nullptr);
 
     void setArchive(ArchiveLookup lookup) { m_archive = std::move(lookup); }
+    // The session's media archive, or null.
+    std::shared_ptr<HistoryFiles> archive() const { return m_archive ? m_archive() : nullptr; }
 
     // The local path, once the whole version is there. Needs a signed-in session.
     Task<QString> downloadWithProgress(FileRecord file, AttachmentDownloadOptions options = {});

@@ -156,4 +156,11 @@ QByteArray encodeJpegFromRgba(int width, int height, const QByteArray &rgba)
     return jpeg;
 }
 
+QImage imageOf(const DecodedImage &decoded)
+{
+    const QImage view(reinterpret_cast<const uchar *>(decoded.rgba.constData()), decoded.width, decoded.height,
+                      decoded.width * 4, QImage::Format_RGBA8888_Premultiplied);
+    return view.copy();
+}
+
 } // namespace dravik

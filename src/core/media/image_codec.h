@@ -6,6 +6,7 @@
 #include "base/task.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QSize>
 
 #include <optional>
@@ -29,6 +30,9 @@ std::optional<DecodedImage> decodeImage(const QByteArray &bytes, int maxSide);
 Task<std::optional<DecodedImage>> decodeImageWithEngine(QByteArray bytes, int maxSide);
 // The stored size from the header of a picture of a recognised format, when both sides are above 0.
 std::optional<QSize> imageDimensions(const QByteArray &bytes);
+
+// The pixels as an image of their own, for drawing.
+QImage imageOf(const DecodedImage &decoded);
 
 // Throws a FormatError "图片像素数据不完整" when a side is below 1 or the pixels are too few.
 QByteArray encodeJpegFromRgba(int width, int height, const QByteArray &rgba);

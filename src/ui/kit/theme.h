@@ -36,6 +36,8 @@ inline const QColor kCaution{0x9A, 0x5B, 0x13}; // notes that ask for care, such
 inline const QColor kScrim{0x10, 0x18, 0x14, 0x5C};
 inline const QColor kNotice{0x24, 0x2C, 0x28};
 inline const QColor kShadow{0x10, 0x20, 0x18, 0x24};
+inline const QColor kMediaBackdrop{0x00, 0x00, 0x00};    // behind an original picture or video
+inline const QColor kMediaBadge{0x00, 0x00, 0x00, 0x8C}; // a duration or a box laid over media
 
 // Type sizes, in pixels
 inline constexpr int kCaptionSize = 12;

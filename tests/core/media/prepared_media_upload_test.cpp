@@ -179,6 +179,15 @@ TEST(ImageCodec, DecodesStraightToTheReducedSizeAndWritesClearPixelsBlack)
     const QImage written = QImage::fromData(encodeJpegFromRgba(decoded->width, decoded->height, decoded->rgba));
     EXPECT_LT(written.pixelColor(1, 1).value(), 10);
 
+    QImage twoColours(2, 1, QImage::Format_ARGB32);
+    twoColours.setPixelColor(0, 0, QColor(0x12, 0x34, 0x56));
+    twoColours.setPixelColor(1, 0, QColor(0xFE, 0xDC, 0xBA));
+    const auto pixels = decodeImage(encoded(twoColours, "png"), kUploadImageMaxSide);
+    ASSERT_TRUE(pixels);
+    const QImage drawn = imageOf(*pixels);
+    EXPECT_EQ(drawn.pixelColor(0, 0), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(drawn.pixelColor(1, 0), QColor(0xFE, 0xDC, 0xBA));
+
     EXPECT_THROW(encodeJpegFromRgba(2, 2, QByteArray(15, '\0')), FormatError);
     EXPECT_THROW(encodeJpegFromRgba(0, 2, QByteArray(16, '\0')), FormatError);
 }

@@ -5,6 +5,7 @@
 #include "base/time.h"
 #include "support/service/edge_node.h"
 
+#include <QJsonArray>
 #include <QRegularExpression>
 
 namespace dravik::standin {
@@ -31,6 +32,16 @@ void StoredFiles::addRoutes(DomainRoutes &routes)
     });
 
     routes.add("GET", "/files/{file}", [this](const DomainCall &call) { return record(call.param("file")); });
+
+    routes.add("GET", "/files/{file}/versions", [this](const DomainCall &call) {
+        const QString fileId = call.param("file");
+        if (!m_versions.contains(fileId))
+            throw DomainRefusal::notFound("文件不存在");
+        QJsonArray items;
+        for (auto version = m_versions[fileId].begin(); version != m_versions[fileId].end(); ++version)
+            items.append(QJsonObject{{"version", version.key()}, {"size", version.value().size()}});
+        return QJsonObject{{"items", items}};
+    });
 
     routes.add("POST", "/attachment-sessions", [this](const DomainCall &call) {
         const QString conversationId = call.text("conversation_id");
