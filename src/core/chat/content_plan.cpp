@@ -1,5 +1,6 @@
 #include "core/chat/content_plan.h"
 
+#include "core/history/history_files.h"
 #include "core/records/message_bodies.h"
 
 namespace dravik {
@@ -61,6 +62,15 @@ std::optional<ContentKind> planIdentified(const QString &kind, const QJsonObject
 }
 
 } // namespace
+
+LocalCopyCheck localCopyCheck(std::shared_ptr<HistoryFiles> files)
+{
+    if (!files)
+        return {};
+    return [files](const QString &fileId, qint64 version) {
+        return files->contains(fileId, version, kOriginalVariant) || files->contains(fileId, version, kPreviewVariant);
+    };
+}
 
 ContentKind planContent(const MessageRecord &message, const ContentContext &context)
 {

@@ -6,6 +6,7 @@
 #include "core/records/message_record.h"
 
 #include <functional>
+#include <memory>
 
 namespace dravik {
 
@@ -45,6 +46,10 @@ inline const QString kAssignmentApproval = "assignment_approval";
 // True when the account's archive holds the original or the preview of this version of the file. Empty when the
 // account has no archive.
 using LocalCopyCheck = std::function<bool(const QString &fileId, qint64 version)>;
+
+class HistoryFiles;
+// The check against the account's archive, which asks for the original and then the preview; empty without one.
+LocalCopyCheck localCopyCheck(std::shared_ptr<HistoryFiles> files);
 
 struct ContentContext {
     LocalCopyCheck hasLocalCopy;

@@ -120,7 +120,10 @@ void Label::paintLines(QPainter &painter)
 {
     const QRect area = contentsRect();
     const QFontMetrics metrics = fontMetrics();
-    QTextLayout layout(text(), font());
+    // A text layout breaks lines only at line separators.
+    QString all = text();
+    all.replace('\n', QChar::LineSeparator);
+    QTextLayout layout(all, font());
     QTextOption option(alignment());
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -140,9 +143,15 @@ void Label::paintLines(QPainter &painter)
     int y = area.top();
     for (qsizetype index = 0; index < lines.size(); ++index) {
         const QTextLine &line = lines[index];
-        QString shown = text().mid(line.textStart(), line.textLength());
-        if (index + 1 == lines.size() && more)
-            shown = metrics.elidedText(text().mid(line.textStart()), Qt::ElideRight, area.width(), Qt::TextSingleLine);
+        QString shown = all.mid(line.textStart(), line.textLength());
+        if (index + 1 == lines.size() && more) {
+            // A last line that ends at a line break is cut all the same.
+            const QString ellipsis = QStringLiteral("…");
+            shown = metrics.elidedText(all.mid(line.textStart()), Qt::ElideRight, area.width(), Qt::TextSingleLine);
+            if (!shown.endsWith(ellipsis))
+                shown = metrics.elidedText(all.mid(line.textStart(), line.textLength()).trimmed() + ellipsis,
+                                           Qt::ElideRight, area.width(), Qt::TextSingleLine);
+        }
         painter.drawText(QRect(area.left(), y, area.width(), metrics.lineSpacing()),
                          static_cast<int>(alignment() | Qt::TextSingleLine), shown.trimmed());
         y += metrics.lineSpacing();

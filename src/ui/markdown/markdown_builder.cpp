@@ -22,6 +22,7 @@ constexpr unsigned kParserFlags = MD_FLAG_NOHTML | MD_FLAG_TABLES | MD_FLAG_STRI
                                   MD_FLAG_PERMISSIVEWWWAUTOLINKS;
 constexpr int kCodeSize = theme::kBodySize - 1;
 constexpr qreal kBlockGap = theme::kGap;
+constexpr qreal kItemGap = 2;
 constexpr qreal kListIndent = theme::kGapLarge;
 constexpr qreal kQuoteIndent = theme::kGapMedium;
 constexpr qreal kCellPadding = theme::kGapSmall + 2;
@@ -96,7 +97,6 @@ public:
     void enterSpan(MD_SPANTYPE type, void *detail);
     void leaveSpan(MD_SPANTYPE type);
     void addText(MD_TEXTTYPE type, const QString &text);
-    void finish();
 
 private:
     struct Image {
@@ -128,6 +128,7 @@ private:
     void startTable(const MD_BLOCK_TABLE_DETAIL &detail);
     void startCell(const MD_BLOCK_TD_DETAIL &detail, bool head);
     void placeFrame(QTextFrameFormat &format);
+    void hideBlock();
     void startCode();
     void finishCode();
     void startHeading(unsigned level);
@@ -138,9 +139,10 @@ private:
 void Builder::startBlock(QTextBlockFormat format)
 {
     if (std::exchange(m_afterFrame, false)) {
+        // The block the document keeps after a frame takes no room; this one follows it.
         m_blockReady = false;
-        format.setTopMargin(kBlockGap);
-        m_cursor.setBlockFormat(format);
+        format.setTopMargin(std::max(format.topMargin(), kBlockGap));
+        m_cursor.insertBlock(format, m_formats.last());
         return;
     }
     if (std::exchange(m_blockReady, false)) {
@@ -151,7 +153,8 @@ void Builder::startBlock(QTextBlockFormat format)
         m_cursor.setBlockFormat(format);
         return;
     }
-    format.setTopMargin(std::max(format.topMargin(), kBlockGap));
+    if (!format.hasProperty(QTextFormat::BlockTopMargin))
+        format.setTopMargin(kBlockGap);
     m_cursor.insertBlock(format, m_formats.last());
 }
 
@@ -244,6 +247,7 @@ void Builder::leaveBlock(MD_BLOCKTYPE type)
     case MD_BLOCK_TABLE:
         m_table = nullptr;
         m_cursor.movePosition(QTextCursor::End);
+        hideBlock();
         m_afterFrame = true;
         break;
     default:
@@ -262,6 +266,7 @@ void Builder::startList(QTextListFormat::Style style)
 void Builder::startItem()
 {
     auto format = paragraphFormat();
+    format.setTopMargin(m_lists.last() || m_lists.size() > 1 ? kItemGap : kBlockGap);
     startBlock(format);
     if (!m_lists.last()) {
         QTextListFormat list;
@@ -295,11 +300,8 @@ void Builder::placeFrame(QTextFrameFormat &format)
     const bool first = std::exchange(m_empty, false);
     if (!first)
         format.setTopMargin(kBlockGap);
-    if (first || m_afterFrame) {
-        QTextBlockFormat hidden;
-        hidden.setLineHeight(0, QTextBlockFormat::FixedHeight);
-        m_cursor.setBlockFormat(hidden);
-    }
+    if (first)
+        hideBlock();
     m_afterFrame = false;
     m_blockReady = false;
 }
@@ -329,6 +331,7 @@ void Builder::finishCode()
     m_cursor.setBlockFormat(block);
     m_cursor.insertText(m_codeText.replace('\n', QChar::LineSeparator), format);
     m_cursor.movePosition(QTextCursor::End);
+    hideBlock();
     m_afterFrame = true;
 }
 
@@ -456,11 +459,8 @@ void Builder::insert(const QString &text)
     m_blockReady = false;
 }
 
-// A document ends with a block after its last table or code frame; when nothing fills it, it takes no room.
-void Builder::finish()
+void Builder::hideBlock()
 {
-    if (!m_afterFrame)
-        return;
     QTextBlockFormat format;
     format.setLineHeight(0, QTextBlockFormat::FixedHeight);
     m_cursor.setBlockFormat(format);
@@ -502,9 +502,7 @@ void buildMarkdown(QTextDocument &document, const QString &source)
     };
     if (md_parse(text.constData(), static_cast<MD_SIZE>(text.size()), &parser, &state) != 0) {
         document.setPlainText(source);
-        return;
     }
-    state.finish();
 }
 
 } // namespace dravik
