@@ -1,7 +1,9 @@
 // The conversation screen of one conversation record. The home screen embeds it in its chat pane or opens it as a
-// page of its own. Until the chat is built it shows the conversation's title over a calm note.
+// page of its own. It is made of collaborators: the message window read from the store, the list of rows, the
+// history navigator and, for now, a plain send field.
 #pragma once
 
+#include "base/task.h"
 #include "core/records/conversation_record.h"
 #include "ui/kit/page.h"
 
@@ -10,7 +12,12 @@
 namespace dravik {
 
 class AppState;
-class Label;
+class Banner;
+class Button;
+class HistoryNavigator;
+class MessageList;
+class MessageWindow;
+class TextArea;
 
 class ChatPage : public Page {
     Q_OBJECT
@@ -21,15 +28,40 @@ public:
 
     ChatPage(AppState &state, ConversationRecord conversation, OpenConversation openConversation = {},
              QWidget *parent = nullptr);
+    ~ChatPage() override;
 
     // A fresher record of the same conversation; the screen keeps its state.
     void setConversation(ConversationRecord conversation);
     const ConversationRecord &conversation() const { return m_conversation; }
 
+    MessageWindow &messageWindow() const { return *m_window; }
+    MessageList &messageList() const { return *m_list; }
+    HistoryNavigator &historyNavigator() const { return *m_navigator; }
+
+    // Whether the screen is on top in a window in the foreground.
+    bool shown() const;
+
+    Task<> send();
+    Task<> loadEarlier();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void showWindow(bool windowChanged);
+    Task<> retry(QString id);
+
     AppState &m_state;
     ConversationRecord m_conversation;
     OpenConversation m_openConversation;
+
+    MessageWindow *m_window = nullptr;
+    HistoryNavigator *m_navigator = nullptr;
+    MessageList *m_list = nullptr;
+    Banner *m_loadError = nullptr;
+    Button *m_earlier = nullptr;
+    TextArea *m_field = nullptr;
+    Button *m_sendButton = nullptr;
 };
 
 } // namespace dravik

@@ -1,0 +1,151 @@
+#include "chat_fixture.h"
+
+#include "ui/chat/message_row.h"
+#include "ui/kit/banner.h"
+#include "ui/kit/button.h"
+#include "ui/kit/text_field.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+
+namespace dravik::test {
+
+namespace {
+
+using standin::Fault;
+
+QStringList numbered(int first, int last)
+{
+    QStringList texts;
+    for (int number = first; number <= last; ++number)
+        texts.append(QString("消息 %1").arg(number));
+    return texts;
+}
+
+// Where the row shows in the viewport.
+int shownTop(MessageList &list, const QString &id)
+{
+    return *list.rowTop(id) - list.verticalScrollBar()->value();
+}
+
+class ChatPageTest : public ChatFixture {};
+
+TEST_F(ChatPageTest, OpensOnTheNewestPageInOrderAndPagesBackWithoutMovingTheRowsRead)
+{
+    seedMessages(30);
+    openChat();
+
+    EXPECT_EQ(rowTexts(), numbered(11, 30));
+    EXPECT_TRUE(page().messageWindow().hasEarlier());
+    EXPECT_EQ(scrollBar().value(), scrollBar().maximum());
+    EXPECT_GT(scrollBar().maximum(), 0);
+
+    scrollBar().setValue(0);
+    settle();
+    const QString read = list().rows().first()->messageId();
+    const int before = shownTop(list(), read);
+    auto *earlier = m_window->findChild<Button *>("chat-load-earlier");
+    ASSERT_TRUE(earlier && earlier->isVisible());
+    QTest::mouseClick(earlier, Qt::LeftButton);
+    waitUntil([this] { return !page().messageWindow().loadingEarlier(); });
+    settle();
+
+    EXPECT_EQ(rowTexts(), numbered(1, 30));
+    EXPECT_EQ(page().messageWindow().windowSize(), 40);
+    EXPECT_EQ(shownTop(list(), read), before);
+    EXPECT_FALSE(list().followingNewest());
+}
+
+TEST_F(ChatPageTest, AMessageArrivingWhileReadingHistoryMovesNothingAndAtTheEndIsFollowed)
+{
+    seedMessages(30);
+    openChat();
+    auto *input = m_window->findChild<TextArea *>("chat-input");
+    input->input()->setFocus();
+    QTest::keyClicks(input->input(), "draft");
+
+    scrollBar().setValue(scrollBar().maximum() / 2);
+    settle();
+    const QString read = list().rows()[list().firstVisibleRow()]->messageId();
+    const int before = shownTop(list(), read);
+    const int value = scrollBar().value();
+
+    postFromBob("新消息");
+    waitUntil([this] { return rowTexts().contains("新消息"); });
+    settle();
+    EXPECT_EQ(scrollBar().value(), value);
+    EXPECT_EQ(shownTop(list(), read), before);
+    // The window grew instead of pushing the rows read out of it.
+    EXPECT_EQ(rowTexts().first(), "消息 11");
+    EXPECT_EQ(QApplication::focusWidget(), input->input());
+    EXPECT_EQ(input->text(), "draft");
+
+    scrollBar().setValue(scrollBar().maximum());
+    settle();
+    postFromBob("又一条");
+    waitUntil([this] { return rowTexts().contains("又一条"); });
+    settle();
+    EXPECT_EQ(scrollBar().value(), scrollBar().maximum());
+    EXPECT_TRUE(list().followingNewest());
+}
+
+TEST_F(ChatPageTest, ASentMessageShowsAsSendingUntilTheServiceTakesIt)
+{
+    seedMessages(3);
+    server().faultRoute("POST", "/v1/conversations/{conversation}/messages", Fault::delayBy(2s));
+    openChat();
+    auto *input = m_window->findChild<TextArea *>("chat-input");
+    input->input()->setFocus();
+    QTest::keyClicks(input->input(), "hello");
+    QTest::keyClick(input->input(), Qt::Key_Return);
+
+    waitUntil([this] { return rowTexts().contains("hello"); });
+    const MessageRow *sending = list().rows().last();
+    EXPECT_TRUE(sending->data().pending);
+    EXPECT_TRUE(sending->objectName().startsWith("pending-message-"));
+    EXPECT_TRUE(input->text().isEmpty());
+
+    m_clock.advance(2s);
+    waitUntil([this] { return !list().rows().last()->data().pending; });
+    EXPECT_EQ(rowTexts(), (QStringList{"消息 1", "消息 2", "消息 3", "hello"}));
+    EXPECT_EQ(domain().conversations().messages(m_directId).last().value("body").toObject().value("text"), "hello");
+}
+
+TEST_F(ChatPageTest, AFailedLoadShowsItsErrorEndsTheLoadAndRetryClearsIt)
+{
+    seedMessages(3);
+    server().faultRoute("GET", "/v1/conversations/{conversation}/members", Fault::refuse());
+    openChat();
+
+    auto *banner = m_window->findChild<Banner *>("chat-load-error");
+    EXPECT_TRUE(page().messageWindow().loadError().has_value());
+    EXPECT_FALSE(page().messageWindow().loading());
+    EXPECT_TRUE(banner->isVisible());
+
+    server().clearFaults();
+    emit banner->actionPressed();
+    waitUntil([this] { return !page().messageWindow().loadError(); });
+    settle();
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_EQ(rowTexts(), numbered(1, 3));
+}
+
+TEST_F(ChatPageTest, ALoadOfASessionThatHasGoneShowsNoError)
+{
+    seedMessages(3);
+    server().faultRoute("GET", "/v1/conversations/{conversation}/members", Fault::delayBy(1s));
+    signIn();
+    waitUntil([this] { return state().listsLoaded(); });
+    ChatPage chat(state(), directConversation());
+    settle();
+    wait(state().logout());
+    m_clock.advance(1s);
+    waitUntil([&chat] { return !chat.messageWindow().loading(); });
+    EXPECT_FALSE(chat.messageWindow().loadError().has_value());
+}
+
+} // namespace
+
+} // namespace dravik::test
