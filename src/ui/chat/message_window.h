@@ -55,6 +55,7 @@ public:
     bool loadingEarlier() const { return m_loadingEarlier; }
     bool leaving() const { return m_leaving; }
     qint64 replyCursor() const { return m_replyCursor; }
+    bool checkingReplies() const { return m_checkingReplies; }
 
 signals:
     // windowChanged: its length, its newest message or the number of outbox rows differ.

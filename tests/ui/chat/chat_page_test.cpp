@@ -1,5 +1,6 @@
 #include "chat_fixture.h"
 
+#include "platform/lifecycle.h"
 #include "ui/chat/message_row.h"
 #include "ui/kit/banner.h"
 #include "ui/kit/button.h"
@@ -144,6 +145,46 @@ TEST_F(ChatPageTest, ALoadOfASessionThatHasGoneShowsNoError)
     m_clock.advance(1s);
     waitUntil([&chat] { return !chat.messageWindow().loading(); });
     EXPECT_FALSE(chat.messageWindow().loadError().has_value());
+}
+
+TEST_F(ChatPageTest, ThePollFetchesTheNewestPageThenWhatFollowsAndOnlyWhileShown)
+{
+    seedMessages(3);
+    openChat();
+    const QByteArray path = "/v1/conversations/" + m_directId.toUtf8() + "/messages";
+    const auto polls = [&] { return server().logged("GET", path); };
+    const qsizetype loaded = polls().size();
+
+    m_clock.advance(MessageWindow::kPollInterval);
+    waitUntil([&] { return polls().size() == loaded + 1; });
+    EXPECT_TRUE(polls().last().rawQuery.contains("backwards=true"));
+    waitUntil([this] { return !page().messageWindow().checkingReplies(); });
+    EXPECT_GT(page().messageWindow().replyCursor(), 0);
+    const qint64 cursor = page().messageWindow().replyCursor();
+
+    m_clock.advance(MessageWindow::kPollInterval);
+    waitUntil([&] { return polls().size() == loaded + 2; });
+    EXPECT_TRUE(polls().last().rawQuery.contains("after_seq=" + QByteArray::number(cursor)));
+    settle();
+
+    m_platform.platform().lifecycle->setState(Lifecycle::State::Hidden);
+    m_clock.advance(MessageWindow::kPollInterval);
+    settle();
+    EXPECT_EQ(polls().size(), loaded + 2);
+}
+
+TEST_F(ChatPageTest, ReadingMarksTheNewestMessageShownAndClosingSendsTheReportAtOnce)
+{
+    seedMessages(3);
+    openChat();
+    const qint64 newest = page().messageWindow().messages().last().seq();
+    waitUntil([&] { return domain().conversations().readSeq(m_directId, m_aliceId) == newest; });
+
+    const qint64 arrived = postFromBob("新消息").value("seq").toInteger();
+    waitUntil([this] { return rowTexts().contains("新消息"); });
+    // The report of the new mark waits out the interval after the last one; closing the screen sends it now.
+    m_window.reset();
+    waitUntil([&] { return domain().conversations().readSeq(m_directId, m_aliceId) == arrived; });
 }
 
 } // namespace
