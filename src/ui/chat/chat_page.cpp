@@ -10,6 +10,8 @@
 #include "ui/chat/message_window.h"
 #include "ui/kit/banner.h"
 #include "ui/kit/button.h"
+#include "ui/kit/empty_state.h"
+#include "ui/kit/icon.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/notice_bar.h"
 #include "ui/kit/text_field.h"
@@ -95,12 +97,25 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     connect(m_sendButton, &Button::clicked, this, [this] { send(); });
     composerRow->addWidget(m_sendButton, 0, Qt::AlignBottom);
     column->addWidget(composer);
-    setBody(body);
+
+    auto *page = new QWidget;
+    auto *stack = new QVBoxLayout(page);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(body);
+    m_chatBody = body;
+    m_leftView = new EmptyState(Icon("chat"), "会话已隐藏", "此会话及聊天记录已删除", page);
+    m_leftView->setObjectName("chat-left");
+    m_leftView->hide();
+    stack->addWidget(m_leftView);
+    setBody(page);
 
     connect(m_window, &MessageWindow::changed, this, &ChatPage::showWindow);
-    connect(m_window, &MessageWindow::left, this, [this] { m_field->setText({}); });
+    connect(m_window, &MessageWindow::left, this, &ChatPage::leave);
+    m_openedApi = m_state.api();
+    m_openedGeneration = m_state.sessionGeneration();
     if (m_state.platform().lifecycle) {
         connect(m_state.platform().lifecycle.get(), &Lifecycle::changed, this, [this](Lifecycle::State now) {
+            syncNotificationFocus();
             if (now != Lifecycle::State::Resumed)
                 return;
             m_window->localRefresh();
@@ -110,7 +125,10 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     m_window->start();
 }
 
-ChatPage::~ChatPage() = default;
+ChatPage::~ChatPage()
+{
+    m_state.conversationOperations().clearActiveConversation(this);
+}
 
 void ChatPage::setConversation(ConversationRecord conversation)
 {
@@ -132,8 +150,47 @@ bool ChatPage::shown() const
 void ChatPage::showEvent(QShowEvent *event)
 {
     Page::showEvent(event);
+    Navigator *navigator = Navigator::of(this);
+    if (navigator && navigator != m_followedNavigator) {
+        m_followedNavigator = navigator;
+        connect(navigator, &Navigator::changed, this, [this] {
+            syncNotificationFocus();
+            if (shown())
+                m_window->localRefresh();
+        });
+    }
+    syncNotificationFocus();
     // Coming back on top re-reads the window, which also marks what shows as read.
     m_window->localRefresh();
+}
+
+void ChatPage::hideEvent(QHideEvent *event)
+{
+    Page::hideEvent(event);
+    syncNotificationFocus();
+}
+
+void ChatPage::syncNotificationFocus()
+{
+    auto &operations = m_state.conversationOperations();
+    const bool sameSession = m_state.api() == m_openedApi && m_state.sessionGeneration() == m_openedGeneration;
+    if (sameSession && shown())
+        operations.setActiveConversation(m_conversation.id(), this);
+    else
+        operations.clearActiveConversation(this);
+}
+
+void ChatPage::leave()
+{
+    m_field->setText({});
+    // A page of its own closes itself; the chat pane of the home screen shows that the conversation has gone.
+    Navigator *navigator = Navigator::of(this);
+    if (navigator && navigator->top() == this && navigator->entries().first() != this) {
+        QMetaObject::invokeMethod(this, [this] { Navigator::of(this)->pop(); }, Qt::QueuedConnection);
+        return;
+    }
+    m_chatBody->hide();
+    m_leftView->show();
 }
 
 void ChatPage::showWindow(bool windowChanged)

@@ -7,11 +7,16 @@
 #include "core/records/conversation_record.h"
 #include "ui/kit/page.h"
 
+#include <QPointer>
+
 #include <functional>
+#include <memory>
 
 namespace dravik {
 
+class Api;
 class AppState;
+class Navigator;
 class Banner;
 class Button;
 class HistoryNavigator;
@@ -46,9 +51,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void showWindow(bool windowChanged);
+    // Tells the notifications which conversation is before the user: this one while it is shown.
+    void syncNotificationFocus();
+    void leave();
     Task<> retry(QString id);
 
     AppState &m_state;
@@ -62,6 +71,12 @@ private:
     Button *m_earlier = nullptr;
     TextArea *m_field = nullptr;
     Button *m_sendButton = nullptr;
+    QWidget *m_chatBody = nullptr;
+    QWidget *m_leftView = nullptr;
+    QPointer<Navigator> m_followedNavigator;
+    // The session the screen was opened in; the focus belongs to it alone.
+    std::shared_ptr<Api> m_openedApi;
+    quint64 m_openedGeneration = 0;
 };
 
 } // namespace dravik

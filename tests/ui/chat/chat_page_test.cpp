@@ -1,5 +1,6 @@
 #include "chat_fixture.h"
 
+#include "core/state/conversation_operations.h"
 #include "platform/lifecycle.h"
 #include "ui/chat/message_row.h"
 #include "ui/kit/banner.h"
@@ -108,6 +109,9 @@ TEST_F(ChatPageTest, ASentMessageShowsAsSendingUntilTheServiceTakesIt)
     EXPECT_TRUE(sending->objectName().startsWith("pending-message-"));
     EXPECT_TRUE(input->text().isEmpty());
 
+    // The service holds its answer from when the message reaches it.
+    const QByteArray path = "/v1/conversations/" + m_directId.toUtf8() + "/messages";
+    waitUntil([&] { return !server().logged("POST", path).isEmpty(); });
     m_clock.advance(2s);
     waitUntil([this] { return !list().rows().last()->data().pending; });
     EXPECT_EQ(rowTexts(), (QStringList{"消息 1", "消息 2", "消息 3", "hello"}));
@@ -185,6 +189,61 @@ TEST_F(ChatPageTest, ReadingMarksTheNewestMessageShownAndClosingSendsTheReportAt
     // The report of the new mark waits out the interval after the last one; closing the screen sends it now.
     m_window.reset();
     waitUntil([&] { return domain().conversations().readSeq(m_directId, m_aliceId) == arrived; });
+}
+
+TEST_F(ChatPageTest, AResizeKeepsTheMessageReadInPlaceAndAListAtItsEndAtItsEnd)
+{
+    seedMessages(30);
+    openChat({480, 640});
+    m_window->resize(360, 640);
+    settle();
+    EXPECT_EQ(scrollBar().value(), scrollBar().maximum());
+
+    scrollBar().setValue(scrollBar().maximum() / 2);
+    settle();
+    const QString read = list().rows()[list().firstVisibleRow()]->messageId();
+    const int into = scrollBar().value() - *list().rowTop(read);
+    m_window->resize(640, 520);
+    settle();
+    EXPECT_EQ(scrollBar().value() - *list().rowTop(read), into);
+}
+
+TEST_F(ChatPageTest, TheChatIsTheActiveConversationOnlyWhileItIsBeforeTheUser)
+{
+    openChat();
+    const auto active = [this] { return state().conversationOperations().activeConversationId(); };
+    EXPECT_EQ(active(), m_directId);
+
+    m_platform.platform().lifecycle->setState(Lifecycle::State::Hidden);
+    EXPECT_TRUE(active().isEmpty());
+    m_platform.platform().lifecycle->setState(Lifecycle::State::Resumed);
+    EXPECT_EQ(active(), m_directId);
+
+    auto *cover = new Page("别的页面");
+    m_navigator->push(cover);
+    settle();
+    EXPECT_TRUE(active().isEmpty());
+    m_navigator->pop();
+    settle();
+    EXPECT_EQ(active(), m_directId);
+}
+
+TEST_F(ChatPageTest, AConversationHiddenWhileItsPageIsOpenEmptiesAndClosesIt)
+{
+    seedMessages(3);
+    openChat();
+    auto *pushed = new ChatPage(state(), directConversation());
+    QPointer<ChatPage> guard = pushed;
+    m_navigator->push(pushed);
+    waitUntil([pushed] { return !pushed->messageWindow().loading(); });
+    QTest::keyClicks(pushed->findChild<TextArea *>("chat-input")->input(), "half typed");
+
+    wait(state().conversationOperations().hideConversation(m_directId));
+    waitUntil([&guard] { return guard.isNull(); });
+    // The first page stays and shows that the conversation has gone.
+    EXPECT_TRUE(page().messageWindow().messages().isEmpty());
+    EXPECT_TRUE(m_window->findChild<QWidget *>("chat-left")->isVisible());
+    EXPECT_TRUE(page().findChild<TextArea *>("chat-input")->text().isEmpty());
 }
 
 } // namespace
