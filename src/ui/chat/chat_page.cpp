@@ -6,6 +6,7 @@
 #include "core/state/outbox.h"
 #include "platform/lifecycle.h"
 #include "ui/chat/history_navigator.h"
+#include "ui/chat/history_panel.h"
 #include "ui/chat/message_list.h"
 #include "ui/chat/message_window.h"
 #include "ui/kit/banner.h"
@@ -25,6 +26,9 @@
 namespace dravik {
 
 namespace {
+
+// The history navigator floats this far inside the list's top, right and bottom edges.
+constexpr int kPanelInset = 8;
 
 // The message an outbox row stands for, as its row shows it until the service accepts it.
 MessageRecord pendingMessage(const AppState &state, const OutboxRow &row)
@@ -75,6 +79,12 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     column->addWidget(m_list, 1);
 
     m_navigator = new HistoryNavigator(m_state, this);
+    m_panel = new HistoryPanel(*m_navigator,
+                               {.jump = [this](const MessageRecord &message) { jumpToHistory(message); },
+                                .loadEarlier = [this] { loadEarlier(); },
+                                .toLatest = [this] { toBottom(); }},
+                               m_list);
+    m_list->installEventFilter(this);
     connect(m_list, &MessageList::scrolled, this, [this] {
         const int index = m_list->firstVisibleRow();
         if (index >= 0 && index < m_window->messages().size())
@@ -164,6 +174,35 @@ void ChatPage::showEvent(QShowEvent *event)
     m_window->localRefresh();
 }
 
+bool ChatPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::Resize)
+        placePanel();
+    return Page::eventFilter(watched, event);
+}
+
+void ChatPage::placePanel()
+{
+    if (m_window->messages().isEmpty())
+        return;
+    m_panel->place(m_list->rect().adjusted(0, kPanelInset, -kPanelInset, -kPanelInset));
+}
+
+void ChatPage::jumpToHistory(const MessageRecord &message)
+{
+    if (m_window->loadingEarlier())
+        return;
+    m_list->scrollToRow(message.id());
+    m_list->setHighlighted(message.id());
+    m_navigator->setPosition(message.seq());
+}
+
+void ChatPage::toBottom()
+{
+    m_list->setHighlighted({});
+    m_list->scrollToEnd();
+}
+
 void ChatPage::hideEvent(QHideEvent *event)
 {
     Page::hideEvent(event);
@@ -204,6 +243,9 @@ void ChatPage::showWindow(bool windowChanged)
     m_earlier->setVisible(m_window->hasEarlier());
     m_earlier->setEnabled(!m_window->loadingEarlier());
     m_earlier->setBusy(m_window->loadingEarlier());
+    m_panel->setEarlier(m_window->hasEarlier(), m_window->loadingEarlier());
+    m_panel->setVisible(!m_window->messages().isEmpty());
+    placePanel();
     if (!windowChanged && !m_window->loadingEarlier())
         return;
 

@@ -5,6 +5,7 @@
 
 #include "base/task.h"
 #include "core/records/conversation_record.h"
+#include "core/records/message_record.h"
 #include "ui/kit/page.h"
 
 #include <QPointer>
@@ -20,6 +21,7 @@ class Navigator;
 class Banner;
 class Button;
 class HistoryNavigator;
+class HistoryPanel;
 class MessageList;
 class MessageWindow;
 class TextArea;
@@ -48,9 +50,14 @@ public:
 
     Task<> send();
     Task<> loadEarlier();
+    // Scrolls the message's row to the top of the list and tints it; the list stops following the newest.
+    void jumpToHistory(const MessageRecord &message);
+    void toBottom();
+    HistoryPanel &historyPanel() const { return *m_panel; }
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
@@ -58,6 +65,7 @@ private:
     // Tells the notifications which conversation is before the user: this one while it is shown.
     void syncNotificationFocus();
     void leave();
+    void placePanel();
     Task<> retry(QString id);
 
     AppState &m_state;
@@ -66,6 +74,7 @@ private:
 
     MessageWindow *m_window = nullptr;
     HistoryNavigator *m_navigator = nullptr;
+    HistoryPanel *m_panel = nullptr;
     MessageList *m_list = nullptr;
     Banner *m_loadError = nullptr;
     Button *m_earlier = nullptr;

@@ -42,6 +42,7 @@ void MessageList::setRows(QList<MessageRowData> rows)
             connect(row, &MessageRow::retryPressed, this, [this, row] { emit retryPressed(row->messageId()); });
             row->hide();
         }
+        row->setHighlighted(id == m_highlighted);
         m_rows.insert(id, row);
         m_order.append(row);
     }
@@ -154,6 +155,13 @@ void MessageList::scrollToRow(const QString &messageId)
     setFollowing(false);
     m_anchor = Anchor{messageId, 0};
     relayout();
+}
+
+void MessageList::setHighlighted(const QString &messageId)
+{
+    m_highlighted = messageId;
+    for (MessageRow *row : m_order)
+        row->setHighlighted(row->messageId() == messageId);
 }
 
 void MessageList::setFollowing(bool following)

@@ -35,6 +35,8 @@ public:
     // Where a row's top is, in the list's content.
     std::optional<int> rowTop(const QString &messageId) const;
     void scrollToRow(const QString &messageId);
+    // Tints the row of the message; none with an empty id.
+    void setHighlighted(const QString &messageId);
 
 signals:
     void followingChanged(bool following);
@@ -70,6 +72,7 @@ private:
     bool m_programmatic = false;
     bool m_relayoutQueued = false;
     std::optional<Anchor> m_anchor;
+    QString m_highlighted;
 };
 
 } // namespace dravik

@@ -16,6 +16,8 @@ namespace dravik {
 namespace {
 
 constexpr qreal kBubbleRadius = 6;
+constexpr qreal kHighlightRadius = 12;
+constexpr qreal kHighlightOpacity = 0.1;
 constexpr int kRowMargin = theme::kGapLarge;
 constexpr int kRowGap = theme::kGapSmall;
 const QColor kOwnBubble{0x95, 0xEC, 0x69};
@@ -149,6 +151,27 @@ void MessageRow::resizeEvent(QResizeEvent *)
     m_sender->setGeometry(placement.sender);
     m_bubble->setGeometry(placement.bubble);
     m_footer->setGeometry(placement.footer);
+}
+
+void MessageRow::setHighlighted(bool highlighted)
+{
+    if (highlighted == m_highlighted)
+        return;
+    m_highlighted = highlighted;
+    update();
+}
+
+void MessageRow::paintEvent(QPaintEvent *)
+{
+    if (!m_highlighted)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor tint = theme::kPrimary;
+    tint.setAlphaF(kHighlightOpacity);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    painter.drawRoundedRect(QRectF(rect()), kHighlightRadius, kHighlightRadius);
 }
 
 bool MessageRow::event(QEvent *event)

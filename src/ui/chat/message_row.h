@@ -39,6 +39,9 @@ public:
     QString messageId() const { return m_data.message.id(); }
     // The row's height at the width, measured once per width and content.
     int heightAt(int width);
+    // The tint of the message the reader jumped to.
+    void setHighlighted(bool highlighted);
+    bool highlighted() const { return m_highlighted; }
 
 signals:
     void retryPressed();
@@ -46,6 +49,7 @@ signals:
 protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     struct Placement {
@@ -67,6 +71,7 @@ private:
     Label *m_footer = nullptr;
     int m_measuredWidth = -1;
     int m_measuredHeight = 0;
+    bool m_highlighted = false;
 };
 
 } // namespace dravik

@@ -14,7 +14,20 @@ namespace {
 
 using standin::Fault;
 
-class ChatGallery : public ChatFixture {};
+class ChatGallery : public ChatFixture {
+protected:
+    void save(const QString &name)
+    {
+        QDir().mkpath(buildPath("gallery"));
+        for (const qreal scale : {1.0, 2.0}) {
+            QPixmap pixmap((QSizeF(m_window->size()) * scale).toSize());
+            pixmap.setDevicePixelRatio(scale);
+            m_window->render(&pixmap);
+            const QString path = buildPath("gallery/" + name + "@" + QString::number(scale) + "x.png");
+            ASSERT_TRUE(pixmap.save(path)) << path.toStdString();
+        }
+    }
+};
 
 TEST_F(ChatGallery, RendersTheScreen)
 {
@@ -23,7 +36,7 @@ TEST_F(ChatGallery, RendersTheScreen)
         "一条很长的消息，用来看看气泡怎样换行：今天下午三点在三楼会议室开项目例会，请大家带上本周的进度和下周的计划，"
         "会后把纪要发到群里。");
     server().faultRoute("POST", "/v1/conversations/{conversation}/messages", Fault::stall());
-    openChat({520, 680});
+    openChat({720, 680});
     auto *input = m_window->findChild<TextArea *>("chat-input");
     input->input()->setFocus();
     QTest::keyClicks(input->input(), "on its way");
@@ -31,14 +44,10 @@ TEST_F(ChatGallery, RendersTheScreen)
     waitUntil([this] { return rowTexts().contains("on its way"); });
     settle();
 
-    QDir().mkpath(buildPath("gallery"));
-    for (const qreal scale : {1.0, 2.0}) {
-        QPixmap pixmap((QSizeF(m_window->size()) * scale).toSize());
-        pixmap.setDevicePixelRatio(scale);
-        m_window->render(&pixmap);
-        const QString path = buildPath("gallery/chat-page@" + QString::number(scale) + "x.png");
-        ASSERT_TRUE(pixmap.save(path)) << path.toStdString();
-    }
+    save("chat-page");
+    QTest::mouseClick(m_window->findChild<QWidget *>("history-toggle"), Qt::LeftButton);
+    settle();
+    save("chat-navigator");
 }
 
 } // namespace

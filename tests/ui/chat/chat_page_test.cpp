@@ -2,6 +2,7 @@
 
 #include "core/state/conversation_operations.h"
 #include "platform/lifecycle.h"
+#include "ui/chat/history_panel.h"
 #include "ui/chat/message_row.h"
 #include "ui/kit/banner.h"
 #include "ui/kit/button.h"
@@ -244,6 +245,41 @@ TEST_F(ChatPageTest, AConversationHiddenWhileItsPageIsOpenEmptiesAndClosesIt)
     EXPECT_TRUE(page().messageWindow().messages().isEmpty());
     EXPECT_TRUE(m_window->findChild<QWidget *>("chat-left")->isVisible());
     EXPECT_TRUE(page().findChild<TextArea *>("chat-input")->text().isEmpty());
+}
+
+TEST_F(ChatPageTest, TheNavigatorJumpsToAnOwnMessageAndBackToTheNewest)
+{
+    seedMessages(30);
+    openChat({720, 640});
+    auto &panel = page().historyPanel();
+    ASSERT_TRUE(panel.isVisible());
+    QTest::mouseClick(m_window->findChild<QWidget *>("history-toggle"), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(panel.expanded() && panel.pinned());
+
+    // alice wrote the even numbers; the window holds 11 to 30.
+    const auto &messages = page().messageWindow().messages();
+    const MessageRecord target = messages[1];
+    ASSERT_EQ(target.body().text(), "消息 12");
+    auto *entry = m_window->findChild<QWidget *>("history-entry-" + target.id());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(m_window->findChild<QWidget *>("history-entry-" + messages[0].id()), nullptr);
+    QTest::mouseClick(entry, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(shownTop(list(), target.id()), 0);
+    EXPECT_TRUE(list().row(target.id())->highlighted());
+    EXPECT_FALSE(list().followingNewest());
+
+    postFromBob("新消息");
+    waitUntil([this] { return rowTexts().contains("新消息"); });
+    settle();
+    EXPECT_EQ(shownTop(list(), target.id()), 0);
+
+    QTest::mouseClick(m_window->findChild<QWidget *>("history-latest"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(scrollBar().value(), scrollBar().maximum());
+    EXPECT_FALSE(list().row(target.id())->highlighted());
+    EXPECT_FALSE(panel.expanded());
 }
 
 } // namespace
