@@ -138,6 +138,16 @@ TEST_F(ChatPageTest, AFailedLoadShowsItsErrorEndsTheLoadAndRetryClearsIt)
     EXPECT_EQ(rowTexts(), numbered(1, 3));
 }
 
+TEST_F(ChatPageTest, AFailingFirstReadOfTheStoreShowsAsTheLoadErrorAndEndsTheLoad)
+{
+    signIn();
+    waitUntil([this] { return state().listsLoaded(); });
+    wait(state().store()->close());
+    ChatPage chat(state(), directConversation());
+    waitUntil([&chat] { return !chat.messageWindow().loading(); });
+    EXPECT_TRUE(chat.messageWindow().loadError().has_value());
+}
+
 TEST_F(ChatPageTest, ALoadOfASessionThatHasGoneShowsNoError)
 {
     seedMessages(3);
