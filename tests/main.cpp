@@ -1,5 +1,6 @@
 // The entry of every test program.
 
+#include "base/background.h"
 #include "support/wait.h"
 
 #include <QApplication>
@@ -21,7 +22,12 @@ namespace {
 
 // Work that a test's objects left behind ends before the next test begins.
 class Settler : public testing::EmptyTestEventListener {
-    void OnTestEnd(const testing::TestInfo &) override { dravik::test::settle(); }
+    void OnTestEnd(const testing::TestInfo &) override
+    {
+        // Background work delivers its result on the event loop, so it is waited for first.
+        dravik::detail::sharedPool().waitForDone();
+        dravik::test::settle();
+    }
 };
 
 } // namespace

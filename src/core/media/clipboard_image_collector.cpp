@@ -49,9 +49,20 @@ public:
         , m_pastedAt(std::move(pastedAt))
     {
     }
+    Q_DISABLE_COPY_MOVE(Collection)
+
+    // Copies that no pending image took over, as when the collector went before the work was done, are deleted.
+    ~Collection()
+    {
+        if (handedOver)
+            return;
+        for (const CollectedImage &image : images)
+            QFile::remove(image.path);
+    }
 
     QList<CollectedImage> images;
     std::optional<QString> error;
+    bool handedOver = false;
 
     void collect(const QStringList &files, const QByteArray &bitmap);
 
@@ -349,6 +360,7 @@ Task<ClipboardImageResult> ClipboardImageCollector::collect()
     } catch (...) {
         collection->error = collection->error.value_or(kGenericFailure);
     }
+    collection->handedOver = true;
     ClipboardImageResult result{.images = {}, .error = collection->error};
     for (const CollectedImage &image : collection->images)
         result.images.append(std::make_shared<PendingImage>(image.name, image.path, image.width, image.height));

@@ -267,6 +267,7 @@ Task<> AppState::startDeviceHistory(QString key)
         co_await m_caches->enroll(key);
         // The archive and the link to the user's other devices come with their own issue; until then an enrolled
         // session runs without them, and its database is kept for when they come.
+        // WIRE(files): the session's archive also goes to conversationOperations().mergedForwards().
     } catch (const std::exception &) {
         // The session goes on without device history.
     }

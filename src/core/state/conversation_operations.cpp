@@ -296,18 +296,28 @@ Task<QJsonObject> ConversationOperations::forwardMerged(QString sourceConversati
 
 QList<ConversationRecord> ConversationOperations::recentConversations() const
 {
-    QList<ConversationRecord> recent;
+    // Each conversation's time is read once: parsing it inside the comparison costs more than the whole sort.
+    struct Ranked {
+        qint64 activity;
+        QString id;
+        const ConversationRecord *conversation;
+    };
+    QList<Ranked> ranked;
+    ranked.reserve(m_state.conversations().size());
     for (const auto &conversation : m_state.conversations()) {
         if (!m_state.isConversationHidden(conversation.id()))
-            recent.append(conversation);
+            ranked.append({activity(conversation).toMSecsSinceEpoch(), conversation.id(), &conversation});
     }
-    std::sort(recent.begin(), recent.end(), [this](const auto &left, const auto &right) {
-        const auto leftActivity = activity(left);
-        const auto rightActivity = activity(right);
-        if (leftActivity != rightActivity)
-            return leftActivity > rightActivity;
-        return left.id() < right.id();
+    std::sort(ranked.begin(), ranked.end(), [](const Ranked &left, const Ranked &right) {
+        if (left.activity != right.activity)
+            return left.activity > right.activity;
+        return left.id < right.id;
     });
+
+    QList<ConversationRecord> recent;
+    recent.reserve(ranked.size());
+    for (const auto &entry : ranked)
+        recent.append(*entry.conversation);
     return recent;
 }
 

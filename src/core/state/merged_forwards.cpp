@@ -73,8 +73,8 @@ bool isNotFound(const std::exception_ptr &error)
     }
 }
 
-// The file uploaded for a request id: the one its receipt names, or, when the service has none, a new upload.
-Task<QJsonObject> settledUpload(std::shared_ptr<Api> api, QString requestId, QString original, QString target)
+// The file that the receipt of a request id names, or nothing when the service holds no upload for it.
+Task<std::optional<QJsonObject>> receiptFile(std::shared_ptr<Api> api, QString requestId)
 {
     std::exception_ptr lookupFailure;
     QJsonObject receipt;
@@ -92,7 +92,7 @@ Task<QJsonObject> settledUpload(std::shared_ptr<Api> api, QString requestId, QSt
         co_return receipt.value("file").toObject();
     if (status != "missing")
         throw StateError("服务器图片补传回执无效");
-    co_return co_await api->upload(original, target, {.mediaKind = "image", .uploadRequestId = requestId});
+    co_return std::nullopt;
 }
 
 // Writes the journal over the text last known and gives the text written.
@@ -148,86 +148,124 @@ Task<QJsonObject> MergedForwards::forwardMerged(QString sourceConversationId, QS
     return m_running.run(requestKey, [&] { return run(sourceConversationId, targetConversationId, messages, key); });
 }
 
+// One attempt at a forward: what it started with, and the journal as last written.
+struct MergedForwards::Attempt {
+    SessionGuard session;
+    QString source;
+    QString target;
+    int sourceAccess = 0;
+    int targetAccess = 0;
+    QString key;
+    Journal journal;
+    QString lastText;
+};
+
+bool MergedForwards::usable(const QString &conversationId) const
+{
+    const auto &conversations = m_state.conversations();
+    const bool listed = std::any_of(conversations.begin(), conversations.end(),
+                                    [&](const auto &conversation) { return conversation.id() == conversationId; });
+    return listed && !m_state.isConversationDeleted(conversationId) && !m_state.isConversationHidden(conversationId);
+}
+
+void MergedForwards::check(const Attempt &attempt) const
+{
+    if (!attempt.session.current() || m_state.conversationAccessVersion(attempt.source) != attempt.sourceAccess ||
+        m_state.conversationAccessVersion(attempt.target) != attempt.targetAccess || !usable(attempt.source) ||
+        !usable(attempt.target))
+        throw StateError("当前账号或会话已不可用");
+}
+
 Task<QJsonObject> MergedForwards::run(QString source, QString target, QList<MessageRecord> messages, QString key)
 {
     const auto session = m_state.guard();
     if (!session.hasSession())
         throw StateError("当前未登录");
-    const int sourceAccess = m_state.conversationAccessVersion(source);
-    const int targetAccess = m_state.conversationAccessVersion(target);
+    const auto attempt = std::make_shared<Attempt>(Attempt{session,
+                                                           source,
+                                                           target,
+                                                           m_state.conversationAccessVersion(source),
+                                                           m_state.conversationAccessVersion(target),
+                                                           key,
+                                                           {},
+                                                           {}});
     const auto archive = m_historyFiles;
-    const auto usable = [&](const QString &id) {
-        const bool listed = std::any_of(m_state.conversations().begin(), m_state.conversations().end(),
-                                        [&](const auto &conversation) { return conversation.id() == id; });
-        return listed && !m_state.isConversationDeleted(id) && !m_state.isConversationHidden(id);
-    };
-    const auto check = [&] {
-        if (!session.current() || m_state.conversationAccessVersion(source) != sourceAccess ||
-            m_state.conversationAccessVersion(target) != targetAccess || !usable(source) || !usable(target))
-            throw StateError("当前账号或会话已不可用");
-    };
-    check();
+    check(*attempt);
 
     const QString fresh = Journal{newUuid(), {}, std::nullopt, std::nullopt}.text();
-    QString lastText = co_await session.store().claimMergedJournal(key, fresh);
-    check();
-    Journal journal = Journal::parse(lastText);
-    if (journal.uncertain && journal.protocol != kCurrentUploadProtocol)
+    attempt->lastText = co_await session.store().claimMergedJournal(key, fresh);
+    check(*attempt);
+    attempt->journal = Journal::parse(attempt->lastText);
+    if (attempt->journal.uncertain && attempt->journal.protocol != kCurrentUploadProtocol)
         throw StateError("旧版图片补传结果未确认，请联系管理员核对");
 
+    QStringList ids;
     QJsonObject sourceBodies;
     for (const auto &message : messages) {
+        ids.append(message.id());
         const QJsonValue body = message.json().value("body");
         if (body.isObject())
             sourceBodies.insert(message.id(), body);
-        if (message.kind() != "image" || !body.isObject() || !archive || journal.copies.contains(message.id()))
-            continue;
-        const QJsonObject media = body.toObject();
-        const QJsonValue fileId = media.value("file_id");
-        const qint64 version = media.value("file_version").toInteger(0);
-        if (!fileId.isString() || version < 1)
-            continue;
-        const HistoryFileMetadata metadata = co_await archive->metadata(fileId.toString(), version, kOriginalVariant);
-        check();
-        if (!metadata.expired())
-            continue;
-        const auto original = archive->cached(fileId.toString(), version, kOriginalVariant);
-        if (!original)
-            throw StateError("服务器图片已过期，请先从其他设备同步原件");
-        const QString requestId = uploadRequestId(journal.id, message.id());
-        if (journal.uncertain && *journal.uncertain != message.id())
-            throw StateError("待恢复的图片补传记录无效");
-        if (!journal.uncertain) {
-            journal.uncertain = message.id();
-            journal.protocol = kCurrentUploadProtocol;
-            lastText = co_await writeJournal(session.storePointer(), key, journal, lastText);
-            check();
-        }
-        const QJsonObject uploaded = co_await settledUpload(session.apiPointer(), requestId, *original, target);
-        check();
-        const QJsonValue copyId = uploaded.value("id");
-        if (!copyId.isString() || copyId.toString().isEmpty())
-            throw StateError("图片补传结果无效");
-        journal.copies.insert(message.id(), copyId);
-        journal.uncertain.reset();
-        journal.protocol.reset();
-        lastText = co_await writeJournal(session.storePointer(), key, journal, lastText);
-        check();
+        if (message.kind() == "image" && body.isObject() && archive && !attempt->journal.copies.contains(message.id()))
+            co_await copyExpiredImage(attempt, archive, message.id(), body.toObject());
     }
 
-    QStringList ids;
-    for (const auto &message : messages)
-        ids.append(message.id());
-    OrderedJson body{{"client_message_id", journal.id}, {"message_ids", QJsonArray::fromStringList(ids)}};
+    OrderedJson body{{"client_message_id", attempt->journal.id}, {"message_ids", QJsonArray::fromStringList(ids)}};
     if (!sourceBodies.isEmpty())
         body.set("source_bodies", sourceBodies);
-    if (!journal.copies.isEmpty())
-        body.set("attachment_copies", journal.copies);
+    if (!attempt->journal.copies.isEmpty())
+        body.set("attachment_copies", attempt->journal.copies);
     const QJsonObject reply =
         co_await session.api().request("POST", ApiPath("conversations") / target / "forward-merged", body);
-    check();
-    co_await session.store().updateMergedJournal(key, journal.id, std::nullopt, lastText);
+    check(*attempt);
+    co_await session.store().updateMergedJournal(key, attempt->journal.id, std::nullopt, attempt->lastText);
     co_return reply;
+}
+
+Task<> MergedForwards::copyExpiredImage(std::shared_ptr<Attempt> attempt, std::shared_ptr<HistoryFiles> archive,
+                                        QString messageId, QJsonObject body)
+{
+    const QJsonValue fileId = body.value("file_id");
+    const qint64 version = body.value("file_version").toInteger(0);
+    if (!fileId.isString() || version < 1)
+        co_return;
+    const HistoryFileMetadata metadata = co_await archive->metadata(fileId.toString(), version, kOriginalVariant);
+    check(*attempt);
+    if (!metadata.expired())
+        co_return;
+    const auto original = archive->cached(fileId.toString(), version, kOriginalVariant);
+    if (!original)
+        throw StateError("服务器图片已过期，请先从其他设备同步原件");
+
+    Journal &journal = attempt->journal;
+    if (journal.uncertain && *journal.uncertain != messageId)
+        throw StateError("待恢复的图片补传记录无效");
+    // Marked before the upload starts, so that an upload cut off by a crash is looked up, never repeated blindly.
+    if (!journal.uncertain) {
+        journal.uncertain = messageId;
+        journal.protocol = kCurrentUploadProtocol;
+        attempt->lastText =
+            co_await writeJournal(attempt->session.storePointer(), attempt->key, journal, attempt->lastText);
+        check(*attempt);
+    }
+    const QString requestId = uploadRequestId(journal.id, messageId);
+    std::optional<QJsonObject> uploaded = co_await receiptFile(attempt->session.apiPointer(), requestId);
+    check(*attempt);
+    if (!uploaded) {
+        const UploadFields fields{.mediaKind = "image", .uploadRequestId = requestId};
+        uploaded = co_await attempt->session.api().upload(*original, attempt->target, fields);
+        check(*attempt);
+    }
+    const QJsonValue copyId = uploaded->value("id");
+    if (!copyId.isString() || copyId.toString().isEmpty())
+        throw StateError("图片补传结果无效");
+
+    journal.copies.insert(messageId, copyId);
+    journal.uncertain.reset();
+    journal.protocol.reset();
+    attempt->lastText =
+        co_await writeJournal(attempt->session.storePointer(), attempt->key, journal, attempt->lastText);
+    check(*attempt);
 }
 
 void MergedForwards::reset()

@@ -39,7 +39,16 @@ public:
     void reset();
 
 private:
+    struct Attempt;
+
     Task<QJsonObject> run(QString source, QString target, QList<MessageRecord> messages, QString key);
+    // Uploads the archived original of an image whose service copy has expired, and records the copy.
+    Task<> copyExpiredImage(std::shared_ptr<Attempt> attempt, std::shared_ptr<HistoryFiles> archive, QString messageId,
+                            QJsonObject body);
+    // Listed, and neither deleted nor hidden.
+    bool usable(const QString &conversationId) const;
+    // Fails when the session, either conversation's access or its listing changed since the attempt began.
+    void check(const Attempt &attempt) const;
 
     AppState &m_state;
     std::shared_ptr<HistoryFiles> m_historyFiles;

@@ -77,6 +77,7 @@ MergedForwardContent::MergedForwardContent(const CardMessageBody &card, std::fun
     if (const auto text = card.text()) {
         auto *summary = wrapped(*text, theme::TextStyle::Body, theme::kSecondaryText);
         summary->setMaximumLines(kMostTextLines);
+        summary->setObjectName("merged-forward-text");
         column->addWidget(summary);
     }
     column->addWidget(new Divider);

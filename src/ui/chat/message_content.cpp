@@ -156,7 +156,10 @@ QWidget *MessageContent::buildMedia()
 
 QWidget *MessageContent::buildMarkdown()
 {
-    auto *view = new MarkdownView(TextMessageBody(body()).text().value_or(QString()));
+    const QString source = TextMessageBody(body()).text().value_or(QString());
+    if (source.size() > kLongestMarkdown)
+        return buildText(source, theme::kText);
+    auto *view = new MarkdownView(source);
     view->setObjectName("message-markdown");
     view->setLinkHandler([this](const QString &target) {
         if (m_options.onOpenLink && !target.isEmpty())
@@ -284,7 +287,9 @@ QString MessageContent::accessibleText() const
     case ContentKind::Unsupported:
         return kUnsupportedText;
     case ContentKind::Markdown:
-        return static_cast<MarkdownView *>(m_shown)->plainText();
+        if (auto *view = qobject_cast<MarkdownView *>(m_shown))
+            return view->plainText();
+        return TextMessageBody(body()).text().value_or(QString());
     case ContentKind::Secret:
         return "保密消息";
     case ContentKind::Media: {

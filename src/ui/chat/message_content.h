@@ -47,6 +47,9 @@ public:
     static inline const QString kExpiredText = "服务器附件已过期，可从其他设备同步已下载的副本";
     static inline const QString kAssignmentUnavailableText = "外派确认信息不可用";
     static constexpr qreal kPendingVoiceOpacity = 0.72;
+    // Longer Markdown, in UTF-16 units, is shown as its plain source: laying out a rich document of that size would
+    // stall the window.
+    static constexpr qsizetype kLongestMarkdown = 128 * 1024;
 
     explicit MessageContent(MessageContentOptions options, QWidget *parent = nullptr);
 

@@ -65,6 +65,8 @@ void SecretMessageContent::toggle()
 
 void SecretMessageContent::copy()
 {
+    if (!m_clipboard)
+        return;
     m_clipboard->setText(m_text);
     m_copied = true;
     refresh();

@@ -162,20 +162,20 @@ HomePage::HomePage(AppState &state, AvatarCache &cache, WindowCloseController *w
     chatColumn->setContentsMargins(0, 0, 0, 0);
     chatColumn->addWidget(m_chatPlaceholder);
 
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(m_rail);
-    row->addWidget(m_railDivider);
-    row->addWidget(m_listPane);
-    row->addWidget(m_listDivider);
-    row->addWidget(m_chatPane, 1);
+    m_panes = new QHBoxLayout;
+    m_panes->setContentsMargins(0, 0, 0, 0);
+    m_panes->setSpacing(0);
+    m_panes->addWidget(m_rail);
+    m_panes->addWidget(m_railDivider);
+    m_panes->addWidget(m_listPane);
+    m_panes->addWidget(m_listDivider);
+    m_panes->addWidget(m_chatPane, 1);
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addLayout(row, 1);
+    column->addLayout(m_panes, 1);
     column->addWidget(m_bottomBar);
     setBody(body);
 
@@ -265,8 +265,7 @@ void HomePage::updateLayout()
         m_listPane->setMinimumWidth(0);
         m_listPane->setMaximumWidth(QWIDGETSIZE_MAX);
     }
-    static_cast<QBoxLayout *>(m_listPane->parentWidget()->layout()->itemAt(0)->layout())
-        ->setStretchFactor(m_listPane, chatShown ? 0 : 1);
+    m_panes->setStretchFactor(m_listPane, chatShown ? 0 : 1);
 }
 
 void HomePage::updateChatPane()

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
 class QStackedWidget;
 
 namespace dravik {
@@ -134,6 +135,7 @@ private:
     ChatPage *m_chat = nullptr;
     NavigationBar *m_bottomBar;
     QWidget *m_listPane;
+    QHBoxLayout *m_panes = nullptr;
 };
 
 } // namespace dravik

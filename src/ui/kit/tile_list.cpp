@@ -158,14 +158,15 @@ private:
     {
         const QString tag = index.data(TileRole::Tag).toString();
         const int tagWidth = tag.isEmpty() ? 0 : m_captionMetrics.horizontalAdvance(tag) + 2 * kTagPadding;
-        const int titleRoom = std::max(0, room.width() - (tagWidth > 0 ? tagWidth + kGap / 2 : 0));
+        const int tagGap = kGap / 2;
+        const int titleRoom = std::max(0, room.width() - (tagWidth > 0 ? tagWidth + tagGap : 0));
         const QString title = m_titleMetrics.elidedText(index.data(TileRole::Title).toString(), Qt::ElideRight,
                                                         titleRoom, Qt::TextSingleLine);
         painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
         if (tagWidth == 0 || tagWidth > room.width())
             return;
         const int titleWidth = m_titleMetrics.horizontalAdvance(title);
-        const QRectF pill(room.left() + titleWidth + kGap / 2, room.center().y() - m_captionMetrics.height() / 2.0,
+        const QRectF pill(room.left() + titleWidth + tagGap, room.center().y() - m_captionMetrics.height() / 2.0,
                           tagWidth, m_captionMetrics.height());
         painter.save();
         painter.setPen(Qt::NoPen);

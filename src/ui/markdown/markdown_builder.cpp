@@ -29,6 +29,14 @@ constexpr qreal kCellPadding = theme::kGapSmall + 2;
 constexpr qreal kCodePadding = theme::kGap;
 constexpr int kHeadingSizes[] = {theme::kDisplaySize, theme::kHeadingSize, theme::kTitleSize};
 
+// Quotes and lists nested deeper than this indent no further, so that no text is pushed out of sight.
+constexpr qsizetype kDeepestIndent = 6;
+
+int shownDepth(qsizetype depth)
+{
+    return static_cast<int>(std::min(depth, kDeepestIndent));
+}
+
 QFont codeFont()
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -161,7 +169,7 @@ void Builder::startBlock(QTextBlockFormat format)
 QTextBlockFormat Builder::paragraphFormat() const
 {
     QTextBlockFormat format;
-    format.setLeftMargin(kQuoteIndent * m_quoteDepth);
+    format.setLeftMargin(kQuoteIndent * shownDepth(m_quoteDepth));
     format.setLineHeight(120, QTextBlockFormat::ProportionalHeight);
     return format;
 }
@@ -271,7 +279,7 @@ void Builder::startItem()
     if (!m_lists.last()) {
         QTextListFormat list;
         list.setStyle(m_listStyles.last());
-        list.setIndent(static_cast<int>(m_lists.size()));
+        list.setIndent(shownDepth(m_lists.size()));
         m_cursor.document()->setIndentWidth(kListIndent);
         m_lists.last() = m_cursor.createList(list);
     } else {
@@ -296,7 +304,7 @@ void Builder::startHeading(unsigned level)
 // before a leading frame takes no room.
 void Builder::placeFrame(QTextFrameFormat &format)
 {
-    format.setLeftMargin(kQuoteIndent * m_quoteDepth + kListIndent * static_cast<qreal>(m_lists.size()));
+    format.setLeftMargin(kQuoteIndent * shownDepth(m_quoteDepth) + kListIndent * shownDepth(m_lists.size()));
     const bool first = std::exchange(m_empty, false);
     if (!first)
         format.setTopMargin(kBlockGap);

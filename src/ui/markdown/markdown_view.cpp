@@ -3,8 +3,10 @@
 #include "ui/kit/theme.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextBlock>
 
 #include <cmath>
 
@@ -14,6 +16,8 @@ namespace {
 
 // Below this a message's Markdown would wrap every word.
 constexpr int kMinimumWidth = 48;
+// The focus ring stands this far off a link's text.
+constexpr qreal kRingGap = 2;
 
 } // namespace
 
@@ -34,6 +38,7 @@ void MarkdownView::setSource(const QString &source)
     m_document->setTextWidth(-1);
     m_naturalWidth = static_cast<int>(std::ceil(m_document->idealWidth()));
     m_heights.clear();
+    collectLinks();
     setAccessibleName(plainText());
     updateGeometry();
     update();
@@ -88,6 +93,11 @@ void MarkdownView::paintEvent(QPaintEvent *)
     context.palette.setColor(QPalette::Text, theme::kText);
     context.clip = rect();
     m_document->documentLayout()->draw(&painter, context);
+    if (m_focusedLink >= 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (const QRectF &area : linkRects(m_links[m_focusedLink]))
+            theme::paintFocusRing(painter, area, theme::kRadiusSmall / 2);
+    }
 }
 
 QString MarkdownView::linkAt(const QPoint &point) const
@@ -119,6 +129,97 @@ void MarkdownView::mouseMoveEvent(QMouseEvent *event)
     const bool overLink = !linkAt(event->position().toPoint()).isEmpty();
     setCursor(overLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
     QWidget::mouseMoveEvent(event);
+}
+
+} // namespace dravik
+
+namespace dravik {
+
+// Links with a target, in reading order; the fragments of one link make one entry.
+void MarkdownView::collectLinks()
+{
+    m_links.clear();
+    m_focusedLink = -1;
+    for (auto block = m_document->begin(); block != m_document->end(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const auto fragment = it.fragment();
+            const QString target = fragment.charFormat().anchorHref();
+            if (!fragment.charFormat().isAnchor() || target.isEmpty())
+                continue;
+            const int end = fragment.position() + fragment.length();
+            if (!m_links.isEmpty() && m_links.last().end == fragment.position() && m_links.last().target == target)
+                m_links.last().end = end;
+            else
+                m_links.append({fragment.position(), end, target});
+        }
+    }
+    setFocusPolicy(m_links.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
+}
+
+// One rectangle for each line that the link runs over.
+QList<QRectF> MarkdownView::linkRects(const Link &link) const
+{
+    layOut(width());
+    QList<QRectF> areas;
+    const auto *layout = m_document->documentLayout();
+    for (int position = link.start; position < link.end;) {
+        const QTextBlock block = m_document->findBlock(position);
+        const QPointF origin = layout->blockBoundingRect(block).topLeft();
+        const int inBlock = position - block.position();
+        const QTextLine line = block.layout()->lineForTextPosition(inBlock);
+        if (!line.isValid())
+            break;
+        const int lineEnd = std::min(link.end - block.position(), line.textStart() + line.textLength());
+        const qreal left = line.cursorToX(inBlock);
+        const qreal right = line.cursorToX(lineEnd);
+        const QRectF area(origin.x() + left, origin.y() + line.y(), right - left, line.height());
+        areas.append(area.adjusted(-kRingGap, 0, kRingGap, 0) & QRectF(rect()).adjusted(1, 1, -1, -1));
+        position = block.position() + std::max(lineEnd, inBlock + 1);
+    }
+    return areas;
+}
+
+QString MarkdownView::focusedLink() const
+{
+    return m_focusedLink >= 0 ? m_links[m_focusedLink].target : QString();
+}
+
+void MarkdownView::focusInEvent(QFocusEvent *event)
+{
+    if (!m_links.isEmpty())
+        m_focusedLink = event->reason() == Qt::BacktabFocusReason ? m_links.size() - 1 : 0;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void MarkdownView::focusOutEvent(QFocusEvent *event)
+{
+    m_focusedLink = -1;
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+// Tab goes on to the next link, and past the last one to the next control.
+bool MarkdownView::focusNextPrevChild(bool next)
+{
+    const qsizetype moved = m_focusedLink + (next ? 1 : -1);
+    if (hasFocus() && m_focusedLink >= 0 && moved >= 0 && moved < m_links.size()) {
+        m_focusedLink = moved;
+        update();
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void MarkdownView::keyPressEvent(QKeyEvent *event)
+{
+    const bool opens = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (!opens || m_focusedLink < 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (m_onLink)
+        m_onLink(m_links[m_focusedLink].target);
 }
 
 } // namespace dravik

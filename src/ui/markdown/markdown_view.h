@@ -1,6 +1,7 @@
 // Shows a message's Markdown, shrink-wrapped to its text and wrapped to the width it is given. Its text can't be
-// selected; a click on a link hands the link's target to the owner, who decides how to open it. The layout is kept
-// per width, so a list that asks for heights again pays once.
+// selected; a click on a link hands the link's target to the owner, who decides how to open it. Tab moves through
+// the links and Enter opens the one with the focus ring. The layout is kept per width, so a list that asks for
+// heights again pays once.
 #pragma once
 
 #include "ui/markdown/markdown_document.h"
@@ -28,6 +29,8 @@ public:
     QString plainText() const;
     // The target of the link at this point, or nothing.
     QString linkAt(const QPoint &point) const;
+    // The link that has the keyboard focus, or nothing.
+    QString focusedLink() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -40,9 +43,21 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    struct Link {
+        int start = 0;
+        int end = 0;
+        QString target;
+    };
+
     QString m_source;
+    QList<Link> m_links;
+    qsizetype m_focusedLink = -1;
     std::unique_ptr<MarkdownDocument> m_document;
     int m_naturalWidth = 0;
     mutable QHash<int, int> m_heights;
@@ -50,6 +65,8 @@ private:
     QString m_pressedLink;
 
     void layOut(int width) const;
+    void collectLinks();
+    QList<QRectF> linkRects(const Link &link) const;
 };
 
 } // namespace dravik

@@ -48,6 +48,10 @@ MessengerApp::~MessengerApp()
     disconnect(&m_state, nullptr, this, nullptr);
     disconnect(m_state.platform().lifecycle.get(), nullptr, this, nullptr);
     m_closeController.dispose();
+    // The pages go while the avatar cache that they draw from is still there.
+    const auto shown = entries();
+    for (Entry *entry : shown)
+        delete entry;
 }
 
 Entry *MessengerApp::viewPage() const

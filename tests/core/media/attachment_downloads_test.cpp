@@ -1,6 +1,8 @@
 #include "../state/session_fixture.h"
 
 #include "base/files.h"
+#include "core/history/history_files.h"
+#include "core/media/archive_originals.h"
 #include "core/media/attachment_downloads.h"
 #include "core/media/attachment_names.h"
 
@@ -88,6 +90,34 @@ TEST_F(AttachmentDownloadsTest, AnInterruptedDownloadIsPartialUntilDiscarded)
     EXPECT_TRUE(wait(downloads().hasPartialDownload(record)));
     wait(downloads().discardPartialDownload(record));
     EXPECT_FALSE(wait(downloads().hasPartialDownload(record)));
+}
+
+TEST_F(AttachmentDownloadsTest, WithAnArchiveTheCopyComesFromIt)
+{
+    auto archive = std::make_shared<HistoryFiles>(state->api(), state->store(), [] { return true; });
+    wait(archive->initialize());
+    archive->setOriginalDownloader(resumableOriginals(state->api()));
+    downloads().setArchive([archive] { return archive; });
+    const QByteArray bytes(300'000, 'a');
+    service.history().addFile("f1", 2, "original", bytes);
+    service.files().put("f1", 2, bytes, {{"name", "a.bin"}});
+    const FileRecord record({{"id", "f1"}, {"name", "a.bin"}, {"version", 2}, {"size", 300'000}});
+
+    wait(archive->obtain("f1", 2, "original"));
+    server().clearLog();
+    QList<std::pair<qint64, std::optional<qint64>>> reported;
+    const QString path = wait(downloads().downloadWithProgress(
+        record,
+        {.conversation = std::nullopt,
+         .version = std::nullopt,
+         .onProgress = [&](qint64 received, std::optional<qint64> total) { reported.append({received, total}); },
+         .cancellation = nullptr}));
+    EXPECT_EQ(path, attachments() + "/f1/2/a.bin");
+    EXPECT_EQ(readFile(path), bytes);
+    EXPECT_EQ(requests("GET", "/files/f1"), 1);
+    EXPECT_EQ(requests("GET", "/files/f1/content"), 0);
+    EXPECT_EQ(reported, (QList<std::pair<qint64, std::optional<qint64>>>{{300'000, 300'000}}));
+    archive->stop();
 }
 
 TEST_F(AttachmentDownloadsTest, ADownloadThatEndsAfterASwitchLeavesNothing)

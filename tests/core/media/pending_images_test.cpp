@@ -4,6 +4,7 @@
 #include "core/media/pending_image_batch.h"
 
 #include "base/async.h"
+#include "base/background.h"
 #include "base/errors.h"
 #include "base/files.h"
 #include "support/paths.h"
@@ -121,6 +122,21 @@ TEST_F(Clipboards, AFileAndThePictureBesideItAreOneImage)
     ASSERT_EQ(pasted.images.size(), 1);
     EXPECT_TRUE(QRegularExpression("\\A粘贴图片-\\d{8}-\\d{6}\\.png\\z").match(pasted.images[0]->name()).hasMatch())
         << pasted.images[0]->name().toStdString();
+}
+
+TEST_F(Clipboards, CopiesGoWhenTheCollectorGoesFirst)
+{
+    bitmap = encoded(picture(8, 8), "png");
+    auto early =
+        std::make_unique<ClipboardImageCollector>([this] { return bitmap; }, [] { return QStringList(); }, temporary);
+    const Task<ClipboardImageResult> collecting = early->collect();
+    early.reset();
+    failure<Abandoned>(collecting);
+    // Once the work in the background has ended and its result has come back to nobody, its copy is gone.
+    detail::sharedPool().waitForDone();
+    settle();
+    EXPECT_TRUE(QDir(collector.clipboardFolder()).exists());
+    EXPECT_TRUE(copies().isEmpty());
 }
 
 TEST_F(Clipboards, WhatTheServiceCantTakeIsConverted)

@@ -88,7 +88,7 @@ protected:
 
 TEST_F(PreparedUpload, RealPicturesBecomeUprightJpegs)
 {
-    for (const QString name : {"picture.heic", "picture.avif", "picture.bmp", "rotated.tiff"}) {
+    for (const QString name : {"picture.heic", "rotated.heic", "picture.avif", "picture.bmp", "rotated.tiff"}) {
         SCOPED_TRACE(name.toStdString());
         const QString source = write("IMG 0001 " + name, fixture(name));
         PreparedMediaUpload prepared = wait(prepareImageForUpload(source, temporary));

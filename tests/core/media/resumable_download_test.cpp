@@ -78,6 +78,34 @@ TEST_F(ResumableDownload, RangesCarryTheEtagAndTheResumeRecordNamesWhatThePartHo
     EXPECT_EQ(readFile(destination), pattern(100));
 }
 
+TEST_F(ResumableDownload, AWholeAnswerToARangeRewritesThePartFromItsFirstByte)
+{
+    const QByteArray bytes = pattern(2_MiB);
+    service.files().put("f1", 1, bytes);
+    const QString destination = target("whole-answer.bin");
+    service.files().holdBackFrom(1_MiB);
+    auto pause = std::make_shared<DownloadCancellation>();
+    failure<DownloadCancelled>(api->downloadWithProgress(
+        "f1", destination, 1, {.cancellation = pause, .onProgress = [&](qint64 received, auto) {
+                                   if (received == 1_MiB)
+                                       pause->cancel();
+                               }}));
+
+    service.files().holdBackFrom(std::nullopt);
+    service.files().reshape([&](const HttpRequest &request, HttpResponse &response) {
+        if (request.method != "GET")
+            return;
+        response.status = 200;
+        response.body = bytes;
+        response.headers.removeIf(
+            [](const auto &field) { return field.first == "Content-Range" || field.first == "Content-Length"; });
+    });
+    service.server().clearLog();
+    wait(api->downloadWithProgress("f1", destination, 1));
+    EXPECT_EQ(rangesAsked("f1"), QList<QByteArray>({"bytes=1048576-2097151"}));
+    EXPECT_EQ(readFile(destination), bytes);
+}
+
 TEST_F(ResumableDownload, ARangeCutOffIsRetriedFromTheBytesAlreadyWritten)
 {
     const QByteArray bytes = pattern(4_MiB);
@@ -93,7 +121,14 @@ TEST_F(ResumableDownload, ARangeCutOffIsRetriedFromTheBytesAlreadyWritten)
     });
     clock.advance(Api::kRangeRetryStep);
     wait(download);
-    EXPECT_EQ(rangesAsked("f1"), QList<QByteArray>({"bytes=0-4194303", "bytes=2097152-4194303"}));
+    // The retry starts where the part ended: at most the half that was sent, less what the cut lost in transit.
+    const auto ranges = rangesAsked("f1");
+    ASSERT_EQ(ranges.size(), 2);
+    EXPECT_EQ(ranges[0], "bytes=0-4194303");
+    const auto resumedAt = ranges[1].sliced(6, ranges[1].indexOf('-') - 6).toLongLong();
+    EXPECT_GT(resumedAt, 0);
+    EXPECT_LE(resumedAt, 2_MiB);
+    EXPECT_EQ(ranges[1], "bytes=" + QByteArray::number(resumedAt) + "-4194303");
     EXPECT_EQ(readFile(destination), bytes);
 }
 
@@ -103,8 +138,11 @@ TEST_F(ResumableDownload, ARangeThatFallsSilentIsRetriedAfterTheIdleLimit)
     service.files().put("f1", 1, bytes);
     const QString destination = target("silent.bin");
     service.server().faultRoute("GET", "/v1/files/{file}/content", Fault::stallBody());
-    const auto download = api->downloadWithProgress("f1", destination, 1);
-    waitUntil([&] { return QFileInfo(destination + ".part").size() == 1536_KiB; });
+    // The part's size on disk lags behind its buffered writes: the progress says what was handled.
+    qint64 handled = 0;
+    const auto download = api->downloadWithProgress("f1", destination, 1,
+                                                    {.onProgress = [&](qint64 received, auto) { handled = received; }});
+    waitUntil([&] { return handled == 1536_KiB; });
 
     service.server().clearFaults();
     clock.advance(Api::kDownloadIdleLimit);
@@ -178,6 +216,15 @@ TEST_F(ResumableDownload, AWrongAnswerGivesItsErrorAndLeavesNothingAtTheDestinat
          },
          true,
          "附件版本或分段范围不匹配，请重试"},
+        // The strong etag names the content's digest, which holds when the caller knows none.
+        {"etag digest",
+         {},
+         [](const HttpRequest &request, HttpResponse &response) {
+             if (request.method == "GET" && !response.body.isEmpty())
+                 response.body[0] = char(response.body[0] ^ 1);
+         },
+         true,
+         "文件校验失败，请重新下载"},
         {"caller's length", {.attachmentSize = 6_MiB + 1}, nullptr, true, "附件大小不匹配"},
         {"whole length", {.attachmentSize = 6_MiB - 1}, nullptr, false, "附件大小不匹配"},
     };
@@ -212,6 +259,20 @@ TEST_F(ResumableDownload, OneDestinationTakesOneDownloadAtATime)
     service.files().holdBackFrom(std::nullopt);
     wait(api->downloadWithProgress("f1", destination, 1));
     EXPECT_EQ(readFile(destination), pattern(2_MiB));
+}
+
+TEST_F(ResumableDownload, ASignOutBetweenRangesEndsTheDownloadAndKeepsThePart)
+{
+    service.files().put("f1", 1, pattern(6_MiB));
+    const QString destination = target("switched.bin");
+    const DownloadOptions options{.onProgress = [&](qint64 received, auto) {
+        if (received == Api::kRangeBytes)
+            api->setToken("another session");
+    }};
+    failure<DownloadCancelled>(api->downloadWithProgress("f1", destination, 1, options));
+    EXPECT_EQ(rangesAsked("f1").size(), 1);
+    EXPECT_EQ(QFileInfo(destination + ".part").size(), Api::kRangeBytes);
+    EXPECT_FALSE(QFileInfo::exists(destination));
 }
 
 TEST_F(ResumableDownload, ACancelledOrUnreadableDownloadAsksForNoContent)

@@ -4,6 +4,7 @@
 #include "core/state/merged_forwards.h"
 
 #include "base/files.h"
+#include "base/json.h"
 #include "core/history/history_files.h"
 #include "core/state/conversation_operations.h"
 #include "core/store/local_store.h"
@@ -16,6 +17,7 @@
 namespace dravik::test {
 namespace {
 
+using standin::DomainRefusal;
 using standin::Fault;
 
 const QString kForwardRoute = "/v1/conversations/{conversation}/forward-merged";
@@ -80,6 +82,16 @@ protected:
         return files;
     }
 
+    // The id of the journal that a selection left in the store.
+    QString journalIdOf(const QList<MessageRecord> &messages)
+    {
+        QStringList ids;
+        for (const auto &message : messages)
+            ids.append(message.id());
+        const QString text = wait(store().claimMergedJournal(MergedForwards::journalKey(directId, groupId, ids), "{}"));
+        return json::parseObject(text.toUtf8()).value("id").toString();
+    }
+
     QString groupId;
 };
 
@@ -137,6 +149,33 @@ TEST_F(MergedForwardTest, RepeatedRequestsMakeOneForwardWhateverTheClickOrder)
     EXPECT_EQ(cards().size(), 1);
     // Done, the journal is gone: a new claim is the one that counts.
     EXPECT_EQ(wait(store().claimMergedJournal(key, "{}")), "{}");
+}
+
+TEST_F(MergedForwardTest, AnExpiredImageNeedsItsOriginalAndASafeUpload)
+{
+    archiveWithExpiredOriginal(pngPicture());
+    const auto image = post("image", {{"file_id", "img-1"}, {"file_version", 1}});
+    service.refuseNext("GET", "/upload-receipts/{request}", DomainRefusal(404, "not_found", "未找到"));
+    EXPECT_EQ(failure<StateError>(forward({image})).message(), "服务器尚未支持安全图片补传，请更新后重试");
+
+    service.history().addFile("img-2", 1, kOriginalVariant, "never archived", {{"expired", true}});
+    const auto missing = post("image", {{"file_id", "img-2"}, {"file_version", 1}});
+    EXPECT_EQ(failure<StateError>(forward({missing})).message(), "服务器图片已过期，请先从其他设备同步原件");
+
+    // Hiding the target on this device while the forward runs drops it.
+    server().faultRoute("GET", "/v1/upload-receipts/{request}", Fault::delayBy(1s));
+    const Task<QJsonObject> hidden = forward({image});
+    waitUntil([&] {
+        return server()
+                   .logged("GET", "/v1/upload-receipts/" +
+                                      MergedForwards::uploadRequestId(journalIdOf({image}), image.id()).toUtf8())
+                   .size() >= 2;
+    });
+    state().markConversationHidden(groupId, "项目组");
+    clock.advance(1s);
+    EXPECT_EQ(failure<StateError>(hidden).message(), "当前账号或会话已不可用");
+    EXPECT_EQ(service.uploads().uploadCount(), 0);
+    EXPECT_TRUE(cards().isEmpty());
 }
 
 TEST_F(MergedForwardTest, AForwardCutOffAfterItsUploadResumesAfterARestart)

@@ -76,6 +76,8 @@ TEST_F(OutboxTest, ARefusedMessageKeepsItsErrorWithoutHoldingUpTheRestAndItsRetr
                        {422, "content_rejected", "消息内容未通过审核"});
     wait(outbox().sendWithClientId(groupId, "text", text("被拒"), "client-refused"));
     wait(outbox().sendWithClientId(directId, "text", text("照常")));
+    // A pass that the sign-in started may still be running: the send's own pass then follows it.
+    waitUntil([&] { return serviceTexts(directId).size() == 1 && !outbox().flushRunning(); });
 
     const auto rows = pending();
     ASSERT_EQ(rows.size(), 1);

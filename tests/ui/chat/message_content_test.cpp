@@ -161,6 +161,29 @@ TEST_F(ContentTest, SummarisesAMergedForwardThatCanBeOpened)
     EXPECT_TRUE(find("message-card"));
 }
 
+// The summary keeps the lines of the forwarded text and cuts the fourth with an ellipsis when more follow.
+TEST_F(ContentTest, CutsAMergedForwardSummaryAfterFourLines)
+{
+    auto options = this->options(contentMessage(
+        "card", R"({"text":"甲：一\n乙：二\n丙：三\n丁：四\n戊：五","merged_forward":{"version":1,"entries":[]}})"));
+    options.onOpenMergedForward = [] {};
+    show(options);
+    auto *summary = find<Label>("merged-forward-text");
+    ASSERT_TRUE(summary);
+    Label expected("甲：一\n乙：二\n丙：三\n丁：四…", theme::TextStyle::Body);
+    expected.setColor(theme::kSecondaryText);
+    expected.setMaximumLines(MergedForwardContent::kMostTextLines);
+    expected.resize(summary->size());
+    EXPECT_EQ(summary->height(), summary->heightForWidth(summary->width()));
+    auto paint = [](QWidget &label) {
+        QImage image(label.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        label.render(&image, {}, {}, QWidget::DrawChildren);
+        return image;
+    };
+    EXPECT_EQ(paint(*summary), paint(expected));
+}
+
 TEST_F(ContentTest, MasksASecretAndCopiesItsRealText)
 {
     auto *content = show(options(contentMessage("secret", R"({"text":"hunter2"})")));
@@ -198,6 +221,17 @@ TEST_F(ContentTest, ChangesInPlaceOnlyWhenTheBodyChanges)
     settle();
     EXPECT_FALSE(find("message-markdown"));
     EXPECT_EQ(content->accessibleName(), "plain");
+}
+
+TEST_F(ContentTest, ShowsVeryLongMarkdownAsItsPlainSource)
+{
+    const QString piece = "**粗** ";
+    const QString source = piece.repeated(MessageContent::kLongestMarkdown / piece.size() + 1);
+    auto *content = show(options(
+        MessageRecord(QJsonObject{{"id", "m1"}, {"kind", "markdown"}, {"body", QJsonObject{{"text", source}}}})));
+    EXPECT_FALSE(find("message-markdown"));
+    EXPECT_EQ(find<Label>("message-text")->text(), source);
+    EXPECT_EQ(content->accessibleName(), source);
 }
 
 TEST_F(ContentTest, OpensMarkdownLinksThroughTheRow)

@@ -88,6 +88,9 @@ TEST_F(HomeActionsTest, DeletingADigitalEmployeeStaysOpenOnFailureAndCanThenSucc
     EXPECT_EQ(confirmButton->label(), "正在删除…");
     EXPECT_FALSE(find<Button>("dialog-cancel")->isEnabled());
     EXPECT_FALSE(navigator().closeTop());
+    // The delay is timed from the request's arrival, so the clock moves on only once it is there.
+    const auto deletes = [&] { return server().logged("DELETE", "/v1/members/" + m_agentId.toUtf8()).size(); };
+    waitUntil([&] { return deletes() == 2; });
     m_clock.advance(1s);
     EXPECT_TRUE(wait(asked));
     EXPECT_FALSE(dialog);

@@ -374,6 +374,39 @@ TEST_F(HomePageTest, OpensARingingCallForTheUserOnce)
     settle();
     EXPECT_EQ(home().openCallId(), "");
     EXPECT_EQ(navigator().topPage(), &rootPage());
+
+    // A new home screen opens a call that already rings.
+    m_window.reset();
+    state().setCalls({ringing("waiting", m_aliceId, 30)});
+    showHome();
+    EXPECT_EQ(home().openCallId(), "waiting");
+    EXPECT_NE(navigator().topPage(), &rootPage());
+}
+
+TEST_F(HomePageTest, AConversationOpensByKeyboardAlone)
+{
+    openHome();
+    auto &list = home().conversationList();
+    list.search().input()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), &list.list());
+    QTest::keyClick(&list.list(), Qt::Key_Home);
+    QTest::keyClick(&list.list(), Qt::Key_Down);
+    QTest::keyClick(&list.list(), Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(home().selectedConversation().has_value());
+    EXPECT_EQ(home().selectedConversation()->id(), list.model().row(1).id);
+    EXPECT_TRUE(list.model().row(1).selected);
+}
+
+TEST_F(HomePageTest, AFailedRefreshIsShown)
+{
+    openHome();
+    server().faultRoute("GET", "/v1/conversations", Fault::refuse());
+    click(&home().header().refresh());
+    waitUntil([&] { return !navigator().notices().text().isEmpty(); });
+    EXPECT_EQ(home().conversationList().model().rowCount(), 2);
 }
 
 } // namespace

@@ -5,12 +5,15 @@
 #include "ui/markdown/message_links.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
+#include <QVBoxLayout>
 
 namespace dravik::test {
 namespace {
@@ -132,6 +135,20 @@ TEST(MarkdownDocument, BuildsBlocksListsCodeAndTables)
     EXPECT_TRUE(QFontInfo(QTextCursor(code).block().begin().fragment().charFormat().font()).fixedPitch());
 }
 
+// However deep a message nests its quotes and lists, its text stays within a narrow bubble.
+TEST(MarkdownDocument, IndentsDeepNestingNoFurtherThanSixLevels)
+{
+    for (const QString &source : {QString(">").repeated(3000) + " 深", QString("- ").repeated(1500) + "深"}) {
+        MarkdownDocument document(source);
+        document.setTextWidth(200);
+        const auto block = document.lastBlock();
+        ASSERT_EQ(block.text(), "深") << source.left(4).toStdString();
+        const QRectF where = document.documentLayout()->blockBoundingRect(block);
+        const QTextLine line = block.layout()->lineAt(0);
+        EXPECT_LT(where.left() + line.x() + line.naturalTextWidth(), 200) << source.left(4).toStdString();
+    }
+}
+
 TEST(MarkdownView, ShrinkWrapsAndCachesHeightsByWidth)
 {
     MarkdownView shortText("好");
@@ -167,6 +184,40 @@ TEST(MarkdownView, HandsOnlyALinkWithATargetToItsOwner)
     QTest::mouseClick(&view, Qt::LeftButton, {}, pointOf(6));
     QTest::mouseClick(&view, Qt::LeftButton, {}, pointOf(8));
     EXPECT_EQ(opened, QStringList{"https://example.com/a"});
+}
+
+TEST(MarkdownView, MovesThroughItsLinksByKeyboard)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QPushButton("before");
+    auto *view =
+        new MarkdownView("[一](https://one.example) 和 [空]() 和\n\n| [二](https://two.example) |\n|---|\n| x |");
+    auto *after = new QPushButton("after");
+    layout->addWidget(before);
+    layout->addWidget(view);
+    layout->addWidget(after);
+    window.show();
+    window.activateWindow();
+    waitUntil([&window] { return QApplication::activeWindow() == &window; });
+    QStringList opened;
+    view->setLinkHandler([&opened](const QString &target) { opened.append(target); });
+    before->setFocus(Qt::OtherFocusReason);
+    auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+
+    press(Qt::Key_Tab);
+    EXPECT_EQ(view->focusedLink(), "https://one.example");
+    press(Qt::Key_Return);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(view->focusedLink(), "https://two.example");
+    press(Qt::Key_Space);
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus());
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(view->focusedLink(), "https://two.example");
+    EXPECT_EQ(opened, (QStringList{"https://one.example", "https://two.example"}));
+
+    EXPECT_EQ(MarkdownView("no links").focusPolicy(), Qt::NoFocus);
 }
 
 TEST(MessageLinks, OpensOnlyWebAndMailAddresses)

@@ -251,6 +251,22 @@ TEST_F(JoinOrganizationPageTest, WhenOnlyTheSignInFailsTheRetrySignsInAlone)
     EXPECT_EQ(server().logged("POST", "/v1/auth/login").size(), 1);
 }
 
+TEST_F(JoinOrganizationPageTest, GoingBackAfterTheAccountExistsKeepsTheEnrollmentForLater)
+{
+    auto *page = openPage();
+    paste(invitation());
+    fill("chenyu", kNewPassword, kNewPassword);
+    server().faultRoute("POST", "/v1/auth/login", standin::Fault::refuse());
+    joinAndSettle(page);
+    const auto stored = platform.storage->values.value(retryKey());
+
+    click(shown("join-back"));
+    waitUntil([&] { return !shown("join-page"); });
+    EXPECT_EQ(app->top(), app->viewPage());
+    EXPECT_TRUE(shown("login-page"));
+    EXPECT_EQ(platform.storage->values.value(retryKey()), stored);
+}
+
 TEST_F(JoinOrganizationPageTest, AServiceOfAnotherOrganizationIsNotSignedInTo)
 {
     auto *page = openPage();
