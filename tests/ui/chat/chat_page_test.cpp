@@ -1,11 +1,13 @@
 #include "chat_fixture.h"
 
 #include "core/state/conversation_operations.h"
+#include "core/state/outbox.h"
 #include "platform/lifecycle.h"
 #include "ui/chat/history_panel.h"
 #include "ui/chat/message_row.h"
 #include "ui/kit/banner.h"
 #include "ui/kit/button.h"
+#include "ui/kit/label.h"
 #include "ui/kit/text_field.h"
 
 #include <QApplication>
@@ -117,6 +119,30 @@ TEST_F(ChatPageTest, ASentMessageShowsAsSendingUntilTheServiceTakesIt)
     waitUntil([this] { return !list().rows().last()->data().pending; });
     EXPECT_EQ(rowTexts(), (QStringList{"消息 1", "消息 2", "消息 3", "hello"}));
     EXPECT_EQ(domain().conversations().messages(m_directId).last().value("body").toObject().value("text"), "hello");
+}
+
+TEST_F(ChatPageTest, AMessageThatCouldNotGoOutIsSentAgainFromItsRow)
+{
+    openChat();
+    // The event connection coming up flushes the outbox by itself.
+    waitUntil([this] { return state().syncConnected() && !state().outbox().flushRunning(); });
+    server().faultRoute("POST", "/v1/conversations/{conversation}/messages", Fault::refuse());
+    auto *input = m_window->findChild<TextArea *>("chat-input");
+    input->input()->setFocus();
+    QTest::keyClicks(input->input(), "again");
+    QTest::keyClick(input->input(), Qt::Key_Return);
+    const QByteArray path = "/v1/conversations/" + m_directId.toUtf8() + "/messages";
+    waitUntil([&] { return !server().logged("POST", path).isEmpty() && !state().outbox().flushRunning(); });
+    settle();
+    ASSERT_EQ(rowTexts(), QStringList{"again"});
+    MessageRow *row = list().rows().last();
+    ASSERT_TRUE(row->data().pending);
+
+    server().clearFaults();
+    const auto footer = row->findChildren<Label *>(Qt::FindDirectChildrenOnly).last()->geometry().center();
+    QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, footer);
+    waitUntil([this] { return !list().rows().last()->data().pending; });
+    EXPECT_EQ(domain().conversations().messages(m_directId).size(), 1);
 }
 
 TEST_F(ChatPageTest, AFailedLoadShowsItsErrorEndsTheLoadAndRetryClearsIt)
