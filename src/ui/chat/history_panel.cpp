@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace dravik {
@@ -143,6 +144,8 @@ HistoryPanel::HistoryPanel(HistoryNavigator &navigator, Actions actions, QWidget
     m_entries->layout()->setContentsMargins(0, 0, 0, 0);
     m_entries->layout()->setSpacing(0);
     m_scroll = new ScrollPane(m_entries, m_open);
+    connect(static_cast<ScrollPane *>(m_scroll)->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &HistoryPanel::revealActive);
     static_cast<ScrollPane *>(m_scroll)->viewport()->setAutoFillBackground(false);
     m_entries->setAutoFillBackground(false);
     openColumn->addWidget(m_scroll, 1);
@@ -201,10 +204,28 @@ void HistoryPanel::open(bool pin)
     m_open->show();
     rebuildEntries();
     place(m_area);
+    // The entry where the reader is shows as the third row.
+    const int active = m_navigator.activeIndex();
+    if (active >= 0 && m_filter->text().isEmpty()) {
+        m_revealOffset = active * kEntryHeight - 2 * kEntryHeight;
+        revealActive();
+    }
+}
+
+void HistoryPanel::revealActive()
+{
+    if (!m_revealOffset)
+        return;
+    // The list's range is known only once it has been laid out; until then the offset waits for it.
+    auto *bar = static_cast<ScrollPane *>(m_scroll)->verticalScrollBar();
+    bar->setValue(std::clamp(*m_revealOffset, 0, bar->maximum()));
+    if (bar->maximum() > 0)
+        m_revealOffset.reset();
 }
 
 void HistoryPanel::collapse()
 {
+    m_revealOffset.reset();
     m_expanded = false;
     m_pinned = false;
     m_open->hide();

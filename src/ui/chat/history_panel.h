@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace dravik {
 
@@ -54,6 +55,7 @@ protected:
 private:
     void rebuildEntries();
     void updateEarlier();
+    void revealActive();
 
     HistoryNavigator &m_navigator;
     Actions m_actions;
@@ -62,6 +64,8 @@ private:
     bool m_hasEarlier = false;
     bool m_loadingEarlier = false;
     QRect m_area;
+    // Where the entry list is to be scrolled once it knows its range.
+    std::optional<int> m_revealOffset;
 
     QWidget *m_collapsed = nullptr;
     QWidget *m_strip = nullptr;

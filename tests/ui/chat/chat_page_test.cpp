@@ -292,6 +292,11 @@ TEST_F(ChatPageTest, TheNavigatorJumpsToAnOwnMessageAndBackToTheNewest)
     QTest::mouseClick(m_window->findChild<QWidget *>("history-toggle"), Qt::LeftButton);
     settle();
     ASSERT_TRUE(panel.expanded() && panel.pinned());
+    // Read at the end, the newest own message is the active entry, and it shows.
+    const auto &window = page().messageWindow().messages();
+    auto *newest = m_window->findChild<QWidget *>("history-entry-" + window.last().id());
+    ASSERT_NE(newest, nullptr);
+    EXPECT_TRUE(newest->visibleRegion().boundingRect().height() > 0);
 
     // alice wrote the even numbers; the window holds 11 to 30.
     const auto &messages = page().messageWindow().messages();
