@@ -1,10 +1,49 @@
 #include "ui/chat/chat_page.h"
 
+#include "base/json.h"
 #include "core/state/app_state.h"
 #include "core/state/conversation_operations.h"
-#include "ui/home/placeholder_page.h"
+#include "core/state/outbox.h"
+#include "platform/lifecycle.h"
+#include "ui/chat/history_navigator.h"
+#include "ui/chat/history_panel.h"
+#include "ui/chat/message_list.h"
+#include "ui/chat/message_window.h"
+#include "ui/kit/banner.h"
+#include "ui/kit/button.h"
+#include "ui/kit/empty_state.h"
+#include "ui/kit/icon.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/notice_bar.h"
+#include "ui/kit/text_field.h"
+#include "ui/kit/theme.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QVBoxLayout>
 
 namespace dravik {
+
+namespace {
+
+// The history navigator floats this far inside the list's top, right and bottom edges.
+constexpr int kPanelInset = 8;
+
+// The message an outbox row stands for, as its row shows it until the service accepts it.
+MessageRecord pendingMessage(const AppState &state, const OutboxRow &row)
+{
+    QJsonObject message = QJsonDocument::fromJson(row.payload).object();
+    const QString clientId = message.value("client_message_id").toString();
+    message.insert("id", clientId.isEmpty() ? row.id : clientId);
+    message.insert("conversation_id", row.conversationId);
+    message.insert("sender_id", state.userId());
+    message.insert("sender_name", state.user() ? state.user()->displayName() : QString());
+    message.insert("created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    return MessageRecord(message);
+}
+
+} // namespace
 
 ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConversation openConversation, QWidget *parent)
     : Page(state.conversationOperations().conversationTitle(conversation), parent)
@@ -13,13 +52,257 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     , m_openConversation(std::move(openConversation))
 {
     setObjectName("chat-page");
-    setBody(makePlaceholder("消息即将在这里显示", "chat"));
+    m_window = new MessageWindow(m_state, m_conversation.id(), this);
+    m_window->setShown([this] { return shown(); });
+
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_loadError = new Banner(Banner::Kind::Error, body);
+    m_loadError->setObjectName("chat-load-error");
+    m_loadError->setAction("重试");
+    m_loadError->hide();
+    connect(m_loadError, &Banner::actionPressed, this, [this] { m_window->load(); });
+    column->addWidget(m_loadError);
+
+    m_earlier = new Button("加载更多", Button::Kind::Text, body);
+    m_earlier->setObjectName("chat-load-earlier");
+    m_earlier->hide();
+    connect(m_earlier, &Button::clicked, this, [this] { loadEarlier(); });
+    column->addWidget(m_earlier, 0, Qt::AlignHCenter);
+
+    m_list = new MessageList(m_conversation.id(), body);
+    connect(m_list, &MessageList::followingChanged, m_window, &MessageWindow::setFollowingNewest);
+    connect(m_list, &MessageList::retryPressed, this, [this](const QString &id) { retry(id); });
+    column->addWidget(m_list, 1);
+
+    m_navigator = new HistoryNavigator(m_state, this);
+    m_panel = new HistoryPanel(*m_navigator,
+                               {.jump = [this](const MessageRecord &message) { jumpToHistory(message); },
+                                .loadEarlier = [this] { loadEarlier(); },
+                                .toLatest = [this] { toBottom(); }},
+                               m_list);
+    m_list->installEventFilter(this);
+    connect(m_list, &MessageList::scrolled, this, [this] {
+        const int index = m_list->firstVisibleRow();
+        if (index >= 0 && index < m_window->messages().size())
+            m_navigator->setPosition(m_window->messages()[index].seq());
+    });
+
+    auto *composer = new QWidget(body);
+    composer->setObjectName("chat-composer");
+    auto *composerRow = new QHBoxLayout(composer);
+    composerRow->setContentsMargins(theme::kGapLarge, theme::kGap, theme::kGapLarge, theme::kGapLarge);
+    composerRow->setSpacing(theme::kGap);
+    m_field = new TextArea({}, 1, 6, composer);
+    m_field->setObjectName("chat-input");
+    m_field->setHint("输入消息");
+    m_field->setSubmitOnEnter(true);
+    connect(m_field, &TextArea::submitted, this, [this] { send(); });
+    composerRow->addWidget(m_field, 1);
+    m_sendButton = new Button("发送", Button::Kind::Primary, composer);
+    m_sendButton->setObjectName("chat-send");
+    connect(m_sendButton, &Button::clicked, this, [this] { send(); });
+    composerRow->addWidget(m_sendButton, 0, Qt::AlignBottom);
+    column->addWidget(composer);
+
+    auto *page = new QWidget;
+    auto *stack = new QVBoxLayout(page);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(body);
+    m_chatBody = body;
+    m_leftView = new EmptyState(Icon("chat"), "会话已隐藏", "此会话及聊天记录已删除", page);
+    m_leftView->setObjectName("chat-left");
+    m_leftView->hide();
+    stack->addWidget(m_leftView);
+    setBody(page);
+
+    connect(m_window, &MessageWindow::changed, this, &ChatPage::showWindow);
+    connect(m_window, &MessageWindow::left, this, &ChatPage::leave);
+    m_openedApi = m_state.api();
+    m_openedGeneration = m_state.sessionGeneration();
+    if (m_state.platform().lifecycle) {
+        connect(m_state.platform().lifecycle.get(), &Lifecycle::changed, this, [this](Lifecycle::State now) {
+            syncNotificationFocus();
+            if (now != Lifecycle::State::Resumed)
+                return;
+            m_window->localRefresh();
+            m_window->checkReplies();
+        });
+    }
+    m_window->start();
+}
+
+ChatPage::~ChatPage()
+{
+    m_state.conversationOperations().clearActiveConversation(this);
 }
 
 void ChatPage::setConversation(ConversationRecord conversation)
 {
     m_conversation = std::move(conversation);
     setTitle(m_state.conversationOperations().conversationTitle(m_conversation));
+}
+
+bool ChatPage::shown() const
+{
+    if (!isVisible())
+        return false;
+    if (m_state.platform().lifecycle && m_state.platform().lifecycle->state() != Lifecycle::State::Resumed)
+        return false;
+    const Navigator *navigator = Navigator::of(this);
+    const QWidget *top = navigator ? navigator->top() : nullptr;
+    return !navigator || top == this || (top && top->isAncestorOf(this));
+}
+
+void ChatPage::showEvent(QShowEvent *event)
+{
+    Page::showEvent(event);
+    Navigator *navigator = Navigator::of(this);
+    if (navigator && navigator != m_followedNavigator) {
+        m_followedNavigator = navigator;
+        connect(navigator, &Navigator::changed, this, [this] {
+            syncNotificationFocus();
+            if (shown())
+                m_window->localRefresh();
+        });
+    }
+    syncNotificationFocus();
+    // Coming back on top re-reads the window, which also marks what shows as read.
+    m_window->localRefresh();
+}
+
+bool ChatPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::Resize)
+        placePanel();
+    return Page::eventFilter(watched, event);
+}
+
+void ChatPage::placePanel()
+{
+    if (m_window->messages().isEmpty())
+        return;
+    m_panel->place(m_list->rect().adjusted(0, kPanelInset, -kPanelInset, -kPanelInset));
+}
+
+void ChatPage::jumpToHistory(const MessageRecord &message)
+{
+    if (m_window->loadingEarlier())
+        return;
+    m_list->scrollToRow(message.id());
+    m_list->setHighlighted(message.id());
+    m_navigator->setPosition(message.seq());
+}
+
+void ChatPage::toBottom()
+{
+    m_list->setHighlighted({});
+    m_list->scrollToEnd();
+}
+
+void ChatPage::hideEvent(QHideEvent *event)
+{
+    Page::hideEvent(event);
+    syncNotificationFocus();
+}
+
+void ChatPage::syncNotificationFocus()
+{
+    auto &operations = m_state.conversationOperations();
+    const bool sameSession = m_state.api() == m_openedApi && m_state.sessionGeneration() == m_openedGeneration;
+    if (sameSession && shown())
+        operations.setActiveConversation(m_conversation.id(), this);
+    else
+        operations.clearActiveConversation(this);
+}
+
+void ChatPage::leave()
+{
+    m_field->setText({});
+    // A page of its own closes itself; the chat pane of the home screen shows that the conversation has gone.
+    Navigator *navigator = Navigator::of(this);
+    if (navigator && navigator->top() == this && navigator->entries().first() != this) {
+        QMetaObject::invokeMethod(this, [this] { Navigator::of(this)->pop(); }, Qt::QueuedConnection);
+        return;
+    }
+    m_chatBody->hide();
+    m_leftView->show();
+}
+
+void ChatPage::showWindow(bool windowChanged)
+{
+    if (m_window->loadError()) {
+        m_loadError->setText(*m_window->loadError());
+        m_loadError->show();
+    } else {
+        m_loadError->hide();
+    }
+    m_earlier->setVisible(m_window->hasEarlier());
+    m_earlier->setEnabled(!m_window->loadingEarlier());
+    m_earlier->setBusy(m_window->loadingEarlier());
+    m_panel->setEarlier(m_window->hasEarlier(), m_window->loadingEarlier());
+    m_panel->setVisible(!m_window->messages().isEmpty());
+    placePanel();
+    if (!windowChanged && !m_window->loadingEarlier())
+        return;
+
+    const QString userId = m_state.userId();
+    QList<MessageRowData> rows;
+    for (const MessageRecord &message : m_window->messages()) {
+        QString name = message.senderName().value_or(QString());
+        if (const auto member = m_state.member(message.senderId()))
+            name = member->displayName();
+        rows.append({.message = message, .senderName = name, .mine = message.senderId() == userId});
+    }
+    for (const OutboxRow &row : m_window->outboxRows()) {
+        rows.append({.message = pendingMessage(m_state, row),
+                     .senderName = {},
+                     .mine = true,
+                     .pending = true,
+                     .pendingStatus = row.error});
+    }
+    m_list->setRows(std::move(rows));
+    m_navigator->setMessages(m_window->messages());
+}
+
+Task<> ChatPage::send()
+{
+    const QString text = m_field->text();
+    if (text.trimmed().isEmpty())
+        co_return;
+    // Only the text that was taken is cleared, so what is typed meanwhile stays.
+    m_field->setText({});
+    m_list->scrollToEnd();
+    try {
+        co_await m_state.outbox().sendWithClientId(m_conversation.id(), "text", OrderedJson{{"text", text}});
+    } catch (const std::exception &error) {
+        if (m_field->text().isEmpty())
+            m_field->setText(text);
+        showError(*this, error);
+    }
+}
+
+Task<> ChatPage::loadEarlier()
+{
+    // The older rows go above the ones read now, which stay where they are.
+    m_list->keepPosition();
+    try {
+        co_await m_window->loadEarlier();
+    } catch (const std::exception &error) {
+        showError(*this, error);
+    }
+}
+
+Task<> ChatPage::retry(QString id)
+{
+    try {
+        co_await m_state.outbox().retry(id);
+    } catch (const std::exception &error) {
+        showError(*this, error);
+    }
 }
 
 } // namespace dravik

@@ -1,16 +1,30 @@
 // The conversation screen of one conversation record. The home screen embeds it in its chat pane or opens it as a
-// page of its own. Until the chat is built it shows the conversation's title over a calm note.
+// page of its own. It is made of collaborators: the message window read from the store, the list of rows, the
+// history navigator and, for now, a plain send field.
 #pragma once
 
+#include "base/task.h"
 #include "core/records/conversation_record.h"
+#include "core/records/message_record.h"
 #include "ui/kit/page.h"
 
+#include <QPointer>
+
 #include <functional>
+#include <memory>
 
 namespace dravik {
 
+class Api;
 class AppState;
-class Label;
+class Navigator;
+class Banner;
+class Button;
+class HistoryNavigator;
+class HistoryPanel;
+class MessageList;
+class MessageWindow;
+class TextArea;
 
 class ChatPage : public Page {
     Q_OBJECT
@@ -21,15 +35,57 @@ public:
 
     ChatPage(AppState &state, ConversationRecord conversation, OpenConversation openConversation = {},
              QWidget *parent = nullptr);
+    ~ChatPage() override;
 
     // A fresher record of the same conversation; the screen keeps its state.
     void setConversation(ConversationRecord conversation);
     const ConversationRecord &conversation() const { return m_conversation; }
 
+    MessageWindow &messageWindow() const { return *m_window; }
+    MessageList &messageList() const { return *m_list; }
+    HistoryNavigator &historyNavigator() const { return *m_navigator; }
+
+    // Whether the screen is on top in a window in the foreground.
+    bool shown() const;
+
+    Task<> send();
+    Task<> loadEarlier();
+    // Scrolls the message's row to the top of the list and tints it; the list stops following the newest.
+    void jumpToHistory(const MessageRecord &message);
+    void toBottom();
+    HistoryPanel &historyPanel() const { return *m_panel; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
+    void showWindow(bool windowChanged);
+    // Tells the notifications which conversation is before the user: this one while it is shown.
+    void syncNotificationFocus();
+    void leave();
+    void placePanel();
+    Task<> retry(QString id);
+
     AppState &m_state;
     ConversationRecord m_conversation;
     OpenConversation m_openConversation;
+
+    MessageWindow *m_window = nullptr;
+    HistoryNavigator *m_navigator = nullptr;
+    HistoryPanel *m_panel = nullptr;
+    MessageList *m_list = nullptr;
+    Banner *m_loadError = nullptr;
+    Button *m_earlier = nullptr;
+    TextArea *m_field = nullptr;
+    Button *m_sendButton = nullptr;
+    QWidget *m_chatBody = nullptr;
+    QWidget *m_leftView = nullptr;
+    QPointer<Navigator> m_followedNavigator;
+    // The session the screen was opened in; the focus belongs to it alone.
+    std::shared_ptr<Api> m_openedApi;
+    quint64 m_openedGeneration = 0;
 };
 
 } // namespace dravik

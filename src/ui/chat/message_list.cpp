@@ -1,0 +1,211 @@
+#include "ui/chat/message_list.h"
+
+#include "ui/kit/theme.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace dravik {
+
+namespace {
+
+constexpr int kListPadding = 8;
+
+} // namespace
+
+MessageList::MessageList(QString conversationId, QWidget *parent)
+    : QAbstractScrollArea(parent)
+    , m_conversationId(std::move(conversationId))
+{
+    setObjectName("message-list");
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(theme::kGapHuge);
+}
+
+void MessageList::setRows(QList<MessageRowData> rows)
+{
+    const auto kept = anchor();
+    QHash<QString, MessageRow *> previous = std::move(m_rows);
+    m_rows.clear();
+    m_order.clear();
+    for (auto &data : rows) {
+        const QString id = data.message.id();
+        MessageRow *row = previous.take(id);
+        if (row) {
+            row->setData(std::move(data));
+        } else {
+            row = new MessageRow(std::move(data), m_conversationId, viewport());
+            row->installEventFilter(this);
+            connect(row, &MessageRow::retryPressed, this, [this, row] { emit retryPressed(row->messageId()); });
+            row->hide();
+        }
+        row->setHighlighted(id == m_highlighted);
+        m_rows.insert(id, row);
+        m_order.append(row);
+    }
+    for (MessageRow *gone : previous)
+        delete gone;
+    m_anchor = kept;
+    relayout();
+}
+
+std::optional<MessageList::Anchor> MessageList::anchor() const
+{
+    const int index = firstVisibleRow();
+    if (index < 0)
+        return std::nullopt;
+    return Anchor{m_order[index]->messageId(), verticalScrollBar()->value() - m_tops[index]};
+}
+
+int MessageList::firstVisibleRow() const
+{
+    const int top = verticalScrollBar()->value();
+    for (int index = 0; index < m_order.size(); ++index) {
+        if (m_tops[index] + m_order[index]->heightAt(viewport()->width()) > top + 1)
+            return index;
+    }
+    return -1;
+}
+
+std::optional<int> MessageList::rowTop(const QString &messageId) const
+{
+    const int index = m_order.indexOf(m_rows.value(messageId));
+    if (index < 0)
+        return std::nullopt;
+    return m_tops[index];
+}
+
+int MessageList::contentHeight() const
+{
+    if (m_order.isEmpty())
+        return 0;
+    return m_tops.last() + m_order.last()->heightAt(viewport()->width()) + kListPadding;
+}
+
+void MessageList::relayout()
+{
+    m_relayoutQueued = false;
+    const int width = viewport()->width();
+    m_tops.clear();
+    int top = kListPadding;
+    for (MessageRow *row : m_order) {
+        m_tops.append(top);
+        top += row->heightAt(width);
+    }
+    const int maximum = std::max(0, contentHeight() - viewport()->height());
+    m_programmatic = true;
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, maximum);
+    if (m_following) {
+        verticalScrollBar()->setValue(maximum);
+    } else if (m_anchor) {
+        if (const auto anchorTop = rowTop(m_anchor->id))
+            verticalScrollBar()->setValue(*anchorTop + m_anchor->offset);
+    }
+    m_programmatic = false;
+    placeRows();
+}
+
+void MessageList::placeRows()
+{
+    const int width = viewport()->width();
+    const int offset = verticalScrollBar()->value();
+    const int height = viewport()->height();
+    for (int index = 0; index < m_order.size(); ++index) {
+        MessageRow *row = m_order[index];
+        const int rowHeight = row->heightAt(width);
+        const int top = m_tops[index] - offset;
+        const bool meets = top + rowHeight > 0 && top < height;
+        if (meets)
+            row->setGeometry(0, top, width, rowHeight);
+        row->setVisible(meets);
+    }
+}
+
+void MessageList::queueRelayout()
+{
+    if (m_relayoutQueued)
+        return;
+    m_relayoutQueued = true;
+    // The position to keep is the one before the rows changed size.
+    if (!m_following)
+        m_anchor = anchor();
+    QMetaObject::invokeMethod(this, &MessageList::relayout, Qt::QueuedConnection);
+}
+
+void MessageList::scrollToEnd()
+{
+    setFollowing(true);
+    relayout();
+}
+
+void MessageList::keepPosition()
+{
+    m_anchor = anchor();
+    setFollowing(false);
+}
+
+void MessageList::scrollToRow(const QString &messageId)
+{
+    if (!m_rows.contains(messageId))
+        return;
+    setFollowing(false);
+    m_anchor = Anchor{messageId, 0};
+    relayout();
+}
+
+void MessageList::setHighlighted(const QString &messageId)
+{
+    m_highlighted = messageId;
+    for (MessageRow *row : m_order)
+        row->setHighlighted(row->messageId() == messageId);
+}
+
+void MessageList::setFollowing(bool following)
+{
+    if (following == m_following)
+        return;
+    m_following = following;
+    emit followingChanged(following);
+}
+
+void MessageList::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    if (!m_following)
+        m_anchor = anchor();
+    relayout();
+}
+
+void MessageList::scrollContentsBy(int, int)
+{
+    placeRows();
+    if (m_programmatic)
+        return;
+    const auto *bar = verticalScrollBar();
+    setFollowing(bar->maximum() - bar->value() <= kFollowDistance);
+    m_anchor = anchor();
+    emit scrolled();
+}
+
+bool MessageList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest && m_rows.contains(static_cast<MessageRow *>(watched)->messageId()))
+        queueRelayout();
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+bool MessageList::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Paint) {
+        QPainter painter(viewport());
+        painter.fillRect(viewport()->rect(), theme::kBackground);
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+} // namespace dravik

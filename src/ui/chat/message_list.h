@@ -1,0 +1,78 @@
+// The scrolling column of message rows. Rows are kept by message id and change in place; their heights are measured
+// once per width; only rows that meet the viewport are shown. The reading position is a message and an offset into
+// it, so rows added above, a picture that arrives late or a new width move what is read by no pixel, while a list
+// resting at its end stays at its end.
+#pragma once
+
+#include "ui/chat/message_row.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+
+#include <optional>
+
+namespace dravik {
+
+class MessageList : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    // Within this distance of the end the list follows new messages.
+    static constexpr int kFollowDistance = 48;
+
+    explicit MessageList(QString conversationId, QWidget *parent = nullptr);
+
+    // The rows in order. Rows whose message id is known are updated in place.
+    void setRows(QList<MessageRowData> rows);
+    bool followingNewest() const { return m_following; }
+    void scrollToEnd();
+    // Stops following the newest message and keeps the rows in view where they are.
+    void keepPosition();
+    // The smallest index of a row of which more than a pixel shows; -1 for an empty list.
+    int firstVisibleRow() const;
+    const QList<MessageRow *> &rows() const { return m_order; }
+    MessageRow *row(const QString &messageId) const { return m_rows.value(messageId); }
+    // Where a row's top is, in the list's content.
+    std::optional<int> rowTop(const QString &messageId) const;
+    void scrollToRow(const QString &messageId);
+    // Tints the row of the message; none with an empty id.
+    void setHighlighted(const QString &messageId);
+
+signals:
+    void followingChanged(bool following);
+    void retryPressed(const QString &messageId);
+    void scrolled();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    // The message read at the top of the viewport and how far into it.
+    struct Anchor {
+        QString id;
+        int offset = 0;
+    };
+
+    std::optional<Anchor> anchor() const;
+    // Measures, restores the reading position (or the end) and places the rows that meet the viewport.
+    void relayout();
+    void placeRows();
+    void queueRelayout();
+    void setFollowing(bool following);
+    int contentHeight() const;
+
+    QString m_conversationId;
+    QList<MessageRow *> m_order;
+    QList<int> m_tops;
+    QHash<QString, MessageRow *> m_rows;
+    bool m_following = true;
+    bool m_programmatic = false;
+    bool m_relayoutQueued = false;
+    std::optional<Anchor> m_anchor;
+    QString m_highlighted;
+};
+
+} // namespace dravik

@@ -1,0 +1,41 @@
+// A signed-in user's conversation screen in a shown window, against the stand-in service over TLS with the real
+// store: the direct conversation between alice and bob, seeded with numbered messages.
+#pragma once
+
+#include "../common/avatar_fixture.h"
+#include "ui/chat/chat_page.h"
+#include "ui/chat/message_list.h"
+#include "ui/chat/message_window.h"
+#include "ui/kit/navigator.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace dravik::test {
+
+class ChatFixture : public AvatarFixture {
+protected:
+    ~ChatFixture() override;
+
+    // Messages "消息 1" to "消息 count" in the direct conversation, alternating bob and alice.
+    void seedMessages(int count);
+    // A message of bob's, as the service tells the signed-in client.
+    QJsonObject postFromBob(const QString &text);
+    // Signs alice in and opens the direct conversation in a window of the size.
+    void openChat(QSize size = {480, 640});
+
+    ChatPage &page() const { return *m_page; }
+    MessageList &list() const { return m_page->messageList(); }
+    QScrollBar &scrollBar() const;
+    // The message texts of the rows, in order.
+    QStringList rowTexts() const;
+    ConversationRecord directConversation() const;
+
+    std::unique_ptr<QWidget> m_window;
+    Navigator *m_navigator = nullptr;
+    QPointer<ChatPage> m_page;
+};
+
+} // namespace dravik::test
