@@ -74,9 +74,13 @@ void FileTree::addRoutes(DomainRoutes &routes)
         return recordOf(node(id));
     });
 
+    // Files that tests put straight into the stored files have no place in the tree, but versions all the same.
     routes.add("GET", "/files/{file}/versions", [this](const DomainCall &call) {
+        const QString fileId = call.param("file");
+        if (std::ranges::none_of(m_nodes, [&](const Node &candidate) { return candidate.id == fileId; }))
+            return m_stored.versions(fileId);
         QJsonArray items;
-        for (const auto &version : node(call.param("file")).versions) {
+        for (const auto &version : node(fileId).versions) {
             items.append(QJsonObject{
                 {"version", version.number}, {"size", version.bytes.size()}, {"created_at", version.createdAt}});
         }

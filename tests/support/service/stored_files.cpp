@@ -33,15 +33,8 @@ void StoredFiles::addRoutes(DomainRoutes &routes)
 
     routes.add("GET", "/files/{file}", [this](const DomainCall &call) { return record(call.param("file")); });
 
-    routes.add("GET", "/files/{file}/versions", [this](const DomainCall &call) {
-        const QString fileId = call.param("file");
-        if (!m_versions.contains(fileId))
-            throw DomainRefusal::notFound("文件不存在");
-        QJsonArray items;
-        for (auto version = m_versions[fileId].begin(); version != m_versions[fileId].end(); ++version)
-            items.append(QJsonObject{{"version", version.key()}, {"size", version.value().size()}});
-        return QJsonObject{{"items", items}};
-    });
+    routes.add("GET", "/files/{file}/versions",
+               [this](const DomainCall &call) { return versions(call.param("file")); });
 
     routes.add("POST", "/attachment-sessions", [this](const DomainCall &call) {
         const QString conversationId = call.text("conversation_id");
@@ -81,6 +74,17 @@ QJsonObject StoredFiles::record(const QString &fileId) const
     for (auto field = extra.begin(); field != extra.end(); ++field)
         record.insert(field.key(), field.value());
     return record;
+}
+
+QJsonObject StoredFiles::versions(const QString &fileId) const
+{
+    if (!m_versions.contains(fileId))
+        throw DomainRefusal::notFound("文件不存在");
+    QJsonArray items;
+    const auto &stored = m_versions[fileId];
+    for (auto version = stored.begin(); version != stored.end(); ++version)
+        items.append(QJsonObject{{"version", version.key()}, {"size", version.value().size()}});
+    return QJsonObject{{"items", items}};
 }
 
 QByteArray StoredFiles::etagOf(const QString &fileId, qint64 version) const

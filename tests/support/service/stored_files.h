@@ -25,6 +25,8 @@ public:
     void put(const QString &fileId, qint64 version, const QByteArray &bytes, const QJsonObject &extra = {});
     // The file's record as GET /v1/files/{file} gives it.
     QJsonObject record(const QString &fileId) const;
+    // The file's versions as GET /v1/files/{file}/versions lists them.
+    QJsonObject versions(const QString &fileId) const;
     // The strong etag under which a version is served.
     QByteArray etagOf(const QString &fileId, qint64 version) const;
 
