@@ -265,6 +265,15 @@ TEST_F(Program, WithoutATrayTheFirstCloseAsksAndTheWindowStays)
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 
+TEST_F(Program, EndsWhenItsWindowIsDestroyedOutright)
+{
+    const auto window = start();
+    xdotool({"windowclose", window});
+    ASSERT_TRUE(first.waitForFinished(kProcessLimitMs));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
 TEST(ProgramAlone, EndsWithOneWithoutItsLibrary)
 {
     const QTemporaryDir folder;
