@@ -22,6 +22,9 @@ namespace {
 constexpr int kProcessLimitMs = 30'000;
 constexpr char kWindowChannel[] = "com.quenlow.dravik/window";
 const QColor kPageBackground(0xF4, 0xF6, 0xF5);
+// The kinds of window that the tray icon and the tray's menu say they are.
+const QString kTrayIconType = "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE, _NET_WM_WINDOW_TYPE_NORMAL";
+const QString kMenuType = "_NET_WM_WINDOW_TYPE_NORMAL";
 
 QString xdotool(const QStringList &arguments)
 {
@@ -37,15 +40,32 @@ QString visibleWindow(const QString &title)
     return xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}).section('\n', 0, 0);
 }
 
-// The program's visible windows other than its main window: its tray icon, when it is in a tray.
+// The kinds of window that a window says it is, most specific first.
+QString windowType(const QString &window)
+{
+    QProcess process;
+    process.start("xprop", {"-id", window, "_NET_WM_WINDOW_TYPE"});
+    process.waitForFinished(kProcessLimitMs);
+    return QString::fromUtf8(process.readAllStandardOutput()).section('=', 1).trimmed();
+}
+
+// The program's visible windows of this kind other than its main window.
+QStringList otherWindows(const QString &mainWindow, const QString &type)
+{
+    QStringList found;
+    for (const auto &window :
+         xdotool({"search", "--onlyvisible", "--class", "^dravik$"}).split('\n', Qt::SkipEmptyParts)) {
+        if (window != mainWindow && windowType(window) == type)
+            found << window;
+    }
+    return found;
+}
+
+// The program's tray icon, when it is in a tray. Its tooltip, shown once the pointer rests on the icon, is a third
+// window of the program's, so windows are told apart by kind rather than counted.
 QString trayIcon(const QString &mainWindow)
 {
-    const auto windows = xdotool({"search", "--onlyvisible", "--class", "^dravik$"}).split('\n', Qt::SkipEmptyParts);
-    for (const auto &window : windows) {
-        if (window != mainWindow)
-            return window;
-    }
-    return {};
+    return otherWindows(mainWindow, kTrayIconType).value(0);
 }
 
 // Whether the window shows the page's own background in its corner. X keeps nothing of a window that was hidden, so
@@ -265,6 +285,15 @@ TEST_F(Program, WithoutATrayTheFirstCloseAsksAndTheWindowStays)
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 
+TEST_F(Program, EndsWhenItsWindowIsDestroyedOutright)
+{
+    const auto window = start();
+    xdotool({"windowclose", window});
+    ASSERT_TRUE(first.waitForFinished(kProcessLimitMs));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
 TEST(ProgramAlone, EndsWithOneWithoutItsLibrary)
 {
     const QTemporaryDir folder;
@@ -298,7 +327,7 @@ TEST_F(Program, UnderATrayTheWindowHidesThereComesBackAndQuitsFromTheMenu)
 
     // The menu's last entry ends the program.
     xdotool({"mousemove", "--window", icon, "5", "5", "click", "3"});
-    waitUntil([] { return xdotool({"search", "--onlyvisible", "--class", "^dravik$"}).count('\n') == 1; });
+    waitUntil([&] { return !otherWindows(window, kMenuType).isEmpty(); });
     xdotool({"key", "Up", "Return"});
     ASSERT_TRUE(first.waitForFinished(kProcessLimitMs));
     EXPECT_EQ(first.exitCode(), 0);

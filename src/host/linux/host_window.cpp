@@ -35,6 +35,7 @@ HostWindow::HostWindow(engine::Engine &engine)
     });
 
     m_engine.attachView(winId());
+    m_loss = std::make_unique<WindowLoss>(*this, [this] { windowLost(); });
     m_engine.onNextFrame([this] { restore(); });
 }
 
@@ -69,6 +70,14 @@ void HostWindow::destroyWindow()
 {
     m_tray.hide();
     hide();
+    m_engine.quit(0);
+}
+
+void HostWindow::windowLost()
+{
+    // Nothing is left to show or hide: the program only ends.
+    m_tray.hide();
+    m_trayCheck.reset();
     m_engine.quit(0);
 }
 

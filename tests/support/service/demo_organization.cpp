@@ -465,6 +465,7 @@ DemoOrganization seedDemoOrganization(ServiceDomain &domain)
     demo.organizationId = seeder.seed(company());
     demo.userId = seeder.userId(kUserKey);
     demo.otherOrganizationId = seeder.seed(consultancy());
+    demo.inviteToken = domain.enrollments().invite(demo.organizationId);
     // The agents begin to listen once the history is written, so that none of it is answered.
     demo.replies = std::make_unique<AgentReplies>(domain);
     for (const auto &[agentId, answers] : seeder.answers())

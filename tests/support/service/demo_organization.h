@@ -28,6 +28,8 @@ struct DemoOrganization {
     QStringList agentIds;
     // Those one can sign in with; the first is the signed-in administrator.
     QList<DemoAccount> accounts;
+    // An invitation for one more person into the first organization.
+    QString inviteToken;
     // Keeps the agents answering while it lives.
     std::unique_ptr<AgentReplies> replies;
 };

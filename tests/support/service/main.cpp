@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr qsizetype kPasswordBytes = 9;
+constexpr int kInvitationDays = 7;
 
 // One small organization to sign in to; made afresh, with a new password, at every start.
 QJsonObject seed(dravik::standin::ServiceDomain &domain)
@@ -53,6 +55,22 @@ QJsonArray accountsOf(const dravik::standin::DemoOrganization &demo)
                                     {"role", account.role}});
     }
     return accounts;
+}
+
+// The text an administrator hands a person to join the demo's first organization from a second client.
+QString invitationOf(dravik::standin::StandInService &service, const dravik::standin::DemoOrganization &demo)
+{
+    const auto organization = service.domain().directory().organization(demo.organizationId);
+    const QJsonObject invitation{
+        {"type", "human_invitation"},
+        {"version", 1},
+        {"server_url", service.address()},
+        {"org_slug", organization.value("slug")},
+        {"org_name", organization.value("name")},
+        {"invite_token", demo.inviteToken},
+        {"expires_at", QDateTime::currentDateTimeUtc().addDays(kInvitationDays).toString(Qt::ISODate)},
+    };
+    return QString::fromUtf8(QJsonDocument(invitation).toJson(QJsonDocument::Compact));
 }
 
 // A session of the demo's administrator, for a client that is signed in without its sign-in page.
@@ -126,6 +144,7 @@ int main(int argc, char **argv)
         demo = dravik::standin::seedDemoOrganization(service.domain());
         info.insert("accounts", accountsOf(demo));
         info.insert("session", sessionOf(service, demo));
+        info.insert("human_invitation", invitationOf(service, demo));
     } else {
         info.insert("sign_in", seed(service.domain()));
     }

@@ -7,6 +7,7 @@ ServiceDomain::ServiceDomain()
     , m_conversations(m_directory, m_events)
     , m_activity(m_conversations, m_events)
     , m_changeSignals(m_events)
+    , m_enrollments(m_directory)
 {
 }
 

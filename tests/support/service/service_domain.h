@@ -1,7 +1,7 @@
 // The stand-in service's whole state, in parts that tests seed and inspect: `directory()` (organizations, members,
 // tokens, departments), `conversations()` (messages and reads), `activity()` (calls, tasks, push bindings) and
-// `events()` (the event log). `changeSignals()` serves the sockets of /v1/events/ws. StandInService puts all of it on
-// a server.
+// `events()` (the event log), `enrollments()` (invitations for people to join). `changeSignals()` serves the sockets of
+// /v1/events/ws. StandInService puts all of it on a server.
 #pragma once
 
 #include "support/service/activity.h"
@@ -10,6 +10,7 @@
 #include "support/service/domain_routes.h"
 #include "support/service/event_log.h"
 #include "support/service/event_signals.h"
+#include "support/service/human_enrollments.h"
 
 namespace dravik::standin {
 
@@ -26,6 +27,7 @@ public:
     Conversations &conversations() { return m_conversations; }
     Activity &activity() { return m_activity; }
     EventSignals &changeSignals() { return m_changeSignals; }
+    HumanEnrollments &enrollments() { return m_enrollments; }
 
 private:
     EventLog m_events;
@@ -33,6 +35,7 @@ private:
     Conversations m_conversations;
     Activity m_activity;
     EventSignals m_changeSignals;
+    HumanEnrollments m_enrollments;
 };
 
 // Each adds the endpoints of one area.
@@ -40,5 +43,6 @@ void addSessionRoutes(DomainRoutes &routes, ServiceDomain &domain);
 void addDirectoryRoutes(DomainRoutes &routes, ServiceDomain &domain);
 void addConversationRoutes(DomainRoutes &routes, ServiceDomain &domain);
 void addActivityRoutes(DomainRoutes &routes, ServiceDomain &domain);
+void addEnrollmentRoutes(DomainRoutes &routes, ServiceDomain &domain);
 
 } // namespace dravik::standin

@@ -18,6 +18,7 @@ StandInService::StandInService(quint16 port)
     addDirectoryRoutes(m_routes, m_domain);
     addConversationRoutes(m_routes, m_domain);
     addActivityRoutes(m_routes, m_domain);
+    addEnrollmentRoutes(m_routes, m_domain);
     m_history.addRoutes(m_routes, m_server);
     m_files.addRoutes(m_routes);
     m_tree.addRoutes(m_routes);

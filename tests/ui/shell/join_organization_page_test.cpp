@@ -18,26 +18,13 @@ using namespace std::chrono_literals;
 
 constexpr auto kNewPassword = "twelve bytes!";
 
-// The service's side of joining: an enrollment id creates one account, however often it is sent.
+// The service's own side of joining: an invitation into the organization, and an enrollment id that makes one
+// account however often it is sent.
 class JoinOrganizationPageTest : public ShellTest {
 protected:
     JoinOrganizationPageTest()
+        : inviteToken(domain().enrollments().invite(organizationId))
     {
-        server().route("POST", "/v1/human-enrollments", [this](const standin::HttpRequest &request) {
-            const auto body = request.json().value_or(QJsonObject());
-            enrollments << body;
-            if (body.value("invite_token") != QJsonValue("tok-1"))
-                return standin::HttpResponse::error(400, "invalid_invite", "邀请已失效");
-            const auto id = body.value("enrollment_id").toString();
-            if (!created.contains(id)) {
-                created.insert(id,
-                               domain().directory().addMember({.organizationId = organizationId,
-                                                               .username = body.value("username").toString(),
-                                                               .password = body.value("password").toString(),
-                                                               .displayName = body.value("display_name").toString()}));
-            }
-            return standin::HttpResponse::json({{"org", QJsonObject{{"slug", answeredSlug}}}});
-        });
     }
 
     QString invitation(const QJsonObject &changes = {}) const
@@ -48,7 +35,7 @@ protected:
             {"server_url", service.address() + "/"},
             {"org_slug", "weilan"},
             {"org_name", "维岚科技"},
-            {"invite_token", "tok-1"},
+            {"invite_token", inviteToken},
             {"display_name", "陈雨"},
             {"expires_at", "2027-01-05T08:30:00.250Z"},
         };
@@ -96,9 +83,23 @@ protected:
         settle();
     }
 
-    QList<QJsonObject> enrollments;
-    QHash<QString, QString> created;
-    QString answeredSlug = "weilan";
+    // The enrollment requests that reached the service, in order.
+    QList<QJsonObject> enrollments()
+    {
+        QList<QJsonObject> bodies;
+        for (const auto &request : server().logged("POST", "/v1/human-enrollments"))
+            bodies << request.json().value_or(QJsonObject());
+        return bodies;
+    }
+
+    int membersNamed(const QString &username)
+    {
+        const auto members = domain().directory().members(organizationId);
+        return int(std::count_if(members.begin(), members.end(),
+                                 [&](const QJsonObject &member) { return member.value("username") == username; }));
+    }
+
+    QString inviteToken;
 };
 
 TEST_F(JoinOrganizationPageTest, JoinsAndSignsInAndThePageGoes)
@@ -130,12 +131,13 @@ TEST_F(JoinOrganizationPageTest, JoinsAndSignsInAndThePageGoes)
     await("home-page");
     waitUntil([&] { return !shown("join-page"); });
     EXPECT_EQ(state->user()->displayName(), "陈雨");
-    ASSERT_EQ(enrollments.size(), 1);
-    EXPECT_EQ(QStringList(enrollments[0].keys()),
+    const auto sent = enrollments();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(QStringList(sent[0].keys()),
               QStringList({"display_name", "enrollment_id", "invite_token", "password", "username"}));
-    EXPECT_EQ(enrollments[0].value("password"), " twelve bytes ");
-    EXPECT_EQ(enrollments[0].value("username"), "chenyu");
-    EXPECT_THAT(enrollments[0].value("enrollment_id").toString().toStdString(), testing::MatchesRegex("[0-9a-f]{64}"));
+    EXPECT_EQ(sent[0].value("password"), " twelve bytes ");
+    EXPECT_EQ(sent[0].value("username"), "chenyu");
+    EXPECT_THAT(sent[0].value("enrollment_id").toString().toStdString(), testing::MatchesRegex("[0-9a-f]{64}"));
     EXPECT_FALSE(server().logged("POST", "/v1/human-enrollments").first().header("authorization"));
     // The sign-in succeeded, so a later paste of the invitation starts afresh.
     EXPECT_FALSE(platform.storage->values.contains(retryKey()));
@@ -183,7 +185,7 @@ TEST_F(JoinOrganizationPageTest, RefusesABadInvitationAndBadInputOnTheDevice)
     shown<TextField>("join-name")->setText("陈雨");
     click(shown("join-submit"));
     EXPECT_EQ(error(), HumanEnrollment::kBadPassword);
-    EXPECT_TRUE(enrollments.isEmpty());
+    EXPECT_TRUE(enrollments().isEmpty());
     EXPECT_TRUE(shown("join-username")->isEnabled());
     EXPECT_FALSE(page->isBusy());
 }
@@ -207,16 +209,17 @@ TEST_F(JoinOrganizationPageTest, AFailureBeforeTheAccountExistsKeepsTheInputAndT
     // The service made the account before the answer was lost; the retry must not make another.
     joinAndSettle(page);
     await("home-page");
-    ASSERT_EQ(enrollments.size(), 2);
-    EXPECT_EQ(enrollments[1], enrollments[0]);
-    EXPECT_EQ(enrollments[1].value("enrollment_id"), stored);
-    EXPECT_EQ(created.size(), 1);
+    const auto sent = enrollments();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[1], sent[0]);
+    EXPECT_EQ(sent[1].value("enrollment_id"), stored);
+    EXPECT_EQ(membersNamed("chenyu"), 1);
 }
 
 TEST_F(JoinOrganizationPageTest, ARefusedInputUnlocksButKeepsTheEnrollmentId)
 {
     auto *page = openPage();
-    paste(invitation({{"invite_token", "tok-old"}}));
+    paste(invitation({{"invite_token", "spent"}}));
     fill("chenyu", kNewPassword, kNewPassword);
     joinAndSettle(page);
     EXPECT_EQ(error(), "邀请已失效");
@@ -224,8 +227,9 @@ TEST_F(JoinOrganizationPageTest, ARefusedInputUnlocksButKeepsTheEnrollmentId)
     EXPECT_TRUE(shown("join-username")->isEnabled());
 
     joinAndSettle(page);
-    ASSERT_EQ(enrollments.size(), 2);
-    EXPECT_EQ(enrollments[1].value("enrollment_id"), enrollments[0].value("enrollment_id"));
+    const auto sent = enrollments();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[1].value("enrollment_id"), sent[0].value("enrollment_id"));
 }
 
 TEST_F(JoinOrganizationPageTest, WhenOnlyTheSignInFailsTheRetrySignsInAlone)
@@ -247,7 +251,7 @@ TEST_F(JoinOrganizationPageTest, WhenOnlyTheSignInFailsTheRetrySignsInAlone)
     server().clearLog();
     joinAndSettle(page);
     await("home-page");
-    EXPECT_EQ(enrollments.size(), 1);
+    EXPECT_TRUE(enrollments().isEmpty());
     EXPECT_EQ(server().logged("POST", "/v1/auth/login").size(), 1);
 }
 
@@ -269,10 +273,11 @@ TEST_F(JoinOrganizationPageTest, GoingBackAfterTheAccountExistsKeepsTheEnrollmen
 
 TEST_F(JoinOrganizationPageTest, AServiceOfAnotherOrganizationIsNotSignedInTo)
 {
+    // The invitation names this organization, but the service takes its bearer into another.
+    inviteToken = domain().enrollments().invite(domain().directory().addOrganization("北辰", "beichen"));
     auto *page = openPage();
     paste(invitation());
     fill("chenyu", kNewPassword, kNewPassword);
-    answeredSlug = "beichen";
     joinAndSettle(page);
     EXPECT_EQ(error(), HumanEnrollment::kOrganizationMismatch);
     EXPECT_TRUE(server().logged("POST", "/v1/auth/login").isEmpty());
@@ -303,8 +308,9 @@ TEST_F(JoinOrganizationPageTest, LeavingDuringAnAttemptCancelsItsSignInAndTheSam
     fill("chenyu", kNewPassword, kNewPassword);
     joinAndSettle(page);
     await("home-page");
-    ASSERT_EQ(enrollments.size(), 2);
-    EXPECT_EQ(enrollments[1].value("enrollment_id"), stored);
+    const auto sent = enrollments();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[1].value("enrollment_id"), stored);
     EXPECT_FALSE(platform.storage->values.contains(retryKey()));
 }
 
