@@ -223,10 +223,11 @@ protected:
     }
 
     // Closes the main window as the user does, by the window manager's key.
-    static void closeByKey()
+    // As the title bar's close button does: the window manager asks the window to close. A close key could be lost
+    // while the window manager is still settling the focus.
+    static void closeByWindowManager(const QString &window)
     {
-        waitUntil([&] { return activeWindowName() == "维岚"; });
-        xdotool({"key", "alt+F4"});
+        ASSERT_EQ(QProcess::execute("wmctrl", {"-i", "-c", window}), 0);
     }
 
     QString preferenceFile() const { return data.filePath("dravik/window-close-preference"); }
@@ -274,7 +275,7 @@ TEST_F(Program, ASecondStartBringsUpTheFirstAndEndsWithZero)
 TEST_F(Program, WithoutATrayTheFirstCloseAsksAndTheWindowStays)
 {
     const auto window = start();
-    closeByKey();
+    closeByWindowManager(window);
 
     // The emphasised choice is to keep the program in the tray, which this desktop lacks: a notice follows.
     waitUntil([&] { return dialogShown(window); });
@@ -311,7 +312,7 @@ TEST_F(Program, UnderATrayTheWindowHidesThereComesBackAndQuitsFromTheMenu)
     startTray(tray);
     const auto window = start();
 
-    closeByKey();
+    closeByWindowManager(window);
     waitUntil([&] { return dialogShown(window); });
     xdotool({"key", "Return"});
     QString icon;
@@ -322,7 +323,7 @@ TEST_F(Program, UnderATrayTheWindowHidesThereComesBackAndQuitsFromTheMenu)
     waitUntil([&] { return visibleWindow("维岚") == window && trayIcon(window).isEmpty(); });
 
     // The choice is remembered: this close hides the window without asking.
-    closeByKey();
+    closeByWindowManager(window);
     waitUntil([&] { return visibleWindow("维岚").isEmpty() && !(icon = trayIcon(window)).isEmpty(); });
 
     // The menu's last entry ends the program.
@@ -343,7 +344,7 @@ TEST_F(Program, AWindowInTheTrayComesBackWhenTheTrayGoes)
     startTray(tray);
     const auto window = start();
 
-    closeByKey();
+    closeByWindowManager(window);
     waitUntil([&] { return visibleWindow("维岚").isEmpty() && !trayIcon(window).isEmpty(); });
     tray.kill();
     tray.waitForFinished(kProcessLimitMs);
