@@ -13,6 +13,8 @@ namespace {
 const char *const kHeadTimeoutText = "等待下载响应超时";
 // What a download holds in memory at most before its reader takes it.
 constexpr qint64 kDownloadReadBufferBytes = 1_MiB;
+// How often a GET or HEAD whose connection closed before any answer is sent once more.
+constexpr int kUnansweredReadResends = 2;
 const char *const kIdleBodyText = "数据传输中断超时，请稍后重试";
 
 bool isTimeout(const std::exception_ptr &error)
@@ -124,6 +126,21 @@ Task<> HttpDeadline::consume(QNetworkReply *reply, ChunkHandler handler)
 
 Task<QNetworkReply *> HttpDeadline::sendDownload(QNetworkAccessManager *client, QNetworkRequest request,
                                                  QByteArray method)
+{
+    // A server may close a kept-alive connection just as a request goes out on it. Qt sends a read again then, but
+    // only while its connection has a few such closes to spare, and may send it on that same closing connection: a
+    // GET or HEAD that got no answer is safe to send again, and each try leaves one closed connection behind.
+    for (int resent = 0;; ++resent) {
+        QNetworkReply *reply = co_await sendOnce(client, request, method);
+        const bool unanswered = reply->isFinished() && reply->error() == QNetworkReply::RemoteHostClosedError &&
+                                !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        if (!unanswered || resent >= kUnansweredReadResends)
+            co_return reply;
+        reply->deleteLater();
+    }
+}
+
+Task<QNetworkReply *> HttpDeadline::sendOnce(QNetworkAccessManager *client, QNetworkRequest request, QByteArray method)
 {
     check();
     // Qt offers compression even with a range, and then drops the length.

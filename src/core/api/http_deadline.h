@@ -51,7 +51,7 @@ public:
     Task<> consume(QNetworkReply *reply, ChunkHandler handler);
 
     // Sends a GET or HEAD and waits for its answer's head, for at most the idle limit; a transport failure is left
-    // in the reply. The reply belongs to the caller.
+    // in the reply. One whose connection closed before any answer is sent once more. The reply belongs to the caller.
     Task<QNetworkReply *> sendDownload(QNetworkAccessManager *client, QNetworkRequest request,
                                        QByteArray method = "GET");
 
@@ -59,6 +59,8 @@ signals:
     void aborted();
 
 private:
+    Task<QNetworkReply *> sendOnce(QNetworkAccessManager *client, QNetworkRequest request, QByteArray method);
+
     Duration m_idleTimeout;
     IdleBody m_idleBody;
     bool m_cancelled = false;

@@ -115,5 +115,25 @@ TEST_F(HttpDeadlineTransfer, AReadingWhoseClientIsGoneEndsAsCancelled)
     clock.advance(Api::kDownloadIdleLimit);
 }
 
+// A server closes a kept-alive connection whenever it likes, so a read may go out on one that is closing. Qt sends it
+// again on a fresh connection only while a connection has not been closed on it too often before.
+TEST_F(HttpDeadlineTransfer, AReadThatIsClosedBeforeAnyAnswerIsSentOnceMoreEvenAfterEarlierCloses)
+{
+    for (const QByteArray method : {"GET", "HEAD"}) {
+        SCOPED_TRACE(method.toStdString());
+        QNetworkAccessManager transfers;
+        const auto deadline = std::make_shared<HttpDeadline>(Api::kDownloadIdleLimit);
+        server.faultRoute("*", "/v1/files/{id}/content", Fault::refuse());
+        const ReplyHandle refused(wait(deadline->sendDownload(&transfers, download(), method)));
+        EXPECT_EQ(refused->error(), QNetworkReply::RemoteHostClosedError);
+
+        server.clearFaults();
+        server.faultNext(Fault::refuse(), 1);
+        const ReplyHandle answered(wait(deadline->sendDownload(&transfers, download(), method)));
+        EXPECT_EQ(answered->error(), QNetworkReply::NoError);
+        EXPECT_EQ(answered->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    }
+}
+
 } // namespace
 } // namespace dravik::test
