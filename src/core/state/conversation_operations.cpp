@@ -3,6 +3,7 @@
 #include "base/ids.h"
 #include "base/time.h"
 #include "core/api/api.h"
+#include "core/history/history_files.h"
 #include "core/state/app_state.h"
 #include "core/state/call_tracker.h"
 #include "core/store/local_store.h"
@@ -280,11 +281,40 @@ Task<QJsonObject> ConversationOperations::forwardMessage(QString targetConversat
     const auto client = m_state.api();
     if (!client)
         throw StateError("当前未登录");
-    // The stored copy of the message, and with it the upload of an archived original whose copy on the service has
-    // expired, comes into play with the device-history link; without the link there is no source and the service
-    // copies the message by itself.
-    const OrderedJson body{{"message_id", messageId}, {"client_message_id", newUuid()}};
-    co_return co_await client->request("POST", ApiPath("conversations") / targetConversationId / "forward", body);
+    const auto files = m_state.historyFiles();
+    // The stored copy is the source only where this device keeps history: with it, an original that the service no
+    // longer holds is uploaded again from the archive.
+    std::optional<MessageRecord> source;
+    if (m_state.deviceHistory() && m_state.store())
+        source = co_await m_state.store()->message(messageId);
+
+    std::optional<QString> attachment;
+    const auto body = source ? source->body() : MessageBody();
+    if (const auto fileId = json::text(body.json().value("file_id")); fileId && files) {
+        const qint64 version = json::truncated(body.json().value("file_version")).value_or(0);
+        const bool expired = version > 0 && (co_await files->metadata(*fileId, version, "original")).expired();
+        if (expired) {
+            const auto copy = files->cached(*fileId, version, "original");
+            if (!copy)
+                throw StateError("服务器原件已过期，请先从其他设备同步原件");
+            if (m_state.api() != client)
+                throw StateError("组织已切换");
+            const auto kind = source->kind();
+            UploadFields fields;
+            if (kind == "image" || kind == "video")
+                fields.mediaKind = kind;
+            const auto uploaded = co_await client->upload(*copy, targetConversationId, fields);
+            attachment = json::text(uploaded.value("id"));
+        }
+    }
+    if (m_state.api() != client)
+        throw StateError("组织已切换");
+
+    OrderedJson request{{"message_id", messageId}, {"client_message_id", newUuid()}};
+    if (source)
+        request.set("source_body", body.json());
+    request.setIfPresent("attachment_file_id", attachment);
+    co_return co_await client->request("POST", ApiPath("conversations") / targetConversationId / "forward", request);
 }
 
 Task<QJsonObject> ConversationOperations::forwardMerged(QString sourceConversationId, QString targetConversationId,

@@ -4,8 +4,12 @@
 #include "core/history/device_history.h"
 #include "core/history/history_files.h"
 #include "core/media/attachment_downloads.h"
+#include "core/state/conversation_operations.h"
+#include "core/store/local_store.h"
 #include "session_fixture.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonDocument>
 
 namespace dravik::test {
@@ -80,6 +84,45 @@ TEST_F(SessionHistoryTest, OriginalsComeIntoTheArchiveAndDownloadsComeFromIt)
     const FileRecord record({{"id", "f1"}, {"name", "a.bin"}, {"version", 2}, {"size", 300'000}});
     EXPECT_EQ(readFile(wait(state->attachments().download(record))), bytes);
     EXPECT_EQ(requests("GET", "/files/f1/content"), 0);
+}
+
+TEST_F(SessionHistoryTest, AForwardOfAPictureWhoseOriginalExpiredUploadsTheArchivedCopy)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(8, 8, QImage::Format_RGB32).save(&buffer, "JPEG");
+    const auto groupId = domain().conversations().addGroup(aliceId, "项目组", {aliceId, bobId});
+    auto state = newState();
+    signInWithHistory(*state);
+    sendPicture("kept");
+    sendPicture("lost");
+    service.history().addFile("kept", 1, "original", bytes);
+    service.files().put("kept", 1, bytes, {{"name", "kept.jpg"}});
+    wait(state->historyFiles()->obtain("kept", 1, "original"));
+    service.history().addFile("kept", 1, "original", bytes, {{"expired", true}});
+    service.history().addFile("lost", 1, "original", bytes, {{"expired", true}});
+    const auto messages = wait(state->store()->messages(directId));
+    const auto idOf = [&](const QString &fileId) {
+        const auto found = std::ranges::find_if(
+            messages, [&](const MessageRecord &message) { return message.body().json().value("file_id") == fileId; });
+        return found->id();
+    };
+
+    const auto lost = failure<StateError>(state->conversationOperations().forwardMessage(groupId, idOf("lost")));
+    EXPECT_EQ(lost.message(), "服务器原件已过期，请先从其他设备同步原件");
+    EXPECT_EQ(requests("POST", "/conversations/" + groupId.toUtf8() + "/forward"), 0);
+
+    wait(state->conversationOperations().forwardMessage(groupId, idOf("kept")));
+    const auto uploads = server().logged("POST", "/v1/files");
+    ASSERT_EQ(uploads.size(), 1);
+    const auto forwarded = server().logged("POST", "/v1/conversations/" + groupId.toUtf8() + "/forward");
+    ASSERT_EQ(forwarded.size(), 1);
+    const auto body = QJsonDocument::fromJson(forwarded.first().body).object();
+    EXPECT_EQ(body.value("message_id").toString(), idOf("kept"));
+    EXPECT_EQ(body.value("source_body").toObject().value("file_id"), "kept");
+    EXPECT_FALSE(body.value("attachment_file_id").toString().isEmpty());
+    EXPECT_EQ(body.keys().size(), 4);
 }
 
 TEST_F(SessionHistoryTest, AFailedSwitchLeavesTheArchiveAndTheLinkWorking)
