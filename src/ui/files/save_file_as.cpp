@@ -1,5 +1,6 @@
 #include "ui/files/save_file_as.h"
 
+#include "core/history/history_files.h"
 #include "core/media/attachment_downloads.h"
 #include "core/media/save_as_flow.h"
 #include "core/state/app_state.h"
@@ -37,6 +38,13 @@ FileRecord notExpired(const FileRecord &file)
     return FileRecord(json);
 }
 
+// An expired file can still be saved from the copy the session's archive keeps of it.
+bool archived(const AppState *state, const FileRecord &file, std::optional<qint64> version)
+{
+    const auto archive = state ? state->historyFiles() : nullptr;
+    return archive && archive->contains(file.id(), version.value_or(file.optionalVersion().value_or(0)), "original");
+}
+
 } // namespace
 
 QString suggestedFileName(const QString &name)
@@ -60,8 +68,7 @@ Task<bool> confirmOverwrite(QWidget &context, QString path)
 Task<> saveFileAs(QWidget &context, AppState *state, FileRecord file, std::optional<qint64> version,
                   std::optional<QString> conversation)
 {
-    // WIRE(files): an expired file can still come from the session's media archive once the state carries one.
-    if (file.expired()) {
+    if (file.expired() && !archived(state, file, version)) {
         showError(context, kExpired);
         co_return;
     }

@@ -4,7 +4,10 @@
 #include "base/ids.h"
 #include "base/time.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonArray>
+#include <QPainter>
 #include <QTimeZone>
 
 namespace dravik::standin {
@@ -456,7 +459,56 @@ private:
     QList<std::pair<QString, QList<AgentAnswer>>> m_answers;
 };
 
+// A small chart drawn here, so that the demo carries no picture files.
+QByteArray demoPicture()
+{
+    constexpr QSize kPictureSize{480, 320};
+    constexpr int kBarWidth = 60;
+    QImage image(kPictureSize, QImage::Format_RGB32);
+    image.fill(QColor("#f4f7fb"));
+    QPainter painter(&image);
+    const QList<std::pair<int, QColor>> bars{{120, "#4e79a7"}, {200, "#59a14f"}, {160, "#f28e2b"}, {250, "#e15759"}};
+    for (qsizetype index = 0; index < bars.size(); ++index) {
+        const auto &[height, color] = bars[index];
+        painter.fillRect(40 + int(index) * (kBarWidth + 40), kPictureSize.height() - 30 - height, kBarWidth, height,
+                         color);
+    }
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Enough of a PDF's outline for the name and the first bytes to read as one.
+QByteArray demoPdf(const QString &title)
+{
+    return "%PDF-1.4\n% " + title.toUtf8() +
+           "\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+}
+
 } // namespace
+
+void seedDemoFiles(FileTree &tree)
+{
+    const QString plans = tree.addFolder("产品规划");
+    const QString rules = tree.addFolder("行政制度");
+    tree.addFolder("会议纪要");
+    // Versions in the demo's past, so that the version list reads as a history.
+    const QString roadmap =
+        tree.addFile("2027 年产品路线图.pdf", demoPdf("2027 roadmap v1"), {.parentId = plans}, now().addDays(-23));
+    tree.addVersion(roadmap, demoPdf("2027 roadmap v2"), now().addDays(-9));
+    tree.addVersion(roadmap, demoPdf("2027 roadmap version 3, after review"), now().addDays(-2).addSecs(-3 * 3600));
+    tree.addFile("用户调研摘要.txt", "访谈 12 位用户，最常提到的是消息搜索与文件查找。\n", {.parentId = plans});
+    tree.addFile("季度销售图表.png", demoPicture(), {.parentId = plans});
+    const QString leave = tree.addFile("请假与加班制度.txt", "一、请假需提前一天在系统中提交。\n", {.parentId = rules});
+    tree.addVersion(leave, "一、请假需提前一天在系统中提交。\n二、加班按小时累计调休。\n");
+    tree.addFile("员工手册.pdf", demoPdf("handbook"), {.parentId = rules});
+    tree.addFile("团建合影.png", demoPicture());
+    const QString notice = tree.addFile("年会通知.txt", "年会定于 1 月 22 日下午举行。\n");
+    tree.addVersion(notice, "年会定于 1 月 22 日下午两点在三楼大厅举行。\n");
+}
 
 DemoOrganization seedDemoOrganization(ServiceDomain &domain)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/service/agent_replies.h"
+#include "support/service/file_tree.h"
 #include "support/service/service_domain.h"
 
 #include <memory>
@@ -35,5 +36,7 @@ struct DemoOrganization {
 };
 
 DemoOrganization seedDemoOrganization(ServiceDomain &domain);
+// The organization's shared files: a few folders with documents, a picture and files with several versions.
+void seedDemoFiles(FileTree &tree);
 
 } // namespace dravik::standin

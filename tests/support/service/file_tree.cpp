@@ -96,20 +96,20 @@ QString FileTree::addFolder(const QString &name, Place place)
     return id;
 }
 
-QString FileTree::addFile(const QString &name, const QByteArray &bytes, Place place)
+QString FileTree::addFile(const QString &name, const QByteArray &bytes, Place place, std::optional<QDateTime> createdAt)
 {
     const QString id = newHexId(8);
     m_nodes.append(
         {.id = id, .name = name, .folder = false, .place = std::move(place), .expired = false, .versions = {}});
-    addVersion(id, bytes);
+    addVersion(id, bytes, std::move(createdAt));
     return id;
 }
 
-qint64 FileTree::addVersion(const QString &fileId, const QByteArray &bytes)
+qint64 FileTree::addVersion(const QString &fileId, const QByteArray &bytes, std::optional<QDateTime> createdAt)
 {
     Node &file = node(fileId);
     const qint64 number = file.versions.isEmpty() ? 1 : file.versions.last().number + 1;
-    file.versions.append({.number = number, .bytes = bytes, .createdAt = formatTime(now())});
+    file.versions.append({.number = number, .bytes = bytes, .createdAt = formatTime(createdAt.value_or(now()))});
     m_stored.put(fileId, number, bytes, {{"name", file.name}});
     if (m_versionStored)
         m_versionStored(fileId, number, bytes);

@@ -5,6 +5,7 @@
 
 #include "support/service/domain_routes.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 
 #include <functional>
@@ -31,9 +32,10 @@ public:
 
     // Returns the new entry's id.
     QString addFolder(const QString &name, Place place = {});
-    QString addFile(const QString &name, const QByteArray &bytes, Place place = {});
-    // A new version of the file, which becomes its current one; returns its number.
-    qint64 addVersion(const QString &fileId, const QByteArray &bytes);
+    QString addFile(const QString &name, const QByteArray &bytes, Place place = {},
+                    std::optional<QDateTime> createdAt = {});
+    // A new version of the file, which becomes its current one; returns its number. It is made now unless told when.
+    qint64 addVersion(const QString &fileId, const QByteArray &bytes, std::optional<QDateTime> createdAt = {});
     void setExpired(const QString &fileId, bool expired);
     // Hears every version stored, so that the history archive's descriptions know it too.
     using VersionStored = std::function<void(const QString &fileId, qint64 version, const QByteArray &bytes)>;

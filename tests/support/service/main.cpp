@@ -142,6 +142,7 @@ int main(int argc, char **argv)
     dravik::standin::DemoOrganization demo;
     if (options.demo) {
         demo = dravik::standin::seedDemoOrganization(service.domain());
+        dravik::standin::seedDemoFiles(service.fileTree());
         info.insert("accounts", accountsOf(demo));
         info.insert("session", sessionOf(service, demo));
         info.insert("human_invitation", invitationOf(service, demo));

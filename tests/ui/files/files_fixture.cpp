@@ -46,7 +46,7 @@ QModelIndex rowNamed(const TileList &list, const QString &title)
 
 } // namespace
 
-FilesFixture::FilesFixture()
+FilesFixture::FilesFixture(FilesSetup setup)
 {
     qputenv("SSL_CERT_FILE", m_service.server().caFile().toUtf8());
     auto &directory = m_service.domain().directory();
@@ -56,6 +56,8 @@ FilesFixture::FilesFixture()
                                      .password = kPassword,
                                      .displayName = "林晓",
                                      .role = "admin"});
+    if (setup.deviceHistory)
+        directory.setHistoryPolicy(m_organizationId, 1);
     const auto bobId = directory.addMember(
         {.organizationId = m_organizationId, .username = "bob", .password = kPassword, .displayName = "周明"});
     m_groupId = m_service.domain().conversations().addGroup(m_aliceId, "项目例会", {m_aliceId, bobId});
@@ -67,6 +69,8 @@ FilesFixture::FilesFixture()
     });
     wait(m_state->initialize());
     wait(m_state->login(m_service.address(), "weilan", "alice", kPassword));
+    if (setup.deviceHistory)
+        waitUntil([this] { return m_state->historyFiles() && m_state->deviceHistory(); });
 }
 
 FilesFixture::~FilesFixture()

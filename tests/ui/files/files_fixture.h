@@ -17,9 +17,14 @@
 
 namespace dravik::test {
 
+struct FilesSetup {
+    // The organization offers device history, so the session keeps a media archive.
+    bool deviceHistory = false;
+};
+
 class FilesFixture : public testing::Test {
 protected:
-    FilesFixture();
+    explicit FilesFixture(FilesSetup setup = {});
     ~FilesFixture() override;
 
     static void SetUpTestSuite();

@@ -1,5 +1,6 @@
 #include "files_fixture.h"
 
+#include "core/history/history_files.h"
 #include "support/service/file_tree.h"
 #include "ui/files/download_progress_dialog.h"
 #include "ui/files/save_file_as.h"
@@ -11,6 +12,8 @@ namespace {
 
 class SaveFileAsTest : public FilesFixture {
 protected:
+    using FilesFixture::FilesFixture;
+
     static QByteArray contentOf(const QString &path)
     {
         QFile file(path);
@@ -134,6 +137,39 @@ TEST_F(SaveFileAsTest, OpensAFileWithTheSystemAndSaysWhenItCannot)
     chooseMenu("打开");
     waitUntil([this] { return !noticeText().isEmpty(); });
     EXPECT_TRUE(noticeText().startsWith("there are some errors when open ")) << noticeText().toStdString();
+}
+
+class SaveArchivedFileAsTest : public SaveFileAsTest {
+protected:
+    SaveArchivedFileAsTest()
+        : SaveFileAsTest({.deviceHistory = true})
+    {
+    }
+};
+
+// The chat saves expired attachments this way; the files page itself refuses them before asking.
+TEST_F(SaveArchivedFileAsTest, AnExpiredFileIsSavedFromTheSessionsArchiveOnly)
+{
+    const auto kept = tree().addFile("纪要.txt", "存档里的纪要");
+    const auto draft = tree().addFile("草稿.txt", "没有存档");
+    wait(state().historyFiles()->obtain(kept, 1, "original"));
+    tree().setExpired(kept, true);
+    tree().setExpired(draft, true);
+    openPage();
+    const auto recordOf = [this](const QString &id) { return FileRecord(*tree().entry(id)); };
+
+    const auto fetchedBefore = requestCount("GET", kept + "/content");
+    m_platform.fileDialogs->choice = {destination("草稿.txt")};
+    wait(saveFileAs(*m_page, &state(), recordOf(draft), std::nullopt, std::nullopt));
+    EXPECT_EQ(noticeText(), "文件已过期，无法另存");
+    EXPECT_FALSE(QFile::exists(destination("草稿.txt")));
+    EXPECT_EQ(requestCount("GET", draft + "/content"), 0);
+
+    m_platform.fileDialogs->choice = {destination("纪要.txt")};
+    wait(saveFileAs(*m_page, &state(), recordOf(kept), std::nullopt, std::nullopt));
+    EXPECT_EQ(noticeText(), "文件已保存：" + destination("纪要.txt"));
+    EXPECT_EQ(contentOf(destination("纪要.txt")), QByteArray("存档里的纪要"));
+    EXPECT_EQ(requestCount("GET", kept + "/content"), fetchedBefore);
 }
 
 } // namespace

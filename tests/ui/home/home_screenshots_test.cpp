@@ -12,6 +12,7 @@
 #include "support/test_platform.h"
 #include "support/wait.h"
 #include "ui/chat/conversation_confirmations.h"
+#include "ui/files/files_page.h"
 #include "ui/home/contact_list.h"
 #include "ui/home/conversation_list.h"
 #include "ui/home/home_header.h"
@@ -34,6 +35,7 @@ constexpr int kHeight = 800;
 constexpr int kWideWidth = 1280;
 constexpr int kNarrowWidth = 420;
 constexpr std::array kScales{1.0, 2.0};
+constexpr int kFilesTab = 2;
 
 class Screenshots : public testing::Test {
 protected:
@@ -48,6 +50,7 @@ protected:
     {
         qputenv("SSL_CERT_FILE", m_service.server().caFile().toUtf8());
         m_demo = standin::seedDemoOrganization(m_service.domain());
+        standin::seedDemoFiles(m_service.fileTree());
         m_state = std::make_unique<AppState>(m_platform.platform());
         m_state->setApiFactory([this](const QString &address) {
             m_clients.append(std::make_shared<Api>(address));
@@ -114,6 +117,35 @@ protected:
         }
     }
 
+    // The files tab, loaded; the page on top of the navigator once `folder` is opened.
+    FilesPage &showFiles(const std::optional<QString> &folder = std::nullopt)
+    {
+        m_home->selectTab(kFilesTab);
+        auto *page = m_home->findChild<FilesPage *>();
+        waitUntil([page] { return !page->isBusy() && !page->entries().isEmpty(); });
+        if (!folder)
+            return *page;
+        const auto &entries = page->entries();
+        const auto found = std::find_if(entries.begin(), entries.end(),
+                                        [&](const FileRecord &entry) { return entry.name() == *folder; });
+        EXPECT_NE(found, entries.end());
+        m_pending.append(page->open(*found));
+        auto *opened = qobject_cast<FilesPage *>(m_navigator->topPage());
+        EXPECT_NE(opened, nullptr);
+        waitUntil([opened] { return !opened->isBusy() && !opened->entries().isEmpty(); });
+        return *opened;
+    }
+
+    FileRecord entryNamed(const FilesPage &page, const QString &name)
+    {
+        for (const FileRecord &entry : page.entries()) {
+            if (entry.name() == name)
+                return entry;
+        }
+        ADD_FAILURE() << "no entry " << name.toStdString();
+        return FileRecord({});
+    }
+
     ManualClock m_clock;
     TestPlatform m_platform;
     standin::StandInService m_service;
@@ -124,6 +156,8 @@ protected:
     std::unique_ptr<QWidget> m_window;
     Navigator *m_navigator = nullptr;
     HomePage *m_home = nullptr;
+    // Dialogs awaited by the page while they are pictured.
+    QList<Task<>> m_pending;
 };
 
 TEST_F(Screenshots, Wide)
@@ -145,6 +179,15 @@ TEST_F(Screenshots, Wide)
     m_navigator->closeTop();
     m_home->selectTab(3);
     save("wide-forum");
+    showFiles();
+    save("wide-files");
+    FilesPage &plans = showFiles("产品规划");
+    save("wide-files-folder");
+    m_pending.append(plans.action("history", entryNamed(plans, "2027 年产品路线图.pdf")));
+    settle();
+    save("wide-files-versions");
+    m_navigator->closeTop();
+    settle();
 }
 
 TEST_F(Screenshots, Narrow)
@@ -159,6 +202,15 @@ TEST_F(Screenshots, Narrow)
     save("narrow-contacts");
     m_home->selectTab(5);
     save("narrow-profile");
+    showFiles();
+    save("narrow-files");
+    FilesPage &plans = showFiles("产品规划");
+    save("narrow-files-folder");
+    m_pending.append(plans.action("history", entryNamed(plans, "2027 年产品路线图.pdf")));
+    settle();
+    save("narrow-files-versions");
+    m_navigator->closeTop();
+    settle();
 }
 
 } // namespace
