@@ -5,6 +5,7 @@
 #include "core/state/conversation_operations.h"
 #include "core/state/outbox.h"
 #include "platform/lifecycle.h"
+#include "ui/chat/composer.h"
 #include "ui/chat/history_navigator.h"
 #include "ui/chat/history_panel.h"
 #include "ui/chat/message_list.h"
@@ -18,7 +19,9 @@
 #include "ui/kit/text_field.h"
 #include "ui/kit/theme.h"
 
+#include <QClipboard>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QVBoxLayout>
@@ -91,22 +94,14 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
             m_navigator->setPosition(m_window->messages()[index].seq());
     });
 
-    auto *composer = new QWidget(body);
-    composer->setObjectName("chat-composer");
-    auto *composerRow = new QHBoxLayout(composer);
-    composerRow->setContentsMargins(theme::kGapLarge, theme::kGap, theme::kGapLarge, theme::kGapLarge);
-    composerRow->setSpacing(theme::kGap);
-    m_field = new TextArea({}, 1, 6, composer);
-    m_field->setObjectName("chat-input");
-    m_field->setHint("输入消息");
-    m_field->setSubmitOnEnter(true);
-    connect(m_field, &TextArea::submitted, this, [this] { send(); });
-    composerRow->addWidget(m_field, 1);
-    m_sendButton = new Button("发送", Button::Kind::Primary, composer);
-    m_sendButton->setObjectName("chat-send");
-    connect(m_sendButton, &Button::clicked, this, [this] { send(); });
-    composerRow->addWidget(m_sendButton, 0, Qt::AlignBottom);
-    column->addWidget(composer);
+    m_composer = new Composer(m_state, m_state.avatars(), m_conversation, body);
+    m_composer->setMembers(m_state.members());
+    connect(m_composer, &Composer::sendRequested, this, [this] { send(); });
+    connect(m_composer, &Composer::pasteRequested, this, [this](bool textFallback) {
+        if (textFallback)
+            m_composer->pastePlainText(QGuiApplication::clipboard()->text());
+    });
+    column->addWidget(m_composer);
 
     auto *page = new QWidget;
     auto *stack = new QVBoxLayout(page);
@@ -143,6 +138,7 @@ ChatPage::~ChatPage()
 void ChatPage::setConversation(ConversationRecord conversation)
 {
     m_conversation = std::move(conversation);
+    m_composer->setConversation(m_conversation);
     setTitle(m_state.conversationOperations().conversationTitle(m_conversation));
 }
 
@@ -221,7 +217,7 @@ void ChatPage::syncNotificationFocus()
 
 void ChatPage::leave()
 {
-    m_field->setText({});
+    m_composer->field().setText({});
     // A page of its own closes itself; the chat pane of the home screen shows that the conversation has gone.
     Navigator *navigator = Navigator::of(this);
     if (navigator && navigator->top() == this && navigator->entries().first() != this) {
@@ -270,19 +266,22 @@ void ChatPage::showWindow(bool windowChanged)
 
 Task<> ChatPage::send()
 {
-    const QString text = m_field->text();
-    if (text.trimmed().isEmpty())
+    const ComposerMessage message = m_composer->message();
+    if (message.text.isEmpty())
         co_return;
-    // Only the text that was taken is cleared, so what is typed meanwhile stays.
-    m_field->setText({});
+    m_composer->setSending(true);
+    // Only the text that was taken leaves the field, so what is typed meanwhile stays.
+    const QString kind = m_composer->takeText(message);
     m_list->scrollToEnd();
     try {
-        co_await m_state.outbox().sendWithClientId(m_conversation.id(), "text", OrderedJson{{"text", text}});
+        co_await m_state.outbox().sendWithClientId(m_conversation.id(), kind, OrderedJson{{"text", message.text}});
     } catch (const std::exception &error) {
-        if (m_field->text().isEmpty())
-            m_field->setText(text);
+        m_composer->returnText(message);
         showError(*this, error);
     }
+    m_composer->setSending(false);
+    if (message.secret)
+        m_composer->endSecretMode();
 }
 
 Task<> ChatPage::loadEarlier()

@@ -67,7 +67,7 @@ TEST_F(ChatPageTest, AMessageArrivingWhileReadingHistoryMovesNothingAndAtTheEndI
 {
     seedMessages(30);
     openChat();
-    auto *input = m_window->findChild<TextArea *>("chat-input");
+    auto *input = m_window->findChild<TextArea *>("composer-field");
     input->input()->setFocus();
     QTest::keyClicks(input->input(), "draft");
 
@@ -101,7 +101,7 @@ TEST_F(ChatPageTest, ASentMessageShowsAsSendingUntilTheServiceTakesIt)
     seedMessages(3);
     server().faultRoute("POST", "/v1/conversations/{conversation}/messages", Fault::delayBy(2s));
     openChat();
-    auto *input = m_window->findChild<TextArea *>("chat-input");
+    auto *input = m_window->findChild<TextArea *>("composer-field");
     input->input()->setFocus();
     QTest::keyClicks(input->input(), "hello");
     QTest::keyClick(input->input(), Qt::Key_Return);
@@ -127,7 +127,7 @@ TEST_F(ChatPageTest, AMessageThatCouldNotGoOutIsSentAgainFromItsRow)
     // The event connection coming up flushes the outbox by itself.
     waitUntil([this] { return state().syncConnected() && !state().outbox().flushRunning(); });
     server().faultRoute("POST", "/v1/conversations/{conversation}/messages", Fault::refuse());
-    auto *input = m_window->findChild<TextArea *>("chat-input");
+    auto *input = m_window->findChild<TextArea *>("composer-field");
     input->input()->setFocus();
     QTest::keyClicks(input->input(), "again");
     QTest::keyClick(input->input(), Qt::Key_Return);
@@ -273,14 +273,14 @@ TEST_F(ChatPageTest, AConversationHiddenWhileItsPageIsOpenEmptiesAndClosesIt)
     QPointer<ChatPage> guard = pushed;
     m_navigator->push(pushed);
     waitUntil([pushed] { return !pushed->messageWindow().loading(); });
-    QTest::keyClicks(pushed->findChild<TextArea *>("chat-input")->input(), "half typed");
+    QTest::keyClicks(pushed->findChild<TextArea *>("composer-field")->input(), "half typed");
 
     wait(state().conversationOperations().hideConversation(m_directId));
     waitUntil([&guard] { return guard.isNull(); });
     // The first page stays and shows that the conversation has gone.
     EXPECT_TRUE(page().messageWindow().messages().isEmpty());
     EXPECT_TRUE(m_window->findChild<QWidget *>("chat-left")->isVisible());
-    EXPECT_TRUE(page().findChild<TextArea *>("chat-input")->text().isEmpty());
+    EXPECT_TRUE(page().findChild<TextArea *>("composer-field")->text().isEmpty());
 }
 
 TEST_F(ChatPageTest, TheNavigatorJumpsToAnOwnMessageAndBackToTheNewest)
