@@ -8,6 +8,8 @@
 #include "ui/chat/composer.h"
 #include "ui/chat/history_navigator.h"
 #include "ui/chat/history_panel.h"
+#include "ui/chat/media_message_preview.h"
+#include "ui/chat/media_viewer.h"
 #include "ui/chat/message_list.h"
 #include "ui/chat/message_window.h"
 #include "ui/kit/banner.h"
@@ -247,11 +249,15 @@ void ChatPage::showWindow(bool windowChanged)
 
     const QString userId = m_state.userId();
     QList<MessageRowData> rows;
+    const MediaPreviewFactory preview = [this](const QString &kind, const MediaMessageBody &body) {
+        return mediaPreview(kind, body);
+    };
     for (const MessageRecord &message : m_window->messages()) {
         QString name = message.senderName().value_or(QString());
         if (const auto member = m_state.member(message.senderId()))
             name = member->displayName();
-        rows.append({.message = message, .senderName = name, .mine = message.senderId() == userId});
+        rows.append(
+            {.message = message, .senderName = name, .mine = message.senderId() == userId, .mediaPreview = preview});
     }
     for (const OutboxRow &row : m_window->outboxRows()) {
         rows.append({.message = pendingMessage(m_state, row),
@@ -282,6 +288,17 @@ Task<> ChatPage::send()
     m_composer->setSending(false);
     if (message.secret)
         m_composer->endSecretMode();
+}
+
+QWidget *ChatPage::mediaPreview(const QString &kind, const MediaMessageBody &body)
+{
+    // A changed body builds a new thumbnail, so the reference it opens stays the one it shows.
+    const MediaReference reference(kind, body);
+    const QString conversationId = m_conversation.id();
+    return new MediaMessagePreview(m_state, conversationId, reference, [this, conversationId, reference] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->push(new MediaViewer(m_state, conversationId, reference));
+    });
 }
 
 Task<> ChatPage::loadEarlier()

@@ -5,6 +5,7 @@
 
 #include "base/task.h"
 #include "core/records/conversation_record.h"
+#include "core/records/message_bodies.h"
 #include "core/records/message_record.h"
 #include "ui/kit/page.h"
 
@@ -68,6 +69,7 @@ private:
     void leave();
     void placePanel();
     Task<> retry(QString id);
+    QWidget *mediaPreview(const QString &kind, const MediaMessageBody &body);
 
     AppState &m_state;
     ConversationRecord m_conversation;

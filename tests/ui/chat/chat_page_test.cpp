@@ -4,6 +4,8 @@
 #include "core/state/outbox.h"
 #include "platform/lifecycle.h"
 #include "ui/chat/history_panel.h"
+#include "ui/chat/media_message_preview.h"
+#include "ui/chat/media_viewer.h"
 #include "ui/chat/message_row.h"
 #include "ui/kit/banner.h"
 #include "ui/kit/button.h"
@@ -11,6 +13,8 @@
 #include "ui/kit/text_field.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -263,6 +267,32 @@ TEST_F(ChatPageTest, TheChatIsTheActiveConversationOnlyWhileItIsBeforeTheUser)
     m_navigator->pop();
     settle();
     EXPECT_EQ(active(), m_directId);
+}
+
+TEST_F(ChatPageTest, AnImageMessageShowsItsPreviewAndOpensTheViewer)
+{
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(QColor(0x2E, 0x86, 0xDE));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    m_service.files().put("p1", 2, png, {{"conversation_id", m_directId}});
+    m_service.history().addFile("p1", 2, "preview", png);
+    domain().conversations().post(m_directId, m_bobId, "image",
+                                  {{"file_id", "p1"}, {"file_version", 2}, {"width", 400}, {"height", 300}});
+    openChat();
+
+    waitUntil([this] { return m_window->findChild<MediaMessagePreview *>() != nullptr; });
+    auto *preview = m_window->findChild<MediaMessagePreview *>();
+    waitUntil([preview] { return !preview->picture().isNull(); });
+    EXPECT_EQ(preview->reference().id(), "p1");
+    EXPECT_EQ(preview->width(), MediaMessagePreview::kWidth);
+
+    QTest::mouseClick(preview, Qt::LeftButton, Qt::NoModifier, preview->rect().center());
+    settle();
+    auto *viewer = qobject_cast<MediaViewer *>(m_navigator->top());
+    ASSERT_NE(viewer, nullptr);
 }
 
 TEST_F(ChatPageTest, AConversationHiddenWhileItsPageIsOpenEmptiesAndClosesIt)
