@@ -5,8 +5,11 @@
 #include "core/state/conversation_operations.h"
 #include "core/state/outbox.h"
 #include "platform/lifecycle.h"
+#include "ui/chat/composer.h"
 #include "ui/chat/history_navigator.h"
 #include "ui/chat/history_panel.h"
+#include "ui/chat/media_message_preview.h"
+#include "ui/chat/media_viewer.h"
 #include "ui/chat/message_list.h"
 #include "ui/chat/message_window.h"
 #include "ui/kit/banner.h"
@@ -18,7 +21,9 @@
 #include "ui/kit/text_field.h"
 #include "ui/kit/theme.h"
 
+#include <QClipboard>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QVBoxLayout>
@@ -91,22 +96,14 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
             m_navigator->setPosition(m_window->messages()[index].seq());
     });
 
-    auto *composer = new QWidget(body);
-    composer->setObjectName("chat-composer");
-    auto *composerRow = new QHBoxLayout(composer);
-    composerRow->setContentsMargins(theme::kGapLarge, theme::kGap, theme::kGapLarge, theme::kGapLarge);
-    composerRow->setSpacing(theme::kGap);
-    m_field = new TextArea({}, 1, 6, composer);
-    m_field->setObjectName("chat-input");
-    m_field->setHint("输入消息");
-    m_field->setSubmitOnEnter(true);
-    connect(m_field, &TextArea::submitted, this, [this] { send(); });
-    composerRow->addWidget(m_field, 1);
-    m_sendButton = new Button("发送", Button::Kind::Primary, composer);
-    m_sendButton->setObjectName("chat-send");
-    connect(m_sendButton, &Button::clicked, this, [this] { send(); });
-    composerRow->addWidget(m_sendButton, 0, Qt::AlignBottom);
-    column->addWidget(composer);
+    m_composer = new Composer(m_state, m_state.avatars(), m_conversation, body);
+    m_composer->setMembers(m_state.members());
+    connect(m_composer, &Composer::sendRequested, this, [this] { send(); });
+    connect(m_composer, &Composer::pasteRequested, this, [this](bool textFallback) {
+        if (textFallback)
+            m_composer->pastePlainText(QGuiApplication::clipboard()->text());
+    });
+    column->addWidget(m_composer);
 
     auto *page = new QWidget;
     auto *stack = new QVBoxLayout(page);
@@ -143,6 +140,7 @@ ChatPage::~ChatPage()
 void ChatPage::setConversation(ConversationRecord conversation)
 {
     m_conversation = std::move(conversation);
+    m_composer->setConversation(m_conversation);
     setTitle(m_state.conversationOperations().conversationTitle(m_conversation));
 }
 
@@ -221,7 +219,7 @@ void ChatPage::syncNotificationFocus()
 
 void ChatPage::leave()
 {
-    m_field->setText({});
+    m_composer->field().setText({});
     // A page of its own closes itself; the chat pane of the home screen shows that the conversation has gone.
     Navigator *navigator = Navigator::of(this);
     if (navigator && navigator->top() == this && navigator->entries().first() != this) {
@@ -251,11 +249,15 @@ void ChatPage::showWindow(bool windowChanged)
 
     const QString userId = m_state.userId();
     QList<MessageRowData> rows;
+    const MediaPreviewFactory preview = [this](const QString &kind, const MediaMessageBody &body) {
+        return mediaPreview(kind, body);
+    };
     for (const MessageRecord &message : m_window->messages()) {
         QString name = message.senderName().value_or(QString());
         if (const auto member = m_state.member(message.senderId()))
             name = member->displayName();
-        rows.append({.message = message, .senderName = name, .mine = message.senderId() == userId});
+        rows.append(
+            {.message = message, .senderName = name, .mine = message.senderId() == userId, .mediaPreview = preview});
     }
     for (const OutboxRow &row : m_window->outboxRows()) {
         rows.append({.message = pendingMessage(m_state, row),
@@ -270,19 +272,33 @@ void ChatPage::showWindow(bool windowChanged)
 
 Task<> ChatPage::send()
 {
-    const QString text = m_field->text();
-    if (text.trimmed().isEmpty())
+    const ComposerMessage message = m_composer->message();
+    if (message.text.isEmpty())
         co_return;
-    // Only the text that was taken is cleared, so what is typed meanwhile stays.
-    m_field->setText({});
+    m_composer->setSending(true);
+    // Only the text that was taken leaves the field, so what is typed meanwhile stays.
+    const QString kind = m_composer->takeText(message);
     m_list->scrollToEnd();
     try {
-        co_await m_state.outbox().sendWithClientId(m_conversation.id(), "text", OrderedJson{{"text", text}});
+        co_await m_state.outbox().sendWithClientId(m_conversation.id(), kind, OrderedJson{{"text", message.text}});
     } catch (const std::exception &error) {
-        if (m_field->text().isEmpty())
-            m_field->setText(text);
+        m_composer->returnText(message);
         showError(*this, error);
     }
+    m_composer->setSending(false);
+    if (message.secret)
+        m_composer->endSecretMode();
+}
+
+QWidget *ChatPage::mediaPreview(const QString &kind, const MediaMessageBody &body)
+{
+    // A changed body builds a new thumbnail, so the reference it opens stays the one it shows.
+    const MediaReference reference(kind, body);
+    const QString conversationId = m_conversation.id();
+    return new MediaMessagePreview(m_state, conversationId, reference, [this, conversationId, reference] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->push(new MediaViewer(m_state, conversationId, reference));
+    });
 }
 
 Task<> ChatPage::loadEarlier()

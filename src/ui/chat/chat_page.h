@@ -1,10 +1,11 @@
 // The conversation screen of one conversation record. The home screen embeds it in its chat pane or opens it as a
 // page of its own. It is made of collaborators: the message window read from the store, the list of rows, the
-// history navigator and, for now, a plain send field.
+// history navigator and the composer.
 #pragma once
 
 #include "base/task.h"
 #include "core/records/conversation_record.h"
+#include "core/records/message_bodies.h"
 #include "core/records/message_record.h"
 #include "ui/kit/page.h"
 
@@ -24,7 +25,7 @@ class HistoryNavigator;
 class HistoryPanel;
 class MessageList;
 class MessageWindow;
-class TextArea;
+class Composer;
 
 class ChatPage : public Page {
     Q_OBJECT
@@ -44,6 +45,7 @@ public:
     MessageWindow &messageWindow() const { return *m_window; }
     MessageList &messageList() const { return *m_list; }
     HistoryNavigator &historyNavigator() const { return *m_navigator; }
+    Composer &composer() const { return *m_composer; }
 
     // Whether the screen is on top in a window in the foreground.
     bool shown() const;
@@ -67,6 +69,7 @@ private:
     void leave();
     void placePanel();
     Task<> retry(QString id);
+    QWidget *mediaPreview(const QString &kind, const MediaMessageBody &body);
 
     AppState &m_state;
     ConversationRecord m_conversation;
@@ -78,8 +81,7 @@ private:
     MessageList *m_list = nullptr;
     Banner *m_loadError = nullptr;
     Button *m_earlier = nullptr;
-    TextArea *m_field = nullptr;
-    Button *m_sendButton = nullptr;
+    Composer *m_composer = nullptr;
     QWidget *m_chatBody = nullptr;
     QWidget *m_leftView = nullptr;
     QPointer<Navigator> m_followedNavigator;

@@ -71,7 +71,7 @@ bool MessageContent::keepsShownBody(const MessageContentOptions &next, ContentKi
            next.message.kind() == shown.message.kind() &&
            next.message.json().value("body") == shown.message.json().value("body") && next.mine == shown.mine &&
            next.pending == shown.pending && next.voiceLoading == shown.voiceLoading &&
-           next.voicePlaying == shown.voicePlaying;
+           next.voicePlaying == shown.voicePlaying && bool(next.mediaPreview) == bool(shown.mediaPreview);
 }
 
 QWidget *MessageContent::build()
@@ -138,12 +138,18 @@ QWidget *MessageContent::buildMedia()
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(theme::kGapSmall);
-    auto *frame = new MediaFrame(video, media.width(), media.height(), media.durationMs());
+    QWidget *frame = nullptr;
+    if (m_options.mediaPreview) {
+        frame = m_options.mediaPreview(m_options.message.kind(), media);
+    } else {
+        auto *placeholder = new MediaFrame(video, media.width(), media.height(), media.durationMs());
+        connect(placeholder, &TapArea::tapped, this, [this] {
+            if (m_options.onOpenMedia)
+                m_options.onOpenMedia(m_options.message.kind(), MediaMessageBody(body()));
+        });
+        frame = placeholder;
+    }
     frame->setObjectName("media-message-" + m_options.message.id());
-    connect(frame, &TapArea::tapped, this, [this] {
-        if (m_options.onOpenMedia)
-            m_options.onOpenMedia(m_options.message.kind(), MediaMessageBody(body()));
-    });
     layout->addWidget(frame);
     if (const QString caption = media.caption(); !caption.isEmpty()) {
         auto *line = new Label(caption, theme::TextStyle::Body);

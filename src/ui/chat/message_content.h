@@ -17,6 +17,9 @@ namespace dravik {
 
 class Clipboard;
 
+// Builds the thumbnail of an image or video body; without one the body shows as a frame of its size.
+using MediaPreviewFactory = std::function<QWidget *(const QString &kind, const MediaMessageBody &body)>;
+
 struct MessageContentOptions {
     QString conversationId;
     // For an outbox row, the record the row builds from its payload.
@@ -29,6 +32,8 @@ struct MessageContentOptions {
     // Whether the archive holds a copy of an expired attachment; empty without an archive.
     LocalCopyCheck hasLocalCopy;
     std::shared_ptr<Clipboard> clipboard;
+
+    MediaPreviewFactory mediaPreview;
 
     std::function<void()> onVoiceTap;
     std::function<void(const QString &kind, const MediaMessageBody &body)> onOpenMedia;

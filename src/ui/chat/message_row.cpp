@@ -68,7 +68,8 @@ MessageRow::MessageRow(MessageRowData data, QString conversationId, QWidget *par
     auto *bubble = new Bubble(this);
     new QVBoxLayout(bubble);
     m_bubble = bubble;
-    m_content = new MessageContent({.conversationId = m_conversationId, .message = m_data.message}, bubble);
+    m_content = new MessageContent(
+        {.conversationId = m_conversationId, .message = m_data.message, .mediaPreview = m_data.mediaPreview}, bubble);
     bubble->layout()->addWidget(m_content);
 
     m_footer = new Label({}, theme::TextStyle::Caption, this);
@@ -91,7 +92,8 @@ void MessageRow::applyData()
     m_content->setOptions({.conversationId = m_conversationId,
                            .message = m_data.message,
                            .mine = m_data.mine,
-                           .pending = m_data.pending});
+                           .pending = m_data.pending,
+                           .mediaPreview = m_data.mediaPreview});
     m_footer->setText(footerText());
     m_footer->adjustSize();
     m_footer->setColor(m_data.pendingStatus ? theme::kError : theme::kSecondaryText);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/records/message_record.h"
+#include "ui/chat/message_content.h"
 
 #include <QWidget>
 
@@ -12,7 +13,6 @@
 namespace dravik {
 
 class Label;
-class MessageContent;
 
 struct MessageRowData {
     MessageRecord message;
@@ -21,6 +21,7 @@ struct MessageRowData {
     // An outbox row, not yet accepted; its refusal when the service refused it.
     bool pending = false;
     std::optional<QString> pendingStatus;
+    MediaPreviewFactory mediaPreview;
 };
 
 class MessageRow : public QWidget {

@@ -37,7 +37,7 @@ TEST_F(ChatGallery, RendersTheScreen)
         "会后把纪要发到群里。");
     server().faultRoute("POST", "/v1/conversations/{conversation}/messages", Fault::stall());
     openChat({720, 680});
-    auto *input = m_window->findChild<TextArea *>("chat-input");
+    auto *input = m_window->findChild<TextArea *>("composer-field");
     input->input()->setFocus();
     QTest::keyClicks(input->input(), "on its way");
     QTest::keyClick(input->input(), Qt::Key_Return);

@@ -4,6 +4,8 @@
 #include "core/state/outbox.h"
 #include "platform/lifecycle.h"
 #include "ui/chat/history_panel.h"
+#include "ui/chat/media_message_preview.h"
+#include "ui/chat/media_viewer.h"
 #include "ui/chat/message_row.h"
 #include "ui/kit/banner.h"
 #include "ui/kit/button.h"
@@ -11,6 +13,8 @@
 #include "ui/kit/text_field.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -67,7 +71,7 @@ TEST_F(ChatPageTest, AMessageArrivingWhileReadingHistoryMovesNothingAndAtTheEndI
 {
     seedMessages(30);
     openChat();
-    auto *input = m_window->findChild<TextArea *>("chat-input");
+    auto *input = m_window->findChild<TextArea *>("composer-field");
     input->input()->setFocus();
     QTest::keyClicks(input->input(), "draft");
 
@@ -101,7 +105,7 @@ TEST_F(ChatPageTest, ASentMessageShowsAsSendingUntilTheServiceTakesIt)
     seedMessages(3);
     server().faultRoute("POST", "/v1/conversations/{conversation}/messages", Fault::delayBy(2s));
     openChat();
-    auto *input = m_window->findChild<TextArea *>("chat-input");
+    auto *input = m_window->findChild<TextArea *>("composer-field");
     input->input()->setFocus();
     QTest::keyClicks(input->input(), "hello");
     QTest::keyClick(input->input(), Qt::Key_Return);
@@ -127,7 +131,7 @@ TEST_F(ChatPageTest, AMessageThatCouldNotGoOutIsSentAgainFromItsRow)
     // The event connection coming up flushes the outbox by itself.
     waitUntil([this] { return state().syncConnected() && !state().outbox().flushRunning(); });
     server().faultRoute("POST", "/v1/conversations/{conversation}/messages", Fault::refuse());
-    auto *input = m_window->findChild<TextArea *>("chat-input");
+    auto *input = m_window->findChild<TextArea *>("composer-field");
     input->input()->setFocus();
     QTest::keyClicks(input->input(), "again");
     QTest::keyClick(input->input(), Qt::Key_Return);
@@ -265,6 +269,32 @@ TEST_F(ChatPageTest, TheChatIsTheActiveConversationOnlyWhileItIsBeforeTheUser)
     EXPECT_EQ(active(), m_directId);
 }
 
+TEST_F(ChatPageTest, AnImageMessageShowsItsPreviewAndOpensTheViewer)
+{
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(QColor(0x2E, 0x86, 0xDE));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    m_service.files().put("p1", 2, png, {{"conversation_id", m_directId}});
+    m_service.history().addFile("p1", 2, "preview", png);
+    domain().conversations().post(m_directId, m_bobId, "image",
+                                  {{"file_id", "p1"}, {"file_version", 2}, {"width", 400}, {"height", 300}});
+    openChat();
+
+    waitUntil([this] { return m_window->findChild<MediaMessagePreview *>() != nullptr; });
+    auto *preview = m_window->findChild<MediaMessagePreview *>();
+    waitUntil([preview] { return !preview->picture().isNull(); });
+    EXPECT_EQ(preview->reference().id(), "p1");
+    EXPECT_EQ(preview->width(), MediaMessagePreview::kWidth);
+
+    QTest::mouseClick(preview, Qt::LeftButton, Qt::NoModifier, preview->rect().center());
+    settle();
+    auto *viewer = qobject_cast<MediaViewer *>(m_navigator->top());
+    ASSERT_NE(viewer, nullptr);
+}
+
 TEST_F(ChatPageTest, AConversationHiddenWhileItsPageIsOpenEmptiesAndClosesIt)
 {
     seedMessages(3);
@@ -273,14 +303,14 @@ TEST_F(ChatPageTest, AConversationHiddenWhileItsPageIsOpenEmptiesAndClosesIt)
     QPointer<ChatPage> guard = pushed;
     m_navigator->push(pushed);
     waitUntil([pushed] { return !pushed->messageWindow().loading(); });
-    QTest::keyClicks(pushed->findChild<TextArea *>("chat-input")->input(), "half typed");
+    QTest::keyClicks(pushed->findChild<TextArea *>("composer-field")->input(), "half typed");
 
     wait(state().conversationOperations().hideConversation(m_directId));
     waitUntil([&guard] { return guard.isNull(); });
     // The first page stays and shows that the conversation has gone.
     EXPECT_TRUE(page().messageWindow().messages().isEmpty());
     EXPECT_TRUE(m_window->findChild<QWidget *>("chat-left")->isVisible());
-    EXPECT_TRUE(page().findChild<TextArea *>("chat-input")->text().isEmpty());
+    EXPECT_TRUE(page().findChild<TextArea *>("composer-field")->text().isEmpty());
 }
 
 TEST_F(ChatPageTest, TheNavigatorJumpsToAnOwnMessageAndBackToTheNewest)
