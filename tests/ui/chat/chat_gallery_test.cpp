@@ -2,9 +2,13 @@
 // folder's "gallery", at 100 and 200 percent, to be looked at.
 #include "chat_fixture.h"
 #include "support/paths.h"
+#include "ui/chat/media_message_preview.h"
 #include "ui/kit/text_field.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -27,6 +31,26 @@ protected:
             ASSERT_TRUE(pixmap.save(path)) << path.toStdString();
         }
     }
+
+    // A picture message of bob's whose preview the service holds.
+    void postPicture()
+    {
+        QImage image(400, 300, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient gradient(0, 0, image.width(), image.height());
+        gradient.setColorAt(0, QColor(0x2E, 0x86, 0xDE));
+        gradient.setColorAt(1, QColor(0xF3, 0x9C, 0x12));
+        painter.fillRect(image.rect(), gradient);
+        painter.end();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        m_service.files().put("picture", 1, bytes, {{"conversation_id", m_directId}});
+        m_service.history().addFile("picture", 1, "preview", bytes);
+        domain().conversations().post(m_directId, m_bobId, "image",
+                                      {{"file_id", "picture"}, {"file_version", 1}, {"width", 400}, {"height", 300}});
+    }
 };
 
 TEST_F(ChatGallery, RendersTheScreen)
@@ -35,6 +59,7 @@ TEST_F(ChatGallery, RendersTheScreen)
     postFromBob(
         "一条很长的消息，用来看看气泡怎样换行：今天下午三点在三楼会议室开项目例会，请大家带上本周的进度和下周的计划，"
         "会后把纪要发到群里。");
+    postPicture();
     server().faultRoute("POST", "/v1/conversations/{conversation}/messages", Fault::stall());
     openChat({720, 680});
     auto *input = m_window->findChild<TextArea *>("composer-field");
@@ -42,6 +67,10 @@ TEST_F(ChatGallery, RendersTheScreen)
     QTest::keyClicks(input->input(), "on its way");
     QTest::keyClick(input->input(), Qt::Key_Return);
     waitUntil([this] { return rowTexts().contains("on its way"); });
+    waitUntil([this] {
+        const auto *preview = m_window->findChild<MediaMessagePreview *>();
+        return preview && !preview->picture().isNull();
+    });
     settle();
 
     save("chat-page");
