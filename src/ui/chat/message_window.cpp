@@ -12,8 +12,9 @@ namespace dravik {
 namespace {
 
 // The last read report waits in its delay when the screen closes: it is sent at once, after the mark under way, as
-// long as the session is the one the screen read in. Failures are of no use to anyone by then.
-Task<> flushReadAfter(AppState *state, std::optional<Task<>> running, std::shared_ptr<LocalStore> store,
+// long as the session is the one the screen read in. Failures are of no use to anyone by then. It belongs to the state,
+// which outlives the screen, so it is never resumed once the state is gone.
+Task<> flushReadAfter(AppState &state, std::optional<Task<>> running, std::shared_ptr<LocalStore> store,
                       std::shared_ptr<Api> api, quint64 generation, QString conversationId)
 {
     try {
@@ -21,10 +22,10 @@ Task<> flushReadAfter(AppState *state, std::optional<Task<>> running, std::share
             co_await *running;
     } catch (const std::exception &) {
     }
-    if (state->store() != store || state->api() != api || state->sessionGeneration() != generation)
+    if (state.store() != store || state.api() != api || state.sessionGeneration() != generation)
         co_return;
     try {
-        co_await state->reads().flushRead(conversationId);
+        co_await state.reads().flushRead(conversationId);
     } catch (const std::exception &) {
     }
 }
@@ -48,7 +49,7 @@ MessageWindow::~MessageWindow()
 {
     m_pollTimer.stop();
     if (m_readKey)
-        flushReadAfter(&m_state, m_readMark, m_state.store(), m_state.api(), m_state.sessionGeneration(),
+        flushReadAfter(m_state, m_readMark, m_state.store(), m_state.api(), m_state.sessionGeneration(),
                        m_conversationId);
 }
 
