@@ -1,5 +1,6 @@
 #include "composer_fixture.h"
 
+#include "support/input.h"
 #include "ui/kit/text_field.h"
 
 #include <QApplication>
@@ -82,16 +83,7 @@ QWidget *ComposerFixture::input() const
 
 void ComposerFixture::type(const QString &text)
 {
-    for (const QChar character : text) {
-        if (character.unicode() < 0x80) {
-            QTest::keyClick(input(), character.toLatin1());
-            continue;
-        }
-        QInputMethodEvent commit;
-        commit.setCommitString(character);
-        QApplication::sendEvent(input(), &commit);
-    }
-    settle();
+    typeInto(input(), text);
 }
 
 void ComposerFixture::key(Qt::Key key, Qt::KeyboardModifiers modifiers)

@@ -1,5 +1,6 @@
 #include "home_fixture.h"
 
+#include "support/input.h"
 #include "support/wait.h"
 
 #include <QApplication>
@@ -80,18 +81,7 @@ void HomeFixture::clickAt(QWidget *widget, QPoint position, Qt::MouseButton butt
 
 void HomeFixture::type(const QString &text)
 {
-    QWidget *target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr);
-    for (const QChar character : text) {
-        if (character.unicode() < 0x80) {
-            QTest::keyClick(target, character.toLatin1());
-            continue;
-        }
-        QInputMethodEvent commit;
-        commit.setCommitString(character);
-        QApplication::sendEvent(target, &commit);
-    }
-    settle();
+    typeIntoFocus(text);
 }
 
 QStringList HomeFixture::titles(const QAbstractItemModel &model)

@@ -1,5 +1,6 @@
 #include "kit_fixture.h"
 
+#include "support/input.h"
 #include "support/wait.h"
 #include "ui/kit/theme.h"
 
@@ -49,27 +50,12 @@ void KitTest::click(QWidget *widget, Qt::MouseButton button)
 
 void KitTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    QWidget *target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr);
-    QTest::keyClick(target, key, modifiers);
-    settle();
+    pressOnFocus(key, modifiers);
 }
 
 void KitTest::type(const QString &text)
 {
-    QWidget *target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr);
-    // Latin letters come as keys, Chinese as the input method commits it.
-    for (const QChar character : text) {
-        if (character.unicode() < 0x80) {
-            QTest::keyClick(target, character.toLatin1());
-            continue;
-        }
-        QInputMethodEvent commit;
-        commit.setCommitString(character);
-        QApplication::sendEvent(target, &commit);
-    }
-    settle();
+    typeIntoFocus(text);
 }
 
 } // namespace dravik::test

@@ -1,5 +1,6 @@
 #include "shell_fixture.h"
 
+#include "support/input.h"
 #include "ui/kit/theme.h"
 
 #include <QInputMethodEvent>
@@ -76,26 +77,12 @@ void ShellTest::click(QWidget *widget)
 
 void ShellTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    QWidget *target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr);
-    QTest::keyClick(target, key, modifiers);
-    settle();
+    pressOnFocus(key, modifiers);
 }
 
 void ShellTest::type(const QString &text)
 {
-    QWidget *target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr);
-    for (const QChar character : text) {
-        if (character.unicode() < 0x80) {
-            QTest::keyClick(target, character.toLatin1());
-            continue;
-        }
-        QInputMethodEvent commit;
-        commit.setCommitString(character);
-        QApplication::sendEvent(target, &commit);
-    }
-    settle();
+    typeIntoFocus(text);
 }
 
 QString ShellTest::focusName()
