@@ -1,13 +1,12 @@
 #include "composer_fixture.h"
 #include "support/paths.h"
+#include "support/screenshots.h"
 
 #include <QDir>
 #include <QPixmap>
 
 namespace dravik::test {
 namespace {
-
-constexpr qreal kScales[] = {1.0, 2.0};
 
 // Renders the composer in its states for a look at 100 and 200 percent.
 class ComposerScreenshots : public ComposerFixture {
@@ -16,18 +15,7 @@ protected:
     {
         for (int turn = 0; turn < 20; ++turn)
             settle();
-        const QString folder = qEnvironmentVariableIsSet("DRAVIK_SCREENSHOTS")
-                                   ? qEnvironmentVariable("DRAVIK_SCREENSHOTS")
-                                   : buildPath("screenshots");
-        QDir().mkpath(folder);
-        for (const qreal scale : kScales) {
-            QPixmap pixmap(m_window->size() * scale);
-            pixmap.setDevicePixelRatio(scale);
-            pixmap.fill(Qt::white);
-            m_window->render(&pixmap);
-            const QString path = folder + "/" + name + "@" + QString::number(static_cast<int>(scale * 100)) + ".png";
-            ASSERT_TRUE(pixmap.save(path)) << path.toStdString();
-        }
+        saveScreenshots(*m_window, name);
     }
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../../core/state/session_fixture.h"
+#include "support/screenshots.h"
 
 #include "support/paths.h"
 #include "ui/kit/navigator.h"
@@ -81,19 +82,7 @@ protected:
     }
 
     // Renders the window at 100 % and 200 % into the build folder's "screenshots", to be looked at.
-    void saveScreenshots(const QString &name) const
-    {
-        const QString folder = buildPath("screenshots");
-        QDir().mkpath(folder);
-        for (const qreal scale : {1.0, 2.0}) {
-            QPixmap pixmap(window->size() * scale);
-            pixmap.setDevicePixelRatio(scale);
-            pixmap.fill(Qt::white);
-            window->render(&pixmap);
-            const QString path = folder + "/" + name + "@" + QString::number(int(scale * 100)) + ".png";
-            ASSERT_TRUE(pixmap.save(path)) << path.toStdString();
-        }
-    }
+    void saveScreenshots(const QString &name) const { test::saveScreenshots(*window, name); }
 
     StatePointer state = newState();
     std::unique_ptr<QWidget> window;

@@ -7,6 +7,7 @@
 #include "core/store/local_store.h"
 #include "support/manual_clock.h"
 #include "support/paths.h"
+#include "support/screenshots.h"
 #include "support/service/demo_organization.h"
 #include "support/service/stand_in_service.h"
 #include "support/test_platform.h"
@@ -34,7 +35,6 @@ namespace {
 constexpr int kHeight = 800;
 constexpr int kWideWidth = 1280;
 constexpr int kNarrowWidth = 420;
-constexpr std::array kScales{1.0, 2.0};
 constexpr int kFilesTab = 2;
 
 class Screenshots : public testing::Test {
@@ -103,18 +103,7 @@ protected:
     void save(const QString &name)
     {
         waitForPictures();
-        const QString folder = qEnvironmentVariableIsSet("DRAVIK_SCREENSHOTS")
-                                   ? qEnvironmentVariable("DRAVIK_SCREENSHOTS")
-                                   : buildPath("screenshots");
-        QDir().mkpath(folder);
-        for (const qreal scale : kScales) {
-            QPixmap pixmap(m_window->size() * scale);
-            pixmap.setDevicePixelRatio(scale);
-            pixmap.fill(Qt::white);
-            m_window->render(&pixmap);
-            const QString path = folder + "/" + name + "@" + QString::number(static_cast<int>(scale * 100)) + ".png";
-            ASSERT_TRUE(pixmap.save(path)) << path.toStdString();
-        }
+        saveScreenshots(*m_window, name);
     }
 
     // The files tab, loaded; the page on top of the navigator once `folder` is opened.
