@@ -32,7 +32,9 @@ inline const QColor kDivider{0xE3, 0xE7, 0xE5};
 inline const QColor kBorder{0xD5, 0xDB, 0xD8};
 inline const QColor kError{0xD9, 0x3F, 0x3F};
 inline const QColor kErrorSoft{0xFD, 0xEC, 0xEC};
-inline const QColor kCaution{0x9A, 0x5B, 0x13}; // notes that ask for care, such as what a secret message reaches
+inline const QColor kCaution{0x9A, 0x5B, 0x13};        // notes that ask for care, such as what a secret message reaches
+inline const QColor kWarning{0xE0, 0x7B, 0x0B};        // a state that needs attention, such as a lost connection
+inline const QColor kChatBackground{0xED, 0xED, 0xED}; // behind a conversation's messages
 inline const QColor kScrim{0x10, 0x18, 0x14, 0x5C};
 inline const QColor kNotice{0x24, 0x2C, 0x28};
 inline const QColor kShadow{0x10, 0x20, 0x18, 0x24};

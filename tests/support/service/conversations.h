@@ -42,6 +42,8 @@ public:
     QJsonObject forward(const QString &targetId, const QString &callerId, const QString &messageId,
                         const QString &clientMessageId, const std::optional<QJsonObject> &sourceBody);
     QJsonObject rename(const QString &conversationId, const QString &callerId, const QString &title);
+    // Pauses or resumes the agents' discussion in the conversation; told to its members.
+    QJsonObject setAutomationPaused(const QString &conversationId, const QString &callerId, bool paused);
     void leave(const QString &conversationId, const QString &memberId);
     // The read mark only rises, and never beyond the newest message.
     qint64 markRead(const QString &conversationId, const QString &memberId, qint64 seq);
@@ -76,6 +78,7 @@ private:
         std::optional<QString> title;
         bool session = false;
         bool keptForSenderOnly = false;
+        bool automationPaused = false;
         QString createdAt;
         QStringList memberIds;
         QList<Message> messages;
