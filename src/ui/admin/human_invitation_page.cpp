@@ -17,6 +17,7 @@
 #include "ui/kit/text_field.h"
 #include "ui/kit/tile.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace dravik {
@@ -118,8 +119,12 @@ HumanInvitationPage::HumanInvitationPage(AppState &state, QWidget *parent)
     oneTimeColumn->addWidget(m_expiry);
     oneTimeColumn->addWidget(noteLabel("邀请内容只在本页显示。关闭后不再保留，只有持有完整邀请内容的人可以加入。"));
     oneTimeColumn->addWidget(m_text);
-    oneTimeColumn->addWidget(copy, 0, Qt::AlignLeft);
-    oneTimeColumn->addWidget(done, 0, Qt::AlignLeft);
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(theme::kGap);
+    actions->addWidget(copy);
+    actions->addWidget(done);
+    actions->addStretch();
+    oneTimeColumn->addLayout(actions);
 
     m_progress->setIndeterminate(true);
     m_empty->setObjectName("invitations-empty");

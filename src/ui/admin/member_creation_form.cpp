@@ -8,7 +8,6 @@
 #include "ui/common/department_field.h"
 #include "ui/kit/choice_field.h"
 #include "ui/kit/label.h"
-#include "ui/kit/surfaces.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/toggles.h"
 
@@ -103,7 +102,7 @@ MemberCreationForm::MemberCreationForm(AppState &state, std::shared_ptr<std::opt
     column->addWidget(m_department);
     column->addWidget(m_passwordBlock);
     column->addWidget(m_audioBlock);
-    setContent(new ScrollPane(m_fields));
+    setContent(m_fields);
 
     addButton("取消", Button::Kind::Secondary, {})->setObjectName("create-member-cancel");
     m_create = addButton("创建真人账号", Button::Kind::Primary);

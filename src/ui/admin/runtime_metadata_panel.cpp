@@ -113,7 +113,7 @@ RuntimeMetadataPanel::RuntimeMetadataPanel(AppState &state, QString memberId, QW
     auto *column = new QVBoxLayout(m_card);
     column->setContentsMargins(theme::kGapLarge, theme::kGapLarge, theme::kGapLarge, theme::kGapLarge);
     column->setSpacing(theme::kGapMedium);
-    column->addWidget(strong("运行资料 · 仅管理员可见"));
+    column->addWidget(new Label("运行资料 · 仅管理员可见", theme::TextStyle::Title));
     column->addWidget(
         noteLabel("填写宿主软件和模型标识，不填写机器名、密钥、服务地址或本地路径。资料不会改变宿主配置。"));
     column->addWidget(m_progress);
