@@ -183,6 +183,14 @@ QJsonObject Conversations::rename(const QString &conversationId, const QString &
     return record(conversationId, callerId);
 }
 
+QJsonObject Conversations::setAutomationPaused(const QString &conversationId, const QString &callerId, bool paused)
+{
+    requireMember(conversationId, callerId);
+    m_conversations[conversationId].automationPaused = paused;
+    tellMembers(conversationId);
+    return record(conversationId, callerId);
+}
+
 void Conversations::leave(const QString &conversationId, const QString &memberId)
 {
     requireMember(conversationId, memberId);
@@ -294,7 +302,7 @@ QJsonObject Conversations::record(const QString &conversationId, const QString &
         {"session", conversation.session},
         {"seq", newestSeq(conversation, viewerId)},
         {"created_at", conversation.createdAt},
-        {"automation_paused", false},
+        {"automation_paused", conversation.automationPaused},
     };
     if (conversation.readSeqs.contains(viewerId))
         record.insert("read_seq", conversation.readSeqs.value(viewerId));

@@ -36,6 +36,10 @@ void addConversationRoutes(DomainRoutes &routes, ServiceDomain &domain)
         return conversations.rename(call.param("conversation"), call.callerId, call.text("title"));
     });
 
+    routes.add("POST", "/conversations/{conversation}/automation", [&](const DomainCall &call) {
+        return conversations.setAutomationPaused(call.param("conversation"), call.callerId, call.flag("paused"));
+    });
+
     routes.add("GET", "/conversations/{conversation}/members", [&](const DomainCall &call) {
         conversations.requireMember(call.param("conversation"), call.callerId);
         QList<QJsonObject> members;
