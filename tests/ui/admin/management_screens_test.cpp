@@ -115,17 +115,16 @@ TEST_F(ManagementScreensTest, TheConsoleEntryShowsToAnAdministratorOfAnyOrganiza
         openWindow(each.username);
         auto *entry = new ManagementConsoleEntry(state());
         static_cast<Page *>(m_navigator->top())->setBody(entry);
-        waitUntil([&] { return !server().logged("GET", "/v1/organizations").isEmpty(); });
-        settle();
-        EXPECT_EQ(entry->isAllowed(), each.shown) << each.username.toStdString();
+        EXPECT_EQ(wait(entry->check()), each.shown) << each.username.toStdString();
         if (each.shown) {
+            waitUntil([&] { return entry->isAllowed(); });
             click(&entry->tile());
             waitUntil([&] { return !m_platform.opener->opened.isEmpty(); });
             EXPECT_EQ(m_platform.opener->opened.last(), m_service.address() + "/admin/");
         }
+        EXPECT_EQ(entry->isAllowed(), each.shown);
         m_window.reset();
         signOut();
-        server().clearLog();
     }
 }
 
