@@ -7,6 +7,7 @@
 #include "core/records/conversation_record.h"
 #include "core/records/message_bodies.h"
 #include "core/records/message_record.h"
+#include "ui/chat/message_row.h"
 #include "ui/kit/page.h"
 
 #include <QPointer>
@@ -23,8 +24,12 @@ class Banner;
 class Button;
 class HistoryNavigator;
 class HistoryPanel;
+class MessageActions;
 class MessageList;
+class MessageOptions;
 class MessageWindow;
+class MergeSelection;
+class MergeToolbar;
 class Composer;
 
 class ChatPage : public Page {
@@ -46,6 +51,11 @@ public:
     MessageList &messageList() const { return *m_list; }
     HistoryNavigator &historyNavigator() const { return *m_navigator; }
     Composer &composer() const { return *m_composer; }
+    MessageOptions &messageOptions() const { return *m_options; }
+    MessageActions &messageActions() const { return *m_actions; }
+    // The multi-selection: its count, cancel() and send() are what the app bar and the toolbar offer while it is on.
+    MergeSelection &mergeSelection() const { return *m_merge; }
+    MergeToolbar &mergeToolbar() const { return *m_mergeBar; }
 
     // Whether the screen is on top in a window in the foreground.
     bool shown() const;
@@ -69,6 +79,11 @@ private:
     void leave();
     void placePanel();
     Task<> retry(QString id);
+    // Builds the rows anew from the window, the outbox and the selection.
+    void showRows();
+    MessageRowData rowData(const MessageRecord &message, const MediaPreviewFactory &preview) const;
+    std::optional<MessageRecord> shownMessage(const QString &id) const;
+    void mountMessageActions(QWidget *body);
     QWidget *mediaPreview(const QString &kind, const MediaMessageBody &body);
 
     AppState &m_state;
@@ -82,6 +97,10 @@ private:
     Banner *m_loadError = nullptr;
     Button *m_earlier = nullptr;
     Composer *m_composer = nullptr;
+    MessageOptions *m_options = nullptr;
+    MessageActions *m_actions = nullptr;
+    MergeSelection *m_merge = nullptr;
+    MergeToolbar *m_mergeBar = nullptr;
     QWidget *m_chatBody = nullptr;
     QWidget *m_leftView = nullptr;
     QPointer<Navigator> m_followedNavigator;

@@ -75,6 +75,11 @@ void addConversationRoutes(DomainRoutes &routes, ServiceDomain &domain)
         return conversations.post(call.param("conversation"), call.callerId, kind, *body, clientMessageId);
     });
 
+    routes.add("GET", "/conversations/{conversation}/messages/{message}/receipts", [&](const DomainCall &call) {
+        conversations.requireMember(call.param("conversation"), call.callerId);
+        return listOf(conversations.receipts(call.param("conversation"), call.param("message")));
+    });
+
     routes.add("POST", "/conversations/{conversation}/read", [&](const DomainCall &call) {
         return QJsonObject{
             {"read_seq", conversations.markRead(call.param("conversation"), call.callerId, call.integer("seq"))}};
