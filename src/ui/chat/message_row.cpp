@@ -121,8 +121,7 @@ MessageRow::MessageRow(AppState &state, MessageRowData data, QString conversatio
     auto *bubble = new Bubble(this);
     new QVBoxLayout(bubble);
     m_bubble = bubble;
-    m_content = new MessageContent(
-        {.conversationId = m_conversationId, .message = m_data.message, .mediaPreview = m_data.mediaPreview}, bubble);
+    m_content = new MessageContent(contentOptions(), bubble);
     bubble->layout()->addWidget(m_content);
 
     m_footerText = new Label({}, theme::TextStyle::Caption);
@@ -179,17 +178,7 @@ void MessageRow::applyData()
     m_bubble->setVisible(!callRecord);
     static_cast<Bubble *>(m_bubble)->setOwn(m_data.mine);
     static_cast<Bubble *>(m_bubble)->setFlush(reachesEdge(m_data.message.kind()));
-    const bool acts = !m_data.pending;
-    m_content->setOptions({.conversationId = m_conversationId,
-                           .message = m_data.message,
-                           .mine = m_data.mine,
-                           .pending = m_data.pending,
-                           .mediaPreview = m_data.mediaPreview,
-                           .onOpenAttachment = acts ? m_data.onOpenAttachment : nullptr,
-                           .onSaveAs = acts ? m_data.onSaveAs : nullptr,
-                           .onCardAction = acts ? m_data.onCardAction : nullptr,
-                           .onOpenMergedForward = acts ? m_data.onOpenMergedForward : nullptr,
-                           .onOpenLink = m_data.onOpenLink});
+    m_content->setOptions(contentOptions());
 
     m_footerText->setText(footerText());
     m_footerText->setTextStyle(theme::TextStyle::Caption);
@@ -213,6 +202,22 @@ void MessageRow::applyData()
     setAccessibleName(callRecord ? m_footerText->text() : m_data.senderName + " " + m_content->accessibleText());
     m_measuredWidth = -1;
     resizeEvent(nullptr);
+}
+
+MessageContentOptions MessageRow::contentOptions() const
+{
+    // Nothing in a message still being sent acts, but a link tells where it goes.
+    const bool acts = !m_data.pending;
+    return {.conversationId = m_conversationId,
+            .message = m_data.message,
+            .mine = m_data.mine,
+            .pending = m_data.pending,
+            .mediaPreview = m_data.mediaPreview,
+            .onOpenAttachment = acts ? m_data.onOpenAttachment : nullptr,
+            .onSaveAs = acts ? m_data.onSaveAs : nullptr,
+            .onCardAction = acts ? m_data.onCardAction : nullptr,
+            .onOpenMergedForward = acts ? m_data.onOpenMergedForward : nullptr,
+            .onOpenLink = m_data.onOpenLink};
 }
 
 QList<QWidget *> MessageRow::parts() const

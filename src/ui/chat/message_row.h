@@ -110,6 +110,7 @@ private:
     QString forwardedText() const;
     bool offersOptions() const { return !m_data.pending && !isCallRecord() && !m_data.selecting; }
     QList<QWidget *> parts() const;
+    MessageContentOptions contentOptions() const;
 
     AppState &m_state;
     MessageRowData m_data;
