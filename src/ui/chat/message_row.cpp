@@ -14,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -80,12 +81,37 @@ public:
     std::function<void()> onClick;
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool presses = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                             event->key() == Qt::Key_Space || event->key() == Qt::Key_Menu;
+        if (presses && onClick)
+            onClick();
+        else
+            QWidget::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        update();
+    }
+    void focusOutEvent(QFocusEvent *) override { update(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_keyboardFocus || !hasFocus())
+            return;
+        QPainter painter(this);
+        theme::paintFocusRing(painter, QRectF(rect()), theme::kRadiusSmall);
+    }
     void mousePressEvent(QMouseEvent *event) override { event->setAccepted(event->button() == Qt::LeftButton); }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
             onClick();
     }
+
+private:
+    bool m_keyboardFocus = false;
 };
 
 bool reachesEdge(const QString &kind)
@@ -188,6 +214,7 @@ void MessageRow::applyData()
     m_more->setVisible(!m_data.pending && !callRecord);
     m_footer->setCursor(m_data.pending || !callRecord ? Qt::PointingHandCursor : Qt::ArrowCursor);
     m_footer->setAccessibleName(m_footerText->text());
+    m_footer->setFocusPolicy(callRecord || m_data.selecting ? Qt::NoFocus : Qt::TabFocus);
     m_footer->adjustSize();
 
     m_check->setVisible(m_data.selecting && !callRecord);

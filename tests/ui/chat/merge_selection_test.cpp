@@ -183,5 +183,27 @@ TEST_F(MergeSelectionTest, AFailedSendKeepsTheSelectionAndARunningOneHoldsIt)
     EXPECT_EQ(domain().conversations().messages(m_group).size(), 1);
 }
 
+TEST_F(MergeSelectionTest, ClosingTheChatWhileASendRunsIsClean)
+{
+    seedMessages(2);
+    m_group = addGroup("项目组");
+    openChat();
+    startWith("消息 1");
+    click("消息 2");
+    server().faultRoute("POST", "/v1/conversations/{conversation}/forward-merged", Fault::delayBy(2s));
+    QTest::mouseClick(&page().mergeToolbar().forwardButton(), Qt::LeftButton);
+    choose("项目组");
+    waitUntil([this] { return top() && top()->objectName() == "merge-confirm"; });
+    QTest::mouseClick(top()->findChild<Button *>("merge-confirm-accept"), Qt::LeftButton);
+    const QByteArray path = "/v1/conversations/" + m_group.toUtf8() + "/forward-merged";
+    waitUntil([&] { return !server().logged("POST", path).isEmpty(); });
+
+    m_window.reset();
+    settle();
+    m_clock.advance(2s);
+    waitUntil([this] { return domain().conversations().messages(m_group).size() == 1; });
+    settle();
+}
+
 } // namespace
 } // namespace dravik::test

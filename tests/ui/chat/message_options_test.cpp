@@ -7,6 +7,7 @@
 #include "ui/chat/message_options.h"
 #include "ui/chat/receipts_dialog.h"
 #include "ui/kit/display_text.h"
+#include "ui/kit/gestures.h"
 #include "ui/kit/label.h"
 #include "ui/kit/menu.h"
 #include "ui/kit/tile_list.h"
@@ -106,6 +107,27 @@ TEST_F(MessageOptionsTest, ARightClickOpensTheMenuAtThePointerAndTheFooterTheShe
     QTest::keyClick(top(), Qt::Key_Escape);
     settle();
     EXPECT_FALSE(page().messageOptions().isOpen());
+}
+
+TEST_F(MessageOptionsTest, ALongPressOnTheBubbleOrEnterOnTheFooterOpensTheSheet)
+{
+    seedMessages(1);
+    openChat();
+    MessageRow &row = rowWithText("消息 1");
+    QWidget &bubble = row.bubble();
+    QTest::mousePress(&bubble, Qt::LeftButton, Qt::NoModifier, bubble.rect().center());
+    m_clock.advance(LongPress::kHoldFor);
+    settle();
+    QTest::mouseRelease(&bubble, Qt::LeftButton, Qt::NoModifier, bubble.rect().center());
+    settle();
+    ASSERT_TRUE(top() && top()->objectName() == "message-options");
+    QTest::keyClick(top(), Qt::Key_Escape);
+    settle();
+
+    row.footer().setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&row.footer(), Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(top() && top()->objectName() == "message-options");
 }
 
 TEST_F(MessageOptionsTest, ForwardsOneMessageToTheChosenConversation)
