@@ -83,6 +83,39 @@ TEST_F(MergeSelectionTest, TickedRowsGoAsOneMergedRecordInSeqOrderOnceConfirmed)
     EXPECT_EQ(notice(), "已转发到 项目组");
     EXPECT_TRUE(page().composer().isVisible());
     EXPECT_FALSE(rowWithText("消息 1").checkBox().isVisible());
+
+    // The record arrives in the group's chat as one row.
+    ConversationRecord groupRecord(QJsonObject{{"id", m_group}});
+    for (const auto &conversation : state().conversations()) {
+        if (conversation.id() == m_group)
+            groupRecord = conversation;
+    }
+    auto *groupChat = new ChatPage(state(), groupRecord);
+    m_navigator->push(groupChat);
+    waitUntil([&] { return !groupChat->messageWindow().loading() && !groupChat->messageList().rows().isEmpty(); });
+    const auto &arrived = groupChat->messageList().rows().last()->data().message;
+    EXPECT_EQ(arrived.kind(), "card");
+    EXPECT_EQ(arrived.body().json()["merged_forward"]["entries"].toArray().size(), 5);
+}
+
+TEST_F(MergeSelectionTest, ATargetHiddenWhileConfirmingStopsTheSendWithoutANotice)
+{
+    seedMessages(2);
+    m_group = addGroup("项目组");
+    openChat();
+    startWith("消息 1");
+    click("消息 2");
+    QTest::mouseClick(&page().mergeToolbar().forwardButton(), Qt::LeftButton);
+    choose("项目组");
+    waitUntil([this] { return top() && top()->objectName() == "merge-confirm"; });
+    state().markConversationHidden(m_group, "项目组");
+    state().publish();
+    QTest::mouseClick(top()->findChild<Button *>("merge-confirm-accept"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(server().logged("POST", "/v1/conversations/" + m_group.toUtf8() + "/forward-merged").isEmpty());
+    EXPECT_EQ(notice(), "");
+    EXPECT_TRUE(selection().selecting());
+    EXPECT_EQ(selection().count(), 2);
 }
 
 TEST_F(MergeSelectionTest, OneTickedMessageIsAnOrdinaryForwardAndCancelledDialogsSendNothing)
