@@ -12,6 +12,7 @@
 #include "ui/kit/menu.h"
 #include "ui/kit/tile_list.h"
 
+#include <QFile>
 #include <QTest>
 
 namespace dravik::test {
@@ -216,6 +217,24 @@ TEST_F(MessageOptionsTest, DeletesTheDownloadedCopyOfAnAttachment)
     ASSERT_TRUE(menu);
     for (const auto &item : menu->items())
         EXPECT_NE(item.text, MessageOptions::kDeleteCachedLabel);
+}
+
+TEST_F(MessageOptionsTest, SavesTheAttachmentUnderTheChosenName)
+{
+    m_service.files().put("plan", 1, "plan bytes", {{"conversation_id", m_directId}, {"name", "计划.txt"}});
+    domain().conversations().post(m_directId, m_bobId, "file",
+                                  {{"file_id", "plan"}, {"file_version", 1}, {"name", "计划.txt"}});
+    openChat();
+    const QString destination = m_platform.root.filePath("saved.txt");
+    m_platform.fileDialogs->choice = {destination};
+
+    rightClick(*list().rows().last());
+    choose("另存为…");
+    waitUntil([this] { return !notice().isEmpty(); });
+    EXPECT_EQ(m_platform.fileDialogs->suggestedName, "计划.txt");
+    QFile saved(destination);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "plan bytes");
 }
 
 } // namespace
