@@ -185,7 +185,7 @@ void MessageRow::setTrailingRoom(int pixels)
         return;
     m_trailingRoom = pixels;
     m_measuredWidth = -1;
-    resizeEvent(nullptr);
+    placeParts();
 }
 
 void MessageRow::applyData()
@@ -228,7 +228,7 @@ void MessageRow::applyData()
 
     setAccessibleName(callRecord ? m_footerText->text() : m_data.senderName + " " + m_content->accessibleText());
     m_measuredWidth = -1;
-    resizeEvent(nullptr);
+    placeParts();
 }
 
 MessageContentOptions MessageRow::contentOptions() const
@@ -344,6 +344,18 @@ int MessageRow::heightAt(int width)
         m_measuredHeight = place(width).height;
     }
     return m_measuredHeight;
+}
+
+void MessageRow::placeParts()
+{
+    // A row out of view is placed when it comes into view.
+    if (isVisible())
+        resizeEvent(nullptr);
+}
+
+void MessageRow::showEvent(QShowEvent *)
+{
+    resizeEvent(nullptr);
 }
 
 void MessageRow::resizeEvent(QResizeEvent *)

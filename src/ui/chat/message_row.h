@@ -87,6 +87,7 @@ signals:
 protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -105,6 +106,7 @@ private:
 
     Placement place(int width) const;
     Placement placeCallRecord(int width) const;
+    void placeParts();
     void applyData();
     QString footerText() const;
     QString forwardedText() const;
