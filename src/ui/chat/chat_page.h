@@ -26,6 +26,9 @@ class HistoryPanel;
 class MessageList;
 class MessageWindow;
 class Composer;
+class AttachmentSender;
+class ChatFileDrop;
+class Label;
 
 class ChatPage : public Page {
     Q_OBJECT
@@ -46,6 +49,8 @@ public:
     MessageList &messageList() const { return *m_list; }
     HistoryNavigator &historyNavigator() const { return *m_navigator; }
     Composer &composer() const { return *m_composer; }
+    // Sends pasted images with the text, picked and dropped files, and voice clips.
+    AttachmentSender &attachments() const { return *m_attachments; }
 
     // Whether the screen is on top in a window in the foreground.
     bool shown() const;
@@ -82,6 +87,9 @@ private:
     Banner *m_loadError = nullptr;
     Button *m_earlier = nullptr;
     Composer *m_composer = nullptr;
+    AttachmentSender *m_attachments = nullptr;
+    ChatFileDrop *m_drop = nullptr;
+    Label *m_dropProgress = nullptr;
     QWidget *m_chatBody = nullptr;
     QWidget *m_leftView = nullptr;
     QPointer<Navigator> m_followedNavigator;

@@ -29,14 +29,19 @@ QJsonObject ChatFixture::postFromBob(const QString &text)
 
 ConversationRecord ChatFixture::directConversation() const
 {
-    for (const auto &conversation : const_cast<ChatFixture *>(this)->state().conversations()) {
-        if (conversation.id() == m_directId)
-            return conversation;
-    }
-    return ConversationRecord(QJsonObject{{"id", m_directId}});
+    return listedConversation(m_directId);
 }
 
-void ChatFixture::openChat(QSize size)
+ConversationRecord ChatFixture::listedConversation(const QString &id) const
+{
+    for (const auto &conversation : const_cast<ChatFixture *>(this)->state().conversations()) {
+        if (conversation.id() == id)
+            return conversation;
+    }
+    return ConversationRecord(QJsonObject{{"id", id}});
+}
+
+void ChatFixture::openChat(QSize size, const QString &conversationId)
 {
     signIn();
     waitUntil([this] { return state().listsLoaded(); });
@@ -46,7 +51,7 @@ void ChatFixture::openChat(QSize size)
     m_navigator = new Navigator(m_window.get());
     layout->addWidget(m_navigator);
     m_window->resize(size);
-    m_page = new ChatPage(state(), directConversation());
+    m_page = new ChatPage(state(), listedConversation(conversationId.isEmpty() ? m_directId : conversationId));
     m_navigator->open(m_page);
     m_window->show();
     m_window->activateWindow();

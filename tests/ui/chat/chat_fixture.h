@@ -23,8 +23,8 @@ protected:
     void seedMessages(int count);
     // A message of bob's, as the service tells the signed-in client.
     QJsonObject postFromBob(const QString &text);
-    // Signs alice in and opens the direct conversation in a window of the size.
-    void openChat(QSize size = {480, 640});
+    // Signs alice in and opens the conversation, the direct one unless named, in a window of the size.
+    void openChat(QSize size = {480, 640}, const QString &conversationId = {});
 
     ChatPage &page() const { return *m_page; }
     MessageList &list() const { return m_page->messageList(); }
@@ -32,6 +32,7 @@ protected:
     // The message texts of the rows, in order.
     QStringList rowTexts() const;
     ConversationRecord directConversation() const;
+    ConversationRecord listedConversation(const QString &id) const;
 
     std::unique_ptr<QWidget> m_window;
     Navigator *m_navigator = nullptr;
