@@ -236,6 +236,7 @@ void ChatPage::syncNotificationFocus()
 void ChatPage::leave()
 {
     m_composer->field().setText({});
+    m_composer->clearPendingImages();
     // A page of its own closes itself; the chat pane of the home screen shows that the conversation has gone.
     Navigator *navigator = Navigator::of(this);
     if (navigator && navigator->top() == this && navigator->entries().first() != this) {

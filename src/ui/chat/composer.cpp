@@ -97,6 +97,18 @@ Composer::Composer(AppState &state, AvatarCache &cache, ConversationRecord conve
     refresh();
 }
 
+Composer::~Composer()
+{
+    m_pendingImages.clear();
+}
+
+void Composer::clearPendingImages()
+{
+    // Deleting a copy is done at once; the task only reports it.
+    m_pendingImages.clear();
+    refresh();
+}
+
 void Composer::buildInputRow()
 {
     auto *row = new QHBoxLayout(m_inputRow);

@@ -175,6 +175,36 @@ TEST_F(AttachmentSenderTest, PastedImagesGoOutBeforeTheTextAndWhatIsTypedMeanwhi
     EXPECT_FALSE(shown("pending-image-strip"));
 }
 
+TEST_F(AttachmentSenderTest, AFailedImageUploadKeepsTheImagesAndTheTextAndAClosedChatDeletesTheCopies)
+{
+    openChat();
+    m_platform.clipboard->copiedImage = png(8, 8);
+    focusComposer();
+    pressOnFocus(Qt::Key_V, Qt::ControlModifier);
+    waitUntil([this] { return composer().pendingImages().images().size() == 1; });
+    pressOnFocus(Qt::Key_V, Qt::ControlModifier);
+    waitUntil([this] { return composer().pendingImages().images().size() == 2; });
+    typeIntoFocus("配图");
+
+    server().faultRoute("POST", "/v1/files", Fault::refuse());
+    pressOnFocus(Qt::Key_Return);
+    waitUntil([this] { return !notice().isEmpty() && !sender().sending(); });
+    EXPECT_EQ(composer().pendingImages().images().size(), 2);
+    EXPECT_EQ(composer().text(), "配图");
+    EXPECT_TRUE(kinds().isEmpty());
+    EXPECT_TRUE(find("send-button")->isEnabled());
+
+    QStringList copies;
+    for (const PendingImagePtr &image : composer().pendingImages().images())
+        copies.append(image->path());
+    for (const QString &copy : copies)
+        EXPECT_TRUE(QFile::exists(copy));
+    m_window.reset();
+    settle();
+    for (const QString &copy : copies)
+        EXPECT_FALSE(QFile::exists(copy)) << copy.toStdString();
+}
+
 TEST_F(AttachmentSenderTest, CtrlVWithoutAnImagePastesTheTextAtTheCaretAndThePanelSaysThereIsNone)
 {
     openChat();
