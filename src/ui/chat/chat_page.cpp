@@ -113,7 +113,6 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     connect(m_composer, &Composer::attachRequested, m_attachments, [this](const QString &kind) {
         m_attachments->pickAndSend(kind.isEmpty() ? std::nullopt : std::optional(kind));
     });
-    connect(m_composer, &Composer::filesDropped, m_attachments, &AttachmentSender::sendDroppedFiles);
     connect(m_attachments, &AttachmentSender::changed, this, [this] {
         m_dropProgress->setText(m_attachments->dropProgress().value_or(QString()));
         m_dropProgress->setVisible(m_attachments->dropProgress().has_value());

@@ -103,8 +103,6 @@ signals:
     void attachRequested(const QString &mediaKind);
     void cardRequested();
     void filesRequested();
-    // Files dropped on the text field, for the page's drop handling.
-    void filesDropped(const QStringList &paths);
     void voiceModeChanged(bool voiceMode);
 
 protected:

@@ -280,9 +280,10 @@ TEST_F(AttachmentSenderTest, DroppedFilesAreListedConfirmedAndSentWithASummary)
     openChat();
     const QString notes = file("会议纪要.txt", "纪要");
     const QString clip = file("clip.mp4", QByteArray(3 * 1024 * 1024 / 2, 'v'));
+    const QString report = file("2026年第四季度华东区域销售数据汇总与下一年度市场拓展计划（修订版第三稿）.xlsx", "x");
     QDir().mkpath(folder() + "/相册");
 
-    dragOver(local({notes, clip, folder() + "/相册", notes}));
+    dragOver(local({notes, clip, folder() + "/相册", notes, report}));
     EXPECT_TRUE(dropTarget().hovering());
     EXPECT_TRUE(shown("chat-file-drop-overlay"));
     EXPECT_EQ(find<Label>("chat-file-drop-target")->text(), "发送到：周明");
@@ -291,17 +292,16 @@ TEST_F(AttachmentSenderTest, DroppedFilesAreListedConfirmedAndSentWithASummary)
     EXPECT_FALSE(shown("chat-file-drop-overlay"));
 
     waitForDialog("dropped-files-dialog");
-    EXPECT_EQ(dialog("dropped-files-dialog")->title(), "发送 2 个文件");
+    EXPECT_EQ(dialog("dropped-files-dialog")->title(), "发送 3 个文件");
     EXPECT_EQ(find<Label>("dropped-files-target")->text(), "发送到：周明");
     EXPECT_EQ(find<Label>("dropped-files-rejected")->text(), "以下项目未添加：\n相册：请先将文件夹压缩再发送");
-    EXPECT_EQ(dialog("dropped-files-dialog")->findChildren<QWidget *>("dropped-file").size(), 2);
+    EXPECT_EQ(dialog("dropped-files-dialog")->findChildren<QWidget *>("dropped-file").size(), 3);
     EXPECT_TRUE(sender().dropping());
     saveScreenshots(*m_window, "chat-dropped-files-dialog");
 
     click("dialog-confirm");
-    waitUntil([this] { return notice() == "已发送 2 个文件"; });
-    EXPECT_EQ(kinds(), (QStringList{"file", "video"}));
-    EXPECT_EQ(lastBody().value("name"), "clip.mp4");
+    waitUntil([this] { return notice() == "已发送 3 个文件"; });
+    EXPECT_EQ(kinds(), (QStringList{"file", "video", "file"}));
     waitUntil([this] { return !sender().dropping(); });
     EXPECT_FALSE(sender().attaching());
     EXPECT_FALSE(sender().dropProgress().has_value());
@@ -324,8 +324,16 @@ TEST_F(AttachmentSenderTest, ADropWithNothingToSendSaysWhyAndACancelledOneSendsN
     waitUntil([this] { return notice() == "请拖入本机文件"; });
     waitUntil([this] { return !sender().dropping(); });
 
-    dropFiles(local({file("a.txt", "a")}));
+    // Files dragged over the text field go to the chat's drop target, not into the text.
+    QWidget *field = composer().field().input()->viewport();
+    m_dragged.setUrls(local({file("a.txt", "a")}));
+    QDragEnterEvent enter(field->rect().center(), Qt::CopyAction, &m_dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(field, &enter);
+    EXPECT_TRUE(dropTarget().hovering());
+    QDropEvent onField(field->rect().center(), Qt::CopyAction, &m_dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(field, &onField);
     waitForDialog("dropped-files-dialog");
+    EXPECT_TRUE(composer().text().isEmpty());
     click("dialog-cancel");
     waitUntil([this] { return !sender().dropping(); });
     EXPECT_FALSE(sender().attaching());
