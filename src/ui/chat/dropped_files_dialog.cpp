@@ -19,6 +19,21 @@ constexpr int kNameLines = 2;
 // Beyond this the list scrolls inside the dialog.
 constexpr int kTallestContent = 360;
 
+// The list takes the height its wrapped names need at the width it gets, up to a limit beyond which it scrolls.
+class FileListPane : public ScrollPane {
+public:
+    using ScrollPane::ScrollPane;
+
+    bool hasHeightForWidth() const override { return true; }
+    // Never lower than the content's least height, so that no scroll bar shows while all fits.
+    int heightForWidth(int width) const override
+    {
+        const int wanted = std::max(widget()->heightForWidth(width), widget()->minimumSizeHint().height());
+        return std::min(kTallestContent, wanted);
+    }
+    QSize sizeHint() const override { return {kContentWidth, heightForWidth(kContentWidth)}; }
+};
+
 QWidget *fileRow(const DroppedChatFile &file)
 {
     auto *row = new QWidget;
@@ -67,12 +82,15 @@ QWidget *content(QWidget *capabilities, const QString &targetTitle, const QList<
     }
     layout->addStretch(1);
 
-    auto *pane = new ScrollPane(column);
+    auto *pane = new FileListPane(column);
     pane->setObjectName("dropped-files-list");
     // The scroll area paints its content's background unless told not to, after it took the content.
     column->setAutoFillBackground(false);
     pane->setMaximumHeight(kTallestContent);
-    pane->setMinimumHeight(std::min(kTallestContent, column->sizeHint().height()));
+    // Wrapped names make the list taller than its one-line hint: it is measured at the width it gets.
+    const int height =
+        column->hasHeightForWidth() ? column->heightForWidth(kContentWidth) : column->sizeHint().height();
+    pane->setMinimumHeight(std::min(kTallestContent, height));
     return pane;
 }
 
