@@ -275,6 +275,32 @@ TEST_F(AttachmentSenderTest, APickedPhotoOrVideoAsksForItsCaptionAndACancelledOn
     EXPECT_EQ(lastBody().value("name"), "报告.pdf");
 }
 
+TEST_F(AttachmentSenderTest, AChatClosedDuringAnUploadSendsNothingAndLeavesNoConvertedCopy)
+{
+    openChat();
+    QImage bitmap(32, 32, QImage::Format_RGB32);
+    bitmap.fill(Qt::blue);
+    QDir().mkpath(folder());
+    bitmap.save(folder() + "/scan.bmp", "BMP");
+    m_platform.fileDialogs->choice = {folder() + "/scan.bmp"};
+    server().faultRoute("POST", "/v1/files", Fault::delayBy(1s));
+    click("more-button");
+    click("more-image");
+    waitForDialog("text-dialog");
+    click("dialog-confirm");
+    waitUntil([this] { return uploads() == 1; });
+    const QDir converted(m_platform.platform().folders.temporary + "/attachments/uploads");
+    EXPECT_EQ(converted.entryList(QDir::Files).size(), 1);
+
+    m_window.reset();
+    settle();
+    m_clock.advance(1s);
+    waitUntil([&] { return converted.entryList(QDir::Files).isEmpty(); });
+    settle();
+    EXPECT_TRUE(domain().conversations().messages(m_directId).isEmpty());
+    EXPECT_TRUE(QFile::exists(folder() + "/scan.bmp"));
+}
+
 TEST_F(AttachmentSenderTest, DroppedFilesAreListedConfirmedAndSentWithASummary)
 {
     openChat();
