@@ -5,6 +5,7 @@
 #pragma once
 
 #include "support/service/activity.h"
+#include "support/service/agent_oversight.h"
 #include "support/service/conversations.h"
 #include "support/service/directory.h"
 #include "support/service/domain_routes.h"
@@ -28,6 +29,7 @@ public:
     Activity &activity() { return m_activity; }
     EventSignals &changeSignals() { return m_changeSignals; }
     HumanEnrollments &enrollments() { return m_enrollments; }
+    AgentOversight &agentOversight() { return m_agentOversight; }
 
 private:
     EventLog m_events;
@@ -36,6 +38,7 @@ private:
     Activity m_activity;
     EventSignals m_changeSignals;
     HumanEnrollments m_enrollments;
+    AgentOversight m_agentOversight;
 };
 
 // Each adds the endpoints of one area.
@@ -44,5 +47,6 @@ void addDirectoryRoutes(DomainRoutes &routes, ServiceDomain &domain);
 void addConversationRoutes(DomainRoutes &routes, ServiceDomain &domain);
 void addActivityRoutes(DomainRoutes &routes, ServiceDomain &domain);
 void addEnrollmentRoutes(DomainRoutes &routes, ServiceDomain &domain);
+void addOversightRoutes(DomainRoutes &routes, ServiceDomain &domain);
 
 } // namespace dravik::standin
