@@ -145,6 +145,86 @@ void AgentOversight::replaceRecord(const QString &tab, const QJsonObject &record
     }
 }
 
+QString AgentOversight::seedConnectionRecords(const QString &ownerId, const QString &organizationId)
+{
+    const QString later = formatTime(now().addDays(20));
+    const QString mailbox = addRecord("credential-connections", {{"id", "conn-mail"},
+                                                                 {"provider", "imap"},
+                                                                 {"alias", "工作邮箱 <b>x</b>"},
+                                                                 {"state", "active"},
+                                                                 {"saved", true},
+                                                                 {"cleanup_state", "none"},
+                                                                 {"provider_revocation", "unsupported"},
+                                                                 {"credential_version", 3}});
+    addRecord("credential-connections", {{"id", "conn-web"},
+                                         {"provider", "pellor-web"},
+                                         {"state", "reauth_required"},
+                                         {"saved", false},
+                                         {"cleanup_state", "confirmed"},
+                                         {"provider_revocation", "confirmed"},
+                                         {"credential_version", 1}});
+    addRecord("credential-contacts", {{"id", "contact-waiting"},
+                                      {"agent_id", "agent-far"},
+                                      {"agent_name", "远山助手"},
+                                      {"agent_org_id", organizationId},
+                                      {"owner_id", "member-far"},
+                                      {"owner_name", "陈远"},
+                                      {"owner_org_name", "远山贸易"},
+                                      {"state", "pending"}});
+    addRecord("credential-contacts", {{"id", "contact-approved"},
+                                      {"agent_id", "agent-near"},
+                                      {"agent_name", "近水助手"},
+                                      {"agent_org_id", "org-elsewhere"},
+                                      {"owner_id", ownerId},
+                                      {"owner_name", "林晓"},
+                                      {"owner_org_name", "维岚科技"},
+                                      {"expires_at", later},
+                                      {"state", "active"}});
+    addRecord("mail-rules", {{"id", "rule-weekly"},
+                             {"connection_id", mailbox},
+                             {"template", QJsonObject{{"to", QJsonArray{"boss@weilan.example", "team@weilan.example"}},
+                                                      {"subject", "每周进度"},
+                                                      {"body", "本周进度见共享文件夹。"}}},
+                             {"daily_limit", 2},
+                             {"expires_at", later},
+                             {"revision", 1},
+                             {"state", "active"}});
+    addRecord("mail-jobs", {{"id", "job-send"},
+                            {"action", "mail.send"},
+                            {"interval_seconds", 86400},
+                            {"expires_at", later},
+                            {"next_run_at", formatTime(now().addDays(1))},
+                            {"revision", 2},
+                            {"state", "active"}});
+    addRecord("mail-jobs", {{"id", "job-search"},
+                            {"action", "mail.search"},
+                            {"interval_seconds", 900},
+                            {"expires_at", later},
+                            {"next_run_at", formatTime(now().addSecs(900))},
+                            {"reason", "unknown"},
+                            {"revision", 5},
+                            {"state", "paused"}});
+    addRecord("mail-runs",
+              {{"result_code", "smtp_accepted"}, {"started_at", formatTime(now())}, {"state", "succeeded"}});
+    addRecord("mail-runs", {{"result_code", "ok"},
+                            {"items", QJsonArray{1, 2, 3}},
+                            {"started_at", formatTime(now())},
+                            {"state", "succeeded"}});
+    addRecord("authorization-grants", {{"id", "grant-read"},
+                                       {"operation", QJsonObject{{"display", "读取邮箱中的发票邮件"}}},
+                                       {"scope", "persistent"},
+                                       {"state", "active"}});
+    addRecord("authorization-sessions", {{"id", "session-report"}, {"state", "active"}, {"expires_at", later}});
+    audit("session_started");
+    audit("request_allowed");
+    addRecord("credential-hosts", {{"id", "0123456789abcdef0123456789abcdef"},
+                                   {"name", "财务部电脑"},
+                                   {"fingerprint", "9f86d081884c7d659a2feaa0c55ad015"},
+                                   {"key_version", 1},
+                                   {"state", "active"}});
+    return mailbox;
+}
+
 void AgentOversight::audit(const QString &event)
 {
     addRecord("authorization-audit", {{"event", event}, {"created_at", formatTime(now())}});

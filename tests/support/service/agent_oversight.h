@@ -50,6 +50,10 @@ public:
     QJsonObject assignment(const QString &id) const { return m_assignments.value(id); }
     void changeAssignment(const QString &id, const QJsonObject &changes);
 
+    // One or more records in each of the nine lists, as the demo and the tests show them: a saved mailbox of the
+    // owner's with a rule and jobs on it, contacts waiting for and approved by the organization's administrator, a
+    // grant, the audit trail and a device. Gives the mailbox connection's id.
+    QString seedConnectionRecords(const QString &ownerId, const QString &organizationId);
     // Seeds a record of a tab, with an id when it has none.
     QString addRecord(const QString &tab, QJsonObject record);
     QList<QJsonObject> records(const QString &tab) const { return m_records.value(tab); }
