@@ -1,4 +1,4 @@
-#include "agents_fixture.h"
+#include "oversight_fixture.h"
 #include "core/agents/connection_desk.h"
 #include "support/input.h"
 #include "ui/agents/connection_authorization_page.h"
@@ -12,7 +12,7 @@
 namespace dravik::test {
 namespace {
 
-class ConnectionPageTest : public AgentsFixture {
+class ConnectionPageTest : public OversightFixture {
 protected:
     void open()
     {

@@ -12,10 +12,10 @@
 
 namespace dravik::test {
 
-class AgentsFixture : public AvatarFixture {
+class OversightFixture : public AvatarFixture {
 protected:
-    AgentsFixture();
-    ~AgentsFixture() override;
+    OversightFixture();
+    ~OversightFixture() override;
 
     // A window with the navigator, and the widget in it: an entry is opened on the navigator, anything else
     // becomes the first page's body.

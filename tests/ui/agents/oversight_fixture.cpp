@@ -1,4 +1,4 @@
-#include "agents_fixture.h"
+#include "oversight_fixture.h"
 
 #include "support/wait.h"
 #include "ui/kit/notice_bar.h"
@@ -10,15 +10,15 @@
 
 namespace dravik::test {
 
-AgentsFixture::AgentsFixture() = default;
+OversightFixture::OversightFixture() = default;
 
-AgentsFixture::~AgentsFixture()
+OversightFixture::~OversightFixture()
 {
     m_window.reset();
     settle();
 }
 
-void AgentsFixture::showInWindow(QWidget *widget, QSize size)
+void OversightFixture::showInWindow(QWidget *widget, QSize size)
 {
     m_window = std::make_unique<QWidget>();
     auto *layout = new QVBoxLayout(m_window.get());
@@ -40,7 +40,7 @@ void AgentsFixture::showInWindow(QWidget *widget, QSize size)
     settle();
 }
 
-Button *AgentsFixture::button(QWidget &within, const QString &label)
+Button *OversightFixture::button(QWidget &within, const QString &label)
 {
     for (Button *found : within.findChildren<Button *>()) {
         if (found->label() == label && found->isVisibleTo(&within))
@@ -50,26 +50,26 @@ Button *AgentsFixture::button(QWidget &within, const QString &label)
     return nullptr;
 }
 
-bool AgentsFixture::hasButton(QWidget &within, const QString &label)
+bool OversightFixture::hasButton(QWidget &within, const QString &label)
 {
     const auto buttons = within.findChildren<Button *>();
     return std::any_of(buttons.begin(), buttons.end(),
                        [&](Button *found) { return found->label() == label && found->isVisibleTo(&within); });
 }
 
-void AgentsFixture::click(QAbstractButton *target)
+void OversightFixture::click(QAbstractButton *target)
 {
     ASSERT_NE(target, nullptr);
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
     settle();
 }
 
-QString AgentsFixture::noticeText() const
+QString OversightFixture::noticeText() const
 {
     return m_navigator->notices().isShowing() ? m_navigator->notices().text() : QString();
 }
 
-QList<QByteArray> AgentsFixture::rawBodies(const QByteArray &method, const QByteArray &path)
+QList<QByteArray> OversightFixture::rawBodies(const QByteArray &method, const QByteArray &path)
 {
     QList<QByteArray> found;
     for (const auto &request : server().logged(method, "/v1" + path))
@@ -77,7 +77,7 @@ QList<QByteArray> AgentsFixture::rawBodies(const QByteArray &method, const QByte
     return found;
 }
 
-QList<QJsonObject> AgentsFixture::bodies(const QByteArray &method, const QByteArray &path)
+QList<QJsonObject> OversightFixture::bodies(const QByteArray &method, const QByteArray &path)
 {
     QList<QJsonObject> found;
     for (const auto &body : rawBodies(method, path))
@@ -85,7 +85,7 @@ QList<QJsonObject> AgentsFixture::bodies(const QByteArray &method, const QByteAr
     return found;
 }
 
-qsizetype AgentsFixture::requestCount(const QByteArray &method, const QByteArray &path)
+qsizetype OversightFixture::requestCount(const QByteArray &method, const QByteArray &path)
 {
     return server().logged(method, "/v1" + path).size();
 }
