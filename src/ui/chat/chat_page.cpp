@@ -256,8 +256,11 @@ void ChatPage::showWindow(bool windowChanged)
         QString name = message.senderName().value_or(QString());
         if (const auto member = m_state.member(message.senderId()))
             name = member->displayName();
-        rows.append(
-            {.message = message, .senderName = name, .mine = message.senderId() == userId, .mediaPreview = preview});
+        rows.append({.message = message,
+                     .senderName = name,
+                     .mine = message.senderId() == userId,
+                     .mediaPreview = preview,
+                     .appState = &m_state});
     }
     for (const OutboxRow &row : m_window->outboxRows()) {
         rows.append({.message = pendingMessage(m_state, row),
