@@ -323,7 +323,10 @@ QString MessageContent::accessibleText() const
     case ContentKind::AssignmentUnavailable:
         return kAssignmentUnavailableText;
     default:
-        return m_shown->findChild<Label *>()->text();
+        // An agent's card may name itself rather than hold a label.
+        if (const auto *label = m_shown->findChild<Label *>())
+            return label->text();
+        return m_shown->accessibleName();
     }
 }
 
