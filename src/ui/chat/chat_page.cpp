@@ -5,6 +5,7 @@
 #include "core/state/conversation_operations.h"
 #include "core/state/outbox.h"
 #include "platform/lifecycle.h"
+#include "ui/agents/secure_input_auto_prompt.h"
 #include "ui/chat/composer.h"
 #include "ui/chat/history_navigator.h"
 #include "ui/chat/history_panel.h"
@@ -98,6 +99,7 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
 
     m_composer = new Composer(m_state, m_state.avatars(), m_conversation, body);
     m_composer->setMembers(m_state.members());
+    m_composer->setSecurePrompt(new SecureInputAutoPrompt(m_state, m_conversation.id(), *m_window));
     connect(m_composer, &Composer::sendRequested, this, [this] { send(); });
     connect(m_composer, &Composer::pasteRequested, this, [this](bool textFallback) {
         if (textFallback)
@@ -256,8 +258,11 @@ void ChatPage::showWindow(bool windowChanged)
         QString name = message.senderName().value_or(QString());
         if (const auto member = m_state.member(message.senderId()))
             name = member->displayName();
-        rows.append(
-            {.message = message, .senderName = name, .mine = message.senderId() == userId, .mediaPreview = preview});
+        rows.append({.message = message,
+                     .senderName = name,
+                     .mine = message.senderId() == userId,
+                     .mediaPreview = preview,
+                     .appState = &m_state});
     }
     for (const OutboxRow &row : m_window->outboxRows()) {
         rows.append({.message = pendingMessage(m_state, row),

@@ -68,8 +68,11 @@ MessageRow::MessageRow(MessageRowData data, QString conversationId, QWidget *par
     auto *bubble = new Bubble(this);
     new QVBoxLayout(bubble);
     m_bubble = bubble;
-    m_content = new MessageContent(
-        {.conversationId = m_conversationId, .message = m_data.message, .mediaPreview = m_data.mediaPreview}, bubble);
+    m_content = new MessageContent({.appState = m_data.appState,
+                                    .conversationId = m_conversationId,
+                                    .message = m_data.message,
+                                    .mediaPreview = m_data.mediaPreview},
+                                   bubble);
     bubble->layout()->addWidget(m_content);
 
     m_footer = new Label({}, theme::TextStyle::Caption, this);
@@ -89,7 +92,8 @@ void MessageRow::applyData()
     m_sender->setVisible(!m_data.mine && !m_data.senderName.isEmpty());
     static_cast<Bubble *>(m_bubble)->setOwn(m_data.mine);
     static_cast<Bubble *>(m_bubble)->setFlush(reachesEdge(m_data.message.kind()));
-    m_content->setOptions({.conversationId = m_conversationId,
+    m_content->setOptions({.appState = m_data.appState,
+                           .conversationId = m_conversationId,
                            .message = m_data.message,
                            .mine = m_data.mine,
                            .pending = m_data.pending,

@@ -22,6 +22,8 @@ struct MessageRowData {
     bool pending = false;
     std::optional<QString> pendingStatus;
     MediaPreviewFactory mediaPreview;
+    // For the agents' cards.
+    AppState *appState = nullptr;
 };
 
 class MessageRow : public QWidget {

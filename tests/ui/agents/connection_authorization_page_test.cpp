@@ -1,5 +1,5 @@
-#include "oversight_fixture.h"
 #include "core/agents/connection_desk.h"
+#include "oversight_fixture.h"
 #include "support/input.h"
 #include "ui/agents/connection_authorization_page.h"
 #include "ui/kit/dialog.h"
