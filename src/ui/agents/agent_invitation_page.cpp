@@ -110,12 +110,15 @@ QWidget *AgentInvitationPage::buildForm()
     m_name->setHint("例如：研发助手");
     connect(m_name, &TextField::textEdited, this, [this] { limitName(); });
     connect(m_name, &TextField::submitted, this, [this] { create(); });
-    column->addWidget(m_name);
     m_counter = new Label("0/" + QString::number(kLongestName), theme::TextStyle::Caption);
     m_counter->setObjectName("agent-invitation-counter");
     m_counter->setColor(theme::kSecondaryText);
     m_counter->setAlignment(Qt::AlignRight);
-    column->addWidget(m_counter);
+    auto *named = new QVBoxLayout;
+    named->setSpacing(theme::kGapSmall);
+    named->addWidget(m_name);
+    named->addWidget(m_counter);
+    column->addLayout(named);
     auto *department = new DepartmentField({.departments = m_state.departments(),
                                             .value = {},
                                             .label = DepartmentField::kMemberLabel,
@@ -183,6 +186,9 @@ void AgentInvitationPage::render()
             QWidget *placeholder = m_views->widget(Result);
             m_views->insertWidget(Result, m_result);
             delete placeholder;
+            m_views->setCurrentIndex(Result);
+            // The form's button that had the focus is gone; copying is what comes next.
+            m_result->findChild<QWidget *>("agent-invitation-copy")->setFocus();
         }
         m_views->setCurrentIndex(Result);
         return;

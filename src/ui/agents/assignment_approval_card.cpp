@@ -34,6 +34,7 @@ AssignmentApprovalCard::AssignmentApprovalCard(AppState &state, QString conversa
     , m_approve(new Button("同意", Button::Kind::Primary))
     , m_errorButton(new Button({}, Button::Kind::Text))
 {
+    setMinimumWidth(kLeastWidth);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(theme::kGapSmall);

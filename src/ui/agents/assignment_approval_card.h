@@ -27,6 +27,8 @@ public:
     static inline const QString kReadFailed = "无法读取外派状态，请刷新";
     static inline const QString kDecisionFailed = "未能确认操作结果，请刷新状态";
     static constexpr Duration kPollInterval = 5s;
+    // A card, not a line: its buttons and texts have room beside each other.
+    static constexpr int kLeastWidth = 240;
 
     AssignmentApprovalCard(AppState &state, QString conversationId, QString assignmentId, QWidget *parent = nullptr);
 

@@ -32,6 +32,7 @@ AuthorizationCard::AuthorizationCard(AppState &state, QString conversationId, QS
     , m_decide(new Button("查看并决定", Button::Kind::Text))
     , m_errorButton(new Button({}, Button::Kind::Text))
 {
+    setMinimumWidth(kLeastWidth);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(theme::kGapSmall);

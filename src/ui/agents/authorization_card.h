@@ -27,6 +27,8 @@ public:
     static inline const QString kChanged = "授权内容已改变";
     static inline const QString kReadFailed = "无法读取授权状态，请刷新";
     static constexpr Duration kPollInterval = 5s;
+    // A card, not a line: its buttons and texts have room beside each other.
+    static constexpr int kLeastWidth = 240;
 
     AuthorizationCard(AppState &state, QString conversationId, QString requestId, QWidget *parent = nullptr);
 

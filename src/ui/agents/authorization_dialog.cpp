@@ -13,7 +13,7 @@ namespace dravik {
 
 namespace {
 
-constexpr int kMostContentHeight = 460;
+constexpr int kMostContentHeight = 400;
 
 const QString kScopes =
     "本次：仅此逻辑操作一次。\n本次会话：仅当前任务、同一资源版本与相同参数；会话结束或到期即失效。\n"
@@ -60,6 +60,9 @@ AuthorizationDialog::AuthorizationDialog(AppState &state, std::shared_ptr<Api> a
         m_choices.append(allow);
     }
     m_retry = addButton("重试同一决定", Button::Kind::Primary);
+    // Five choices share one row, also in a narrow window.
+    for (Button *button : findChildren<Button *>())
+        button->setDense(true);
     connect(m_retry, &QAbstractButton::clicked, this, [this] {
         if (m_decision)
             submit(m_decision->scope);
@@ -75,7 +78,8 @@ QWidget *AuthorizationDialog::buildContent()
 {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    // Room for the scroll bar beside the text.
+    column->setContentsMargins(0, 0, theme::kGapMedium, 0);
     column->setSpacing(theme::kGapMedium);
     const AuthorizationOperation operation = m_request.operation();
     auto *display = paragraph(operation.display());

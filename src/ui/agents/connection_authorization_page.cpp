@@ -15,8 +15,10 @@
 #include "ui/kit/tabs.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace dravik {
 
@@ -24,9 +26,32 @@ namespace {
 
 const QString kConnectionNote = "本机清理与服务商撤销分别记录；停用不能撤回已经发生的操作。";
 
-QScrollArea *sideways(QWidget *content)
+// Turns the wheel's turns into sideways scrolling, for a row that only scrolls sideways.
+class SidewaysWheel : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        auto *area = static_cast<QScrollArea *>(parent());
+        auto *bar = area->horizontalScrollBar();
+        bar->setValue(bar->value() - static_cast<QWheelEvent *>(event)->angleDelta().y());
+        return true;
+    }
+};
+
+// Nine labels need more room than a narrow window has: they scroll sideways rather than shrink, and the chosen one
+// is brought into view.
+QScrollArea *sideways(TabBar *content)
 {
+    content->setMinimumWidth(content->sizeHint().width());
     auto *area = new QScrollArea;
+    area->viewport()->installEventFilter(new SidewaysWheel(area));
+    QObject::connect(content, &TabBar::chosen, area,
+                     [area, content](int index) { area->ensureWidgetVisible(content->tab(index)); });
     area->setWidget(content);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);

@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace dravik {
@@ -75,6 +76,13 @@ ConversationStrip::ConversationStrip(AppState &state, QString conversationId, Du
             render();
         }
     });
+}
+
+void ConversationStrip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), theme::kSurface);
+    painter.fillRect(QRect(0, 0, width(), 1), theme::kDivider);
 }
 
 void ConversationStrip::setConversation(const QString &conversationId)
@@ -166,11 +174,14 @@ void AgentActivityPanel::render()
         line->setSpacing(theme::kGapSmall);
         auto *name = new Label(entry.name, theme::TextStyle::Caption);
         name->setObjectName("agent-activity-name");
-        line->addWidget(name, 1);
+        line->addWidget(name, 0);
         auto *phase = new Label("· " + phaseLabels().value(entry.phase), theme::TextStyle::Caption);
         phase->setObjectName("agent-activity-phase");
         phase->setColor(theme::kPrimary);
+        // The name gives way when the row is short of room, never what the agent does.
+        phase->setMinimumWidth(phase->sizeHint().width());
         line->addWidget(phase, 0);
+        line->addStretch(1);
         m_rows->addWidget(row);
     }
 }

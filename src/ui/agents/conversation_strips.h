@@ -43,6 +43,8 @@ protected:
     virtual void tick() = 0;
     // Shows what is known, or nothing.
     virtual void render() = 0;
+    // A white band with a line above it, between the messages and what follows.
+    void paintEvent(QPaintEvent *event) override;
 
     QVBoxLayout *m_rows;
     bool m_polling = false;

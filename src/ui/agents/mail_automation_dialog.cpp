@@ -17,7 +17,7 @@ namespace dravik {
 namespace {
 
 constexpr int kWidth = 540;
-constexpr int kMostContentHeight = 420;
+constexpr int kMostContentHeight = 340;
 constexpr int kBodyFewestLines = 3;
 constexpr int kBodyMostLines = 6;
 
@@ -56,7 +56,8 @@ public:
         : m_fields(MailAutomation::initialFields(mode))
     {
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
+        // Room for the scroll bar beside the fields.
+        column->setContentsMargins(0, 0, theme::kGapMedium, 0);
         column->setSpacing(theme::kGapMedium);
         const QString source = connection.alias().value_or(rule ? rule->connectionId() : QString());
         column->addWidget(paragraph("连接：" + source));

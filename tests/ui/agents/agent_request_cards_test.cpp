@@ -1,6 +1,7 @@
 #include "agents_fixture.h"
 
 #include "base/time.h"
+#include "support/screenshots.h"
 #include "ui/agents/assignment_approval_card.h"
 #include "ui/agents/authorization_card.h"
 #include "ui/agents/authorization_dialog.h"
@@ -209,6 +210,31 @@ TEST_F(AgentRequestCardsTest, TheApprovingManagerDecidesAnAssignmentAfterConfirm
     advance(AssignmentApprovalCard::kPollInterval);
     waitUntil([&] { return text(card, "assignment-status") == "已加入，运行状态待确认"; });
     EXPECT_FALSE(card->isPolling());
+}
+
+TEST_F(AgentRequestCardsTest, Gallery)
+{
+    askForPermission(kOperation, {"once", "session"});
+    const QString assignment = oversight().addAssignment({{"source_display_name", "小维"},
+                                                          {"target_org_name", "远山贸易"},
+                                                          {"approval_manager_id", m_aliceId},
+                                                          {"status", "awaiting_approval"}});
+    domain().conversations().post(m_directId, m_agentId, "assignment_approval", {{"assignment_id", assignment}});
+    openChat({560, 720});
+    auto *card = authorizationCard();
+    waitUntil([&] { return text(card, "authorization-state") == "待批准"; });
+    waitUntil([this] {
+        const auto cards = m_window->findChildren<AssignmentApprovalCard *>();
+        return !cards.isEmpty() && cards[0]->assignment();
+    });
+    saveScreenshots(*m_window, "agent-request-cards");
+    auto *dialog = openDecision(card);
+    saveScreenshots(*m_window, "authorization-dialog");
+    server().faultRoute("POST", "/v1/authorization-requests/" + card->request()->id().toUtf8() + "/decision",
+                        standin::Fault::refuse());
+    click(buttonNamed(dialog, "本次允许"));
+    waitUntil([&] { return !dialog->error().isEmpty(); });
+    saveScreenshots(*m_window, "authorization-dialog-retry");
 }
 
 } // namespace
