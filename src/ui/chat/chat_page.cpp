@@ -5,6 +5,7 @@
 #include "core/state/conversation_operations.h"
 #include "core/state/outbox.h"
 #include "platform/lifecycle.h"
+#include "ui/agents/conversation_strips.h"
 #include "ui/agents/secure_input_auto_prompt.h"
 #include "ui/chat/composer.h"
 #include "ui/chat/history_navigator.h"
@@ -97,6 +98,7 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
             m_navigator->setPosition(m_window->messages()[index].seq());
     });
 
+    column->addWidget(new AgentActivityPanel(m_state, m_conversation.id(), body));
     m_composer = new Composer(m_state, m_state.avatars(), m_conversation, body);
     m_composer->setMembers(m_state.members());
     m_composer->setSecurePrompt(new SecureInputAutoPrompt(m_state, m_conversation.id(), *m_window));
@@ -143,6 +145,7 @@ void ChatPage::setConversation(ConversationRecord conversation)
 {
     m_conversation = std::move(conversation);
     m_composer->setConversation(m_conversation);
+    findChild<AgentActivityPanel *>()->setConversation(m_conversation.id());
     setTitle(m_state.conversationOperations().conversationTitle(m_conversation));
 }
 

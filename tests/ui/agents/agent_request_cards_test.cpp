@@ -5,6 +5,7 @@
 #include "ui/agents/assignment_approval_card.h"
 #include "ui/agents/authorization_card.h"
 #include "ui/agents/authorization_dialog.h"
+#include "ui/agents/conversation_strips.h"
 #include "ui/kit/button.h"
 #include "ui/kit/label.h"
 #include "ui/kit/navigator.h"
@@ -210,6 +211,22 @@ TEST_F(AgentRequestCardsTest, TheApprovingManagerDecidesAnAssignmentAfterConfirm
     advance(AssignmentApprovalCard::kPollInterval);
     waitUntil([&] { return text(card, "assignment-status") == "已加入，运行状态待确认"; });
     EXPECT_FALSE(card->isPolling());
+}
+
+TEST_F(AgentRequestCardsTest, TheChatShowsWhatItsAgentIsDoingAboveTheComposer)
+{
+    oversight().setActivity(m_directId, {{{"conversation_id", m_directId},
+                                          {"agent_id", m_agentId},
+                                          {"run_id", "run-1"},
+                                          {"phase", "writing"},
+                                          {"expires_at", formatTime(now().addSecs(30))},
+                                          {"agent_name", "小维"}}});
+    openChat({560, 720});
+    auto *panel = m_window->findChild<AgentActivityPanel *>("agent-activity-panel");
+    ASSERT_TRUE(panel);
+    waitUntil([panel] { return panel->isVisible(); });
+    EXPECT_EQ(panel->entries().value(0).phase, "writing");
+    EXPECT_LT(panel->geometry().bottom(), m_page->findChild<QWidget *>("composer")->geometry().top());
 }
 
 TEST_F(AgentRequestCardsTest, Gallery)
