@@ -6,6 +6,8 @@
 #include "core/state/conversation_operations.h"
 #include "core/state/outbox.h"
 #include "platform/lifecycle.h"
+#include "ui/agents/conversation_strips.h"
+#include "ui/agents/secure_input_auto_prompt.h"
 #include "ui/chat/attachment_sender.h"
 #include "ui/chat/chat_file_drop.h"
 #include "ui/chat/composer.h"
@@ -133,7 +135,10 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     m_dropProgress->hide();
     column->addWidget(m_dropProgress);
 
+    m_activity = new AgentActivityPanel(m_state, m_conversation.id(), body);
+    column->addWidget(m_activity);
     m_composer = new Composer(m_state, m_state.avatars(), m_conversation, body);
+    m_composer->setSecurePrompt(new SecureInputAutoPrompt(m_state, m_conversation.id(), *m_window));
     connect(m_composer, &Composer::sendRequested, this, [this] { send(); });
     column->addWidget(m_composer);
     mountMessageActions(body);
@@ -189,6 +194,7 @@ void ChatPage::setConversation(ConversationRecord conversation)
 {
     m_conversation = std::move(conversation);
     m_composer->setConversation(m_conversation);
+    m_activity->setConversation(m_conversation.id());
     updateAppBar();
 }
 

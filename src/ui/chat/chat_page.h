@@ -40,6 +40,7 @@ class IconButton;
 class Label;
 class MergedForwardRecord;
 class ProgressBar;
+class AgentActivityPanel;
 class AttachmentSender;
 class ChatFileDrop;
 
@@ -142,6 +143,7 @@ private:
     MessageList *m_list = nullptr;
     Banner *m_loadError = nullptr;
     Button *m_earlier = nullptr;
+    AgentActivityPanel *m_activity = nullptr;
     Composer *m_composer = nullptr;
     ProgressBar *m_progress = nullptr;
     Label *m_pausedLine = nullptr;
