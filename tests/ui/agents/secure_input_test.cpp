@@ -157,7 +157,7 @@ TEST_F(SecureInputTest, HidingTheConversationClosesTheDialogAndDropsTheText)
     auto *dialog = openDialog(showCard(m_host.secureInputRequest(cardRequestId(6), m_directId)));
     QPointer<SecureField> typed = field(dialog);
     typeInto(typed->input(), "half typed");
-    state().markConversationHidden(m_directId, "小维");
+    state().markConversationHidden(m_directId, "小维助手");
     state().publish();
     settle();
     EXPECT_FALSE(topDialog());
