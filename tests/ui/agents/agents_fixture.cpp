@@ -61,7 +61,10 @@ Dialog *AgentsFixture::topDialog() const
 void AgentsFixture::click(QWidget *widget)
 {
     ASSERT_TRUE(widget);
-    ASSERT_TRUE(widget->isVisible() && widget->isEnabled()) << widget->objectName().toStdString();
+    // A row that just arrived is shown once the list has laid it out.
+    QPointer<QWidget> target = widget;
+    waitUntil([target] { return !target || (target->isVisible() && target->isEnabled()); });
+    ASSERT_TRUE(target) << "gone before it could be clicked";
     QTest::mouseClick(widget, Qt::LeftButton);
     settle();
 }

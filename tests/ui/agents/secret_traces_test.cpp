@@ -114,9 +114,10 @@ TEST_F(SecretTracesTest, ATypedSecretIsInNoFileOfTheProfileAndNoOutput)
     typeInto(credential->findChild<SecureField *>("credential-account")->input(), "li@example.com");
     typeInto(credential->findChild<SecureField *>("credential-secret")->input(), password);
     // The first post fails, so the dialog keeps its sealed body for a while.
-    server().faultNext(standin::Fault::commitThenDrop());
+    server().faultRoute("POST", "/v1/credential-inputs/{id}/submit", standin::Fault::commitThenDrop());
     click(credential->findChild<QWidget *>("credential-submit"));
     waitUntil([credential] { return !credential->error().isEmpty(); });
+    server().clearFaults();
     click(credential->findChild<QWidget *>("credential-submit"));
     waitUntil([this] { return !topDialog(); });
 

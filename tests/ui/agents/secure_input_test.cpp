@@ -141,10 +141,11 @@ TEST_F(SecureInputTest, ASubmittedRequestCanOnlyBeWithdrawn)
     EXPECT_FALSE(button(dialog, "secure-input-submit"));
     EXPECT_EQ(dialog->findChild<Label *>("secure-input-state")->text(), "已提交，等待处理");
 
-    server().faultNext(standin::Fault::refuse());
+    server().faultRoute("POST", "/v1/secure-inputs/{id}/cancel", standin::Fault::refuse());
     click(button(dialog, "secure-input-cancel"));
     waitUntil([dialog] { return !dialog->error().isEmpty(); });
     EXPECT_EQ(dialog->error(), SecureInputDialog::kCancelError);
+    server().clearFaults();
     click(button(dialog, "secure-input-cancel"));
     waitUntil([this] { return !topDialog(); });
     EXPECT_EQ(bodies("POST", "/secure-inputs/" + cardRequestId(5) + "/cancel").last(), "{}");
