@@ -22,6 +22,7 @@ public:
     explicit Dialog(const QString &title, QWidget *parent = nullptr);
 
     QString title() const;
+    void setTitle(const QString &title);
     // A paragraph of text as the content, or as the text above a content widget.
     void setText(const QString &text);
     void setContent(QWidget *content);
