@@ -11,6 +11,7 @@
 #include "ui/kit/label.h"
 #include "ui/kit/notice_bar.h"
 #include "ui/kit/surfaces.h"
+#include "ui/profile/page_column.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -50,7 +51,6 @@ AvatarEditor::AvatarEditor(AppState &state, AvatarCache &cache, QWidget *parent)
     m_errorLine->setAlignment(Qt::AlignHCenter);
 
     auto *content = new QWidget;
-    content->setMaximumWidth(kContentWidth);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, theme::kGapHuge, 0, theme::kGapHuge);
     column->setSpacing(theme::kGapLarge);
@@ -62,12 +62,7 @@ AvatarEditor::AvatarEditor(AppState &state, AvatarCache &cache, QWidget *parent)
     column->addWidget(m_errorLine);
     column->addStretch();
 
-    auto *centred = new QWidget;
-    auto *row = new QHBoxLayout(centred);
-    row->setContentsMargins(theme::kGapLarge, 0, theme::kGapLarge, 0);
-    row->addWidget(content);
-    row->setAlignment(content, Qt::AlignHCenter);
-    setBody(new ScrollPane(centred));
+    setBody(centredColumn(content, kContentWidth));
 
     connect(m_choose, &QAbstractButton::clicked, this, [this] { change(); });
     connect(m_clear, &QAbstractButton::clicked, this, [this] { askToClear(); });

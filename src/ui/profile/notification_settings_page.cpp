@@ -9,6 +9,7 @@
 #include "ui/kit/progress.h"
 #include "ui/kit/surfaces.h"
 #include "ui/kit/tile.h"
+#include "ui/profile/page_column.h"
 
 #include <QVBoxLayout>
 
@@ -45,7 +46,6 @@ NotificationSettingsPage::NotificationSettingsPage(AppState &state, QWidget *par
     addAction(m_refresh);
 
     auto *content = new QWidget;
-    content->setMaximumWidth(kContentWidth);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, theme::kGapLarge, 0, theme::kGapLarge);
     column->setSpacing(theme::kGapMedium);
@@ -65,12 +65,7 @@ NotificationSettingsPage::NotificationSettingsPage(AppState &state, QWidget *par
     column->addWidget(m_stale);
     column->addStretch();
 
-    auto *centred = new QWidget;
-    auto *row = new QHBoxLayout(centred);
-    row->setContentsMargins(theme::kGapLarge, 0, theme::kGapLarge, 0);
-    row->addWidget(content);
-    row->setAlignment(content, Qt::AlignHCenter);
-    setBody(new ScrollPane(centred));
+    setBody(centredColumn(content, kContentWidth));
 
     connect(m_refresh, &QAbstractButton::clicked, this, [this] { load(); });
     connect(&m_state, &AppState::changed, this, &NotificationSettingsPage::updateNow);

@@ -11,6 +11,7 @@
 #include "ui/kit/notice_bar.h"
 #include "ui/kit/surfaces.h"
 #include "ui/kit/text_field.h"
+#include "ui/profile/page_column.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -49,7 +50,6 @@ ProfileEditor::ProfileEditor(AppState &state, AvatarCache &cache, Form form, QWi
     m_save->setObjectName("profile-editor-save");
 
     auto *form_ = new QWidget;
-    form_->setMaximumWidth(kFormWidth);
     auto *column = new QVBoxLayout(form_);
     column->setContentsMargins(0, theme::kGapHuge, 0, theme::kGapHuge);
     column->setSpacing(theme::kGapLarge);
@@ -80,13 +80,7 @@ ProfileEditor::ProfileEditor(AppState &state, AvatarCache &cache, Form form, QWi
     column->addWidget(m_save);
     column->addStretch();
 
-    auto *centred = new QWidget;
-    auto *row = new QHBoxLayout(centred);
-    row->setContentsMargins(theme::kGapLarge, 0, theme::kGapLarge, 0);
-    row->addWidget(form_);
-    auto *scroll = new ScrollPane(centred);
-    row->setAlignment(form_, Qt::AlignHCenter);
-    setBody(scroll);
+    setBody(centredColumn(form_, kFormWidth));
     connect(m_save, &QAbstractButton::clicked, this, [this] { save(); });
 }
 
