@@ -62,9 +62,14 @@ TEST_F(WeeklyUsageRowTest, ShowsTheUsageAndReadsItAgainWhenTapped)
     EXPECT_TRUE(row.cardsLine().isVisibleTo(&row));
 
     quotas().setUsage(m_agentId, {{"limit_cost_micros", 1.5}, {"used_cost_micros", 1}});
+    server().faultRoute("GET", "/v1/agents/{agent}/weekly-usage", Fault::delayBy(1s));
+    server().clearLog();
     click(&row.usageLine());
     EXPECT_EQ(row.usageLine().meta(), "读取中…");
+    waitUntil([this] { return !server().log().isEmpty(); });
+    m_clock.advance(1s);
     waitUntil([&] { return !row.isLoading(); });
+    server().clearFaults();
     EXPECT_EQ(row.usageLine().meta(), "暂不可用");
 
     quotas().setUsage(m_agentId, {{"limit_tokens", 3}, {"used_tokens", Q_INT64_C(9223372036854775807)}});
