@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kReplyFewestLines = 1;
 constexpr int kReplyMostLines = 5;
-constexpr int kCardPadding = 14;
 
 Label *text(const QString &content, theme::TextStyle style = theme::TextStyle::Body, const QColor &color = theme::kText)
 {
@@ -133,7 +132,7 @@ void ForumPostPage::showThread()
         card->setObjectName("forum-reply-card");
         card->setOutlined(true);
         auto *lines = new QVBoxLayout(card);
-        lines->setContentsMargins(kCardPadding, kCardPadding - 4, kCardPadding, kCardPadding - 4);
+        lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(theme::kGapSmall);
         lines->addWidget(text(reply.authorName() + " · " + shortTime(reply.createdAt()), theme::TextStyle::Caption,
                               theme::kSecondaryText));

@@ -32,7 +32,7 @@ namespace dravik {
 namespace {
 
 constexpr int kHeaderAvatarSize = 64;
-constexpr int kHeaderPadding = 20;
+constexpr int kHeaderPadding = 4;
 constexpr int kSmallSpinnerSize = 18;
 
 // The header's avatar as a button: it paints nothing itself, the avatar inside it is what is seen and clicked.

@@ -5,6 +5,7 @@
 #include "core/state/app_state.h"
 #include "core/usage/weekly_usage.h"
 #include "ui/kit/icon_view.h"
+#include "ui/kit/label.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/tile.h"
 #include "ui/profile/quota_reset_cards_dialog.h"
@@ -36,11 +37,16 @@ WeeklyUsageRow::WeeklyUsageRow(AppState &state, OrganizationScope scope, QString
     , m_agentId(std::move(agentId))
     , m_usageLine(line("gauge", "每周用量"))
     , m_cardsLine(line("ticket-percent", "额度重置卡"))
+    , m_usageState(new Label)
 {
     setObjectName("weekly-usage-row");
     m_usageLine->setObjectName("weekly-usage");
     m_usageLine->setToolTip("刷新每周用量");
     m_cardsLine->setObjectName("weekly-usage-cards");
+    m_usageState->setObjectName("weekly-usage-state");
+    m_usageState->setColor(theme::kSecondaryText);
+    m_usageState->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_usageLine->addTrailing(m_usageState);
     m_cardsLine->addTrailing(new IconView(Icon("chevron-right")));
 
     auto *column = new QVBoxLayout(this);
@@ -79,7 +85,7 @@ void WeeklyUsageRow::updateNow()
 {
     setVisible(isCurrent());
     m_cardsLine->setVisible(isHuman());
-    m_usageLine->setMeta(m_usageText);
+    m_usageState->setText(m_usageText);
 }
 
 Task<> WeeklyUsageRow::load()

@@ -12,6 +12,7 @@
 namespace dravik {
 
 class AppState;
+class Label;
 class Tile;
 
 class WeeklyUsageRow : public QWidget {
@@ -50,6 +51,7 @@ private:
     QString m_usageText;
     Tile *m_usageLine;
     Tile *m_cardsLine;
+    Label *m_usageState;
 };
 
 // The row as an entry of a pop-up menu, such as the chat's: it fills the entry and reports the height it needs.

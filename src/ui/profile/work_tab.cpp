@@ -28,7 +28,6 @@ namespace dravik {
 namespace {
 
 constexpr int kCardAvatarSize = 28;
-constexpr int kCardPadding = 16;
 
 QString rawText(const TaskRecord &task, const char *key)
 {
@@ -62,7 +61,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(task.title());
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(kCardPadding, kCardPadding - 4, kCardPadding, kCardPadding - 4);
+        column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(theme::kGapSmall + 2);
 
         const auto agent = state.member(task.agentId());

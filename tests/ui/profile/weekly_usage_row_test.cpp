@@ -57,7 +57,7 @@ protected:
 TEST_F(WeeklyUsageRowTest, ShowsTheUsageAndReadsItAgainWhenTapped)
 {
     WeeklyUsageRow &row = showRow();
-    EXPECT_EQ(row.usageLine().meta(), "37% 已用");
+    EXPECT_EQ(row.usageText(), "37% 已用");
     EXPECT_EQ(row.usageLine().toolTip(), "刷新每周用量");
     EXPECT_TRUE(row.cardsLine().isVisibleTo(&row));
 
@@ -65,17 +65,17 @@ TEST_F(WeeklyUsageRowTest, ShowsTheUsageAndReadsItAgainWhenTapped)
     server().faultRoute("GET", "/v1/agents/{agent}/weekly-usage", Fault::delayBy(1s));
     server().clearLog();
     click(&row.usageLine());
-    EXPECT_EQ(row.usageLine().meta(), "读取中…");
+    EXPECT_EQ(row.usageText(), "读取中…");
     waitUntil([this] { return !server().log().isEmpty(); });
     m_clock.advance(1s);
     waitUntil([&] { return !row.isLoading(); });
     server().clearFaults();
-    EXPECT_EQ(row.usageLine().meta(), "暂不可用");
+    EXPECT_EQ(row.usageText(), "暂不可用");
 
     quotas().setUsage(m_agentId, {{"limit_tokens", 3}, {"used_tokens", Q_INT64_C(9223372036854775807)}});
     click(&row.usageLine());
     waitUntil([&] { return !row.isLoading(); });
-    EXPECT_EQ(row.usageLine().meta(), "307445734561825860233% 已用");
+    EXPECT_EQ(row.usageText(), "307445734561825860233% 已用");
 }
 
 TEST_F(WeeklyUsageRowTest, OnlyTheLatestRequestIsShown)
