@@ -10,6 +10,7 @@
 #include "ui/common/person_avatar.h"
 #include "ui/home/organizations_page.h"
 #include "ui/home/placeholder_page.h"
+#include "ui/kit/button.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/icon_view.h"
@@ -75,6 +76,7 @@ ProfileTab::ProfileTab(AppState &state, AvatarCache &cache, WindowCloseControlle
     , m_header(new Card)
     , m_cacheMark(new IconView(Icon("open-in-new")))
     , m_cacheSpinner(new Spinner(kSmallSpinnerSize))
+    , m_updateNow(new Button("立即更新", Button::Kind::Text))
 {
     setObjectName("profile-tab");
     auto *content = new QWidget;
@@ -115,7 +117,10 @@ ProfileTab::ProfileTab(AppState &state, AvatarCache &cache, WindowCloseControlle
     addEntry("recent-calls", "phone-outline", "最近通话");
     addEntry("connections", "shield-key-outline", "连接与授权");
     addEntry("push-problem", "bell-alert-outline", "后台推送未就绪");
-    addEntry("client-update", "update", "版本更新");
+    Tile *update = addEntry("client-update", "update", "版本更新");
+    m_updateNow->setObjectName("profile-update-now");
+    m_updateNow->setDense(true);
+    update->addTrailing(m_updateNow);
     m_column->addSpacing(theme::kGap);
     m_column->addWidget(new Divider);
     m_column->addSpacing(theme::kGap);
@@ -152,8 +157,8 @@ ProfileTab::ProfileTab(AppState &state, AvatarCache &cache, WindowCloseControlle
     });
     connect(entry("recent-calls"), &Tile::clicked, this, [this] { recentCalls(); });
     connect(entry("connections"), &Tile::clicked, this, [this] { push(new ConnectionAuthorizationPage(m_state)); });
-    // The release notes' page comes with the client update; until then the entry leads to its placeholder.
-    connect(entry("client-update"), &Tile::clicked, this, [this] { push(new PlaceholderPage("更新日志", "update")); });
+    connect(update, &Tile::clicked, this, [this] { openClientUpdate(); });
+    connect(m_updateNow, &QAbstractButton::clicked, this, [this] { openClientUpdate(); });
     connect(logoutEntry, &Tile::clicked, this, [this] { logout(); });
 
     auto *scroll = new ScrollPane(content);
@@ -223,7 +228,32 @@ void ProfileTab::updateNow()
     const auto &pushError = m_state.callTracker().pushError();
     entry("push-problem")->setVisible(pushError.has_value());
     entry("push-problem")->setSubtitle(pushError.value_or(QString()));
-    entry("client-update")->setSubtitle(QString("当前 ") + kInstalledVersion + " · 查看更新日志");
+    Tile *update = entry("client-update");
+    if (m_availableUpdate)
+        update->setSubtitle("发现新版本 " + *m_availableUpdate + " · 当前 " + kInstalledVersion);
+    else
+        update->setSubtitle(QString("当前 ") + kInstalledVersion + " · 查看更新日志");
+    if (auto *icon = qobject_cast<IconView *>(update->leading()))
+        icon->setColor(m_availableUpdate ? theme::kPrimary : theme::kSecondaryText);
+    m_updateNow->setVisible(m_availableUpdate.has_value());
+    setArrow(update, !m_availableUpdate);
+}
+
+void ProfileTab::setAvailableUpdate(std::optional<QString> version, std::function<Task<>()> runUpdate)
+{
+    m_availableUpdate = std::move(version);
+    m_runUpdate = std::move(runUpdate);
+    updateNow();
+}
+
+Task<> ProfileTab::openClientUpdate()
+{
+    if (m_availableUpdate && m_runUpdate) {
+        co_await settled(m_runUpdate());
+        co_return;
+    }
+    // The release notes' page comes with the client update; until then the entry leads to its placeholder.
+    co_await push(new PlaceholderPage("更新日志", "update"));
 }
 
 Task<> ProfileTab::push(Entry *page)

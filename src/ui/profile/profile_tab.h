@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -17,6 +18,7 @@ namespace dravik {
 
 class AppState;
 class AvatarCache;
+class Button;
 class Entry;
 class IconView;
 class PersonAvatar;
@@ -39,6 +41,10 @@ public:
     Tile *entry(const QString &key) const;
     bool isOpeningCacheDirectory() const { return m_openingCacheDirectory; }
 
+    // The newer version that the update check found, and the manual update that the entry then runs; until the
+    // client update is wired in, there is none and the entry leads to the release notes.
+    void setAvailableUpdate(std::optional<QString> version, std::function<Task<>()> runUpdate = {});
+
     Task<> openCacheDirectory();
     Task<> recentCalls();
     Task<> logout();
@@ -48,12 +54,15 @@ private:
     void setArrow(Tile *tile, bool arrow);
     void updateNow();
     Task<> push(Entry *page);
+    Task<> openClientUpdate();
 
     AppState &m_state;
     AvatarCache &m_cache;
     QPointer<WindowCloseController> m_windowClose;
     OpenCall m_openCall;
     bool m_openingCacheDirectory = false;
+    std::optional<QString> m_availableUpdate;
+    std::function<Task<>()> m_runUpdate;
 
     QVBoxLayout *m_column;
     PersonAvatar *m_avatar;
@@ -62,6 +71,7 @@ private:
     QHash<Tile *, IconView *> m_arrows;
     IconView *m_cacheMark;
     Spinner *m_cacheSpinner;
+    Button *m_updateNow;
 };
 
 } // namespace dravik

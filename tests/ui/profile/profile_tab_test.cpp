@@ -110,6 +110,23 @@ TEST_F(ProfileTabTest, TheHeaderAndTheEntriesOpenTheirPages)
     }
 }
 
+TEST_F(ProfileTabTest, WithAnUpdateFoundTheWholeEntryRunsTheUpdate)
+{
+    openTab(kProfileTab);
+    int runs = 0;
+    auto *tab = find<ProfileTab>("profile-tab");
+    tab->setAvailableUpdate("0.7.0+3", [&runs] {
+        ++runs;
+        return ready();
+    });
+    EXPECT_EQ(profileEntry("client-update")->subtitle(), "发现新版本 0.7.0+3 · 当前 0.6.9+20");
+    EXPECT_FALSE(hasArrow("client-update"));
+    click(profileEntry("client-update"));
+    click(find<QWidget>("profile-update-now"));
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(navigator().topPage(), &rootPage());
+}
+
 TEST_F(ProfileTabTest, TheCloseChoiceIsAskedAndKept)
 {
     auto dialogs = std::make_shared<ScriptedCloseDialogs>();
