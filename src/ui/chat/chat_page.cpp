@@ -1,6 +1,7 @@
 #include "ui/chat/chat_page.h"
 
 #include "base/json.h"
+#include "core/chat/content_plan.h"
 #include "core/state/app_state.h"
 #include "core/state/conversation_operations.h"
 #include "core/state/outbox.h"
@@ -16,8 +17,10 @@
 #include "ui/kit/button.h"
 #include "ui/kit/empty_state.h"
 #include "ui/kit/icon.h"
+#include "ui/kit/label.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/notice_bar.h"
+#include "ui/kit/progress.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/theme.h"
 
@@ -60,10 +63,17 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     m_window = new MessageWindow(m_state, m_conversation.id(), this);
     m_window->setShown([this] { return shown(); });
 
+    buildAppBar();
+
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+
+    m_progress = new ProgressBar(body);
+    m_progress->setObjectName("chat-progress");
+    m_progress->setIndeterminate(true);
+    column->addWidget(m_progress);
 
     m_loadError = new Banner(Banner::Kind::Error, body);
     m_loadError->setObjectName("chat-load-error");
@@ -71,6 +81,13 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     m_loadError->hide();
     connect(m_loadError, &Banner::actionPressed, this, [this] { m_window->load(); });
     column->addWidget(m_loadError);
+
+    m_pausedLine = new Label(kPausedText, theme::TextStyle::Caption, body);
+    m_pausedLine->setObjectName("chat-automation-paused");
+    m_pausedLine->setColor(theme::kWarning);
+    m_pausedLine->setContentsMargins(theme::kGapLarge, theme::kGapSmall, theme::kGapLarge, theme::kGapSmall);
+    m_pausedLine->hide();
+    column->addWidget(m_pausedLine);
 
     m_earlier = new Button("加载更多", Button::Kind::Text, body);
     m_earlier->setObjectName("chat-load-earlier");
@@ -82,6 +99,11 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     connect(m_list, &MessageList::followingChanged, m_window, &MessageWindow::setFollowingNewest);
     connect(m_list, &MessageList::retryPressed, this, [this](const QString &id) { retry(id); });
     column->addWidget(m_list, 1);
+
+    m_empty = new EmptyState(Icon("chat-outline"), "开始一次对话", "消息会安全保存在组织服务中", m_list);
+    m_empty->setObjectName("chat-empty");
+    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_empty->hide();
 
     m_navigator = new HistoryNavigator(m_state, this);
     m_panel = new HistoryPanel(*m_navigator,
@@ -117,6 +139,7 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     setBody(page);
 
     connect(m_window, &MessageWindow::changed, this, &ChatPage::showWindow);
+    connect(&m_state, &AppState::changed, this, &ChatPage::updateAppBar);
     connect(m_window, &MessageWindow::left, this, &ChatPage::leave);
     m_openedApi = m_state.api();
     m_openedGeneration = m_state.sessionGeneration();
@@ -130,6 +153,8 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
         });
     }
     m_window->start();
+    updateAppBar();
+    updateStatusLines();
 }
 
 ChatPage::~ChatPage()
@@ -141,7 +166,7 @@ void ChatPage::setConversation(ConversationRecord conversation)
 {
     m_conversation = std::move(conversation);
     m_composer->setConversation(m_conversation);
-    setTitle(m_state.conversationOperations().conversationTitle(m_conversation));
+    updateAppBar();
 }
 
 bool ChatPage::shown() const
@@ -174,8 +199,10 @@ void ChatPage::showEvent(QShowEvent *event)
 
 bool ChatPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_list && event->type() == QEvent::Resize)
+    if (watched == m_list && event->type() == QEvent::Resize) {
+        m_empty->setGeometry(m_list->rect());
         placePanel();
+    }
     return Page::eventFilter(watched, event);
 }
 
@@ -226,12 +253,16 @@ void ChatPage::leave()
         QMetaObject::invokeMethod(this, [this] { Navigator::of(this)->pop(); }, Qt::QueuedConnection);
         return;
     }
+    m_left = true;
     m_chatBody->hide();
     m_leftView->show();
+    updateAppBar();
 }
 
 void ChatPage::showWindow(bool windowChanged)
 {
+    updateStatusLines();
+    updateAppBar();
     if (m_window->loadError()) {
         m_loadError->setText(*m_window->loadError());
         m_loadError->show();
@@ -240,7 +271,7 @@ void ChatPage::showWindow(bool windowChanged)
     }
     m_earlier->setVisible(m_window->hasEarlier());
     m_earlier->setEnabled(!m_window->loadingEarlier());
-    m_earlier->setBusy(m_window->loadingEarlier());
+    m_earlier->setLabel(m_window->loadingEarlier() ? "加载中…" : "加载更多");
     m_panel->setEarlier(m_window->hasEarlier(), m_window->loadingEarlier());
     m_panel->setVisible(!m_window->messages().isEmpty());
     placePanel();
@@ -256,8 +287,15 @@ void ChatPage::showWindow(bool windowChanged)
         QString name = message.senderName().value_or(QString());
         if (const auto member = m_state.member(message.senderId()))
             name = member->displayName();
-        rows.append(
-            {.message = message, .senderName = name, .mine = message.senderId() == userId, .mediaPreview = preview});
+        std::function<void()> openForwarded;
+        const auto forwarded = CardMessageBody(message.body().json()).mergedForward();
+        if (message.kind() == message_kind::kCard && forwarded)
+            openForwarded = [this, record = *forwarded] { openMergedForward(record); };
+        rows.append({.message = message,
+                     .senderName = name,
+                     .mine = message.senderId() == userId,
+                     .mediaPreview = preview,
+                     .onOpenMergedForward = std::move(openForwarded)});
     }
     for (const OutboxRow &row : m_window->outboxRows()) {
         rows.append({.message = pendingMessage(m_state, row),

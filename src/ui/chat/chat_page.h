@@ -3,16 +3,20 @@
 // history navigator and the composer.
 #pragma once
 
-#include "base/task.h"
+#include "base/async.h"
+#include "core/records/call_record.h"
 #include "core/records/conversation_record.h"
+#include "core/records/member_record.h"
 #include "core/records/message_bodies.h"
 #include "core/records/message_record.h"
+#include "ui/kit/menu.h"
 #include "ui/kit/page.h"
 
 #include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace dravik {
 
@@ -26,6 +30,11 @@ class HistoryPanel;
 class MessageList;
 class MessageWindow;
 class Composer;
+class EmptyState;
+class IconButton;
+class Label;
+class MergedForwardRecord;
+class ProgressBar;
 
 class ChatPage : public Page {
     Q_OBJECT
@@ -33,6 +42,23 @@ class ChatPage : public Page {
 public:
     // Called with a new conversation that the chat created, such as a further session with the same colleague.
     using OpenConversation = std::function<void(const ConversationRecord &)>;
+    // Shows the call that the chat started and ends when its screen closes.
+    using OpenCall = std::function<Task<>(CallRecord call)>;
+
+    // What the app bar shows while messages are being picked for a merged forward.
+    struct MergeSelection {
+        int count = 0;
+        // The forward is on its way: the selection can't be cancelled.
+        bool sending = false;
+        // Takes the composer's place below the list.
+        QWidget *toolbar = nullptr;
+    };
+
+    static inline const QString kConnectedSuffix = " 位成员 · 已连接";
+    static inline const QString kReconnectingText = "正在重连 · 消息已保存在本机";
+    static inline const QString kPausedText = "Agent 自动讨论已暂停，发送消息或手动继续。";
+    static inline const QString kNoRealtimeAudioText = "对方尚未启用实时语音";
+    static inline const QString kNoPeerText = "对方已不可用，无法新建会话";
 
     ChatPage(AppState &state, ConversationRecord conversation, OpenConversation openConversation = {},
              QWidget *parent = nullptr);
@@ -52,10 +78,29 @@ public:
 
     Task<> send();
     Task<> loadEarlier();
+
+    // The app bar's actions. A call is one at a time: asking again while one starts or shows does nothing.
+    void setOpenCall(OpenCall openCall) { m_openCall = std::move(openCall); }
+    Task<> call(QString mode = "audio");
+    Task<> newSession();
+    // The chat menu's entries as they stand, and running one by its value.
+    QList<MenuItem> menuItems() const;
+    Task<> menu(QString value);
+    bool canRename(const ConversationRecord &conversation) const;
+    // The record as the state lists it now, else the one the screen was opened with.
+    ConversationRecord currentConversation() const;
+
+    void setMergeSelection(std::optional<MergeSelection> selection);
+    Task<> openMergedForward(MergedForwardRecord record);
+
     // Scrolls the message's row to the top of the list and tints it; the list stops following the newest.
     void jumpToHistory(const MessageRecord &message);
     void toBottom();
     HistoryPanel &historyPanel() const { return *m_panel; }
+
+signals:
+    // The selection bar's close button was pressed.
+    void mergeSelectionCancelled();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -63,6 +108,17 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void buildAppBar();
+    void updateAppBar();
+    void updateStatusLines();
+    // The first member of the conversation other than the user, as the directory knows them when it does.
+    std::optional<MemberRecord> listedPeer() const;
+    Task<> startCall(QString mode);
+    Task<> openMenu();
+    Task<> showMembers();
+    Task<> rename();
+    Task<> sendCard();
+    Task<> setAutomationPaused(bool paused);
     void showWindow(bool windowChanged);
     // Tells the notifications which conversation is before the user: this one while it is shown.
     void syncNotificationFocus();
@@ -82,6 +138,18 @@ private:
     Banner *m_loadError = nullptr;
     Button *m_earlier = nullptr;
     Composer *m_composer = nullptr;
+    ProgressBar *m_progress = nullptr;
+    Label *m_pausedLine = nullptr;
+    EmptyState *m_empty = nullptr;
+    IconButton *m_newSession = nullptr;
+    IconButton *m_audioCall = nullptr;
+    IconButton *m_videoCall = nullptr;
+    IconButton *m_menu = nullptr;
+    IconButton *m_cancelSelection = nullptr;
+    std::optional<MergeSelection> m_mergeSelection;
+    OpenCall m_openCall;
+    SingleFlight m_callFlight;
+    bool m_left = false;
     QWidget *m_chatBody = nullptr;
     QWidget *m_leftView = nullptr;
     QPointer<Navigator> m_followedNavigator;

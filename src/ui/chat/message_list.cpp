@@ -64,7 +64,7 @@ int MessageList::firstVisibleRow() const
 {
     const int top = verticalScrollBar()->value();
     for (int index = 0; index < m_order.size(); ++index) {
-        if (m_tops[index] + m_order[index]->heightAt(viewport()->width()) > top + 1)
+        if (m_tops[index] + m_order[index]->heightAt(rowWidth()) > top + 1)
             return index;
     }
     return -1;
@@ -78,17 +78,30 @@ std::optional<int> MessageList::rowTop(const QString &messageId) const
     return m_tops[index];
 }
 
+void MessageList::setTrailingRoom(int pixels)
+{
+    if (pixels == m_trailingRoom)
+        return;
+    m_trailingRoom = pixels;
+    queueRelayout();
+}
+
+int MessageList::rowWidth() const
+{
+    return std::max(1, viewport()->width() - m_trailingRoom);
+}
+
 int MessageList::contentHeight() const
 {
     if (m_order.isEmpty())
         return 0;
-    return m_tops.last() + m_order.last()->heightAt(viewport()->width()) + kListPadding;
+    return m_tops.last() + m_order.last()->heightAt(rowWidth()) + kListPadding;
 }
 
 void MessageList::relayout()
 {
     m_relayoutQueued = false;
-    const int width = viewport()->width();
+    const int width = rowWidth();
     m_tops.clear();
     int top = kListPadding;
     for (MessageRow *row : m_order) {
@@ -111,7 +124,7 @@ void MessageList::relayout()
 
 void MessageList::placeRows()
 {
-    const int width = viewport()->width();
+    const int width = rowWidth();
     const int offset = verticalScrollBar()->value();
     const int height = viewport()->height();
     for (int index = 0; index < m_order.size(); ++index) {
@@ -202,7 +215,7 @@ bool MessageList::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::Paint) {
         QPainter painter(viewport());
-        painter.fillRect(viewport()->rect(), theme::kBackground);
+        painter.fillRect(viewport()->rect(), theme::kChatBackground);
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);

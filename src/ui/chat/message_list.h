@@ -37,6 +37,8 @@ public:
     void scrollToRow(const QString &messageId);
     // Tints the row of the message; none with an empty id.
     void setHighlighted(const QString &messageId);
+    // Width kept free of rows at the right edge, such as for what floats over the list there.
+    void setTrailingRoom(int pixels);
 
 signals:
     void followingChanged(bool following);
@@ -63,6 +65,7 @@ private:
     void queueRelayout();
     void setFollowing(bool following);
     int contentHeight() const;
+    int rowWidth() const;
 
     QString m_conversationId;
     QList<MessageRow *> m_order;
@@ -73,6 +76,7 @@ private:
     bool m_relayoutQueued = false;
     std::optional<Anchor> m_anchor;
     QString m_highlighted;
+    int m_trailingRoom = 0;
 };
 
 } // namespace dravik

@@ -93,7 +93,8 @@ void MessageRow::applyData()
                            .message = m_data.message,
                            .mine = m_data.mine,
                            .pending = m_data.pending,
-                           .mediaPreview = m_data.mediaPreview});
+                           .mediaPreview = m_data.mediaPreview,
+                           .onOpenMergedForward = m_data.onOpenMergedForward});
     m_footer->setText(footerText());
     m_footer->adjustSize();
     m_footer->setColor(m_data.pendingStatus ? theme::kError : theme::kSecondaryText);

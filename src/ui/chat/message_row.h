@@ -22,6 +22,8 @@ struct MessageRowData {
     bool pending = false;
     std::optional<QString> pendingStatus;
     MediaPreviewFactory mediaPreview;
+    // Opens the forwarded messages of a merged forward.
+    std::function<void()> onOpenMergedForward;
 };
 
 class MessageRow : public QWidget {

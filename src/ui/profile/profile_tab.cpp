@@ -6,9 +6,10 @@
 #include "core/shell/window_close.h"
 #include "core/state/app_state.h"
 #include "core/state/call_tracker.h"
+#include "ui/admin/management_console_entry.h"
+#include "ui/admin/organizations_page.h"
 #include "ui/agents/connection_authorization_page.h"
 #include "ui/common/person_avatar.h"
-#include "ui/home/organizations_page.h"
 #include "ui/home/placeholder_page.h"
 #include "ui/kit/button.h"
 #include "ui/kit/dialogs.h"
@@ -105,7 +106,8 @@ ProfileTab::ProfileTab(AppState &state, AvatarCache &cache, WindowCloseControlle
     addEntry("profile", "account-edit-outline", "编辑资料", "修改自己的姓名");
     addEntry("password", "lock-outline", "修改密码");
     addEntry("organization", "domain", "我的组织");
-    // The management console's entry stands here once the organization screens provide it.
+    m_console = new ManagementConsoleEntry(state);
+    m_column->addWidget(m_console);
     addEntry("server", "server-network", "服务地址");
     Tile *cacheEntry =
         addEntry("cache", "folder-outline", "打开本地缓存目录", "在系统文件管理器中查看本机聊天缓存和已下载文件");

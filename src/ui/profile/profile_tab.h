@@ -21,6 +21,7 @@ class AvatarCache;
 class Button;
 class Entry;
 class IconView;
+class ManagementConsoleEntry;
 class PersonAvatar;
 class Spinner;
 class Tile;
@@ -72,6 +73,7 @@ private:
     IconView *m_cacheMark;
     Spinner *m_cacheSpinner;
     Button *m_updateNow;
+    ManagementConsoleEntry *m_console = nullptr;
 };
 
 } // namespace dravik

@@ -4,6 +4,7 @@
 #include "base/ids.h"
 #include "support/service/demo_board.h"
 #include "support/service/demo_organization.h"
+#include "support/service/demo_showcase.h"
 #include "support/service/stand_in_service.h"
 
 #include <QCommandLineParser>
@@ -145,6 +146,7 @@ int main(int argc, char **argv)
         demo = dravik::standin::seedDemoOrganization(service.domain());
         dravik::standin::seedDemoFiles(service.fileTree());
         dravik::standin::seedDemoBoard(service.domain(), service.feedback(), service.quotas(), service.files(), demo);
+        dravik::standin::seedDemoShowcase(service, demo);
         info.insert("accounts", accountsOf(demo));
         info.insert("session", sessionOf(service, demo));
         info.insert("human_invitation", invitationOf(service, demo));

@@ -25,6 +25,8 @@ protected:
     QJsonObject postFromBob(const QString &text);
     // Signs alice in and opens the direct conversation in a window of the size.
     void openChat(QSize size = {480, 640});
+    // Signs the user in and opens the conversation.
+    void openConversation(const QString &conversationId, const QString &username = "alice", QSize size = {480, 640});
 
     ChatPage &page() const { return *m_page; }
     MessageList &list() const { return m_page->messageList(); }
@@ -32,6 +34,7 @@ protected:
     // The message texts of the rows, in order.
     QStringList rowTexts() const;
     ConversationRecord directConversation() const;
+    ConversationRecord listedConversation(const QString &conversationId) const;
 
     std::unique_ptr<QWidget> m_window;
     Navigator *m_navigator = nullptr;
