@@ -234,5 +234,27 @@ TEST_F(ForumTest, AFirstLoadThatFailsShowsOnlyItsText)
     EXPECT_EQ(error->text(), "帖子不存在");
 }
 
+TEST_F(ForumTest, AnotherOrganizationShowsItsOwnBoardAndALateAnswerOfTheOldOneNothing)
+{
+    auto &directory = domain().directory();
+    const QString other = directory.addOrganization("北辰咨询", "beichen");
+    const QString colleague = directory.addMember({.organizationId = other, .displayName = "高远"});
+    directory.addMember({.organizationId = other, .username = "alice", .displayName = "林晓"});
+    feedback().addPost(m_bobId, "维岚的帖子", "x");
+    feedback().addPost(colleague, "北辰的帖子", "x");
+    openForum();
+    ASSERT_EQ(titles(), QStringList{"维岚的帖子"});
+
+    server().clearLog();
+    server().faultNext(Fault::delayBy(2s));
+    const Task<> stale = forum().load();
+    waitUntil([this] { return server().logged("GET", "/v1/feedback").size() == 1; });
+    wait(state().switchOrganization(other));
+    waitUntil([this] { return titles() == QStringList{"北辰的帖子"}; });
+    m_clock.advance(2s);
+    wait(stale);
+    EXPECT_EQ(titles(), QStringList{"北辰的帖子"});
+}
+
 } // namespace
 } // namespace dravik::test
