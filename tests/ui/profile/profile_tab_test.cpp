@@ -127,6 +127,21 @@ TEST_F(ProfileTabTest, WithAnUpdateFoundTheWholeEntryRunsTheUpdate)
     EXPECT_EQ(navigator().topPage(), &rootPage());
 }
 
+TEST_F(ProfileTabTest, TheCacheFolderOpensAndARefusalIsShownAndLetGo)
+{
+    openTab(kProfileTab);
+    auto *tab = find<ProfileTab>("profile-tab");
+    click(profileEntry("cache"));
+    waitUntil([&] { return !tab->isOpeningCacheDirectory(); });
+    EXPECT_EQ(m_platform.opener->opened, QStringList{m_platform.platform().folders.applicationSupport});
+
+    m_platform.opener->refusal = "没有文件管理器";
+    click(profileEntry("cache"));
+    waitUntil([&] { return !tab->isOpeningCacheDirectory(); });
+    EXPECT_EQ(notice(), "没有文件管理器");
+    EXPECT_TRUE(profileEntry("cache")->isEnabled());
+}
+
 TEST_F(ProfileTabTest, TheCloseChoiceIsAskedAndKept)
 {
     auto dialogs = std::make_shared<ScriptedCloseDialogs>();
