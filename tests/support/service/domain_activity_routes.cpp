@@ -56,6 +56,20 @@ void addActivityRoutes(DomainRoutes &routes, ServiceDomain &domain)
 
     routes.add("GET", "/calls", [&](const DomainCall &call) { return listOf(activity.callsOf(call.callerId)); });
 
+    routes.add("POST", "/calls", [&](const DomainCall &call) {
+        const auto mode = call.text("mode");
+        if (mode != "audio" && mode != "video")
+            throw DomainRefusal::badRequest("未知的通话类型");
+        call.text("client_call_id");
+        const auto id = activity.ring(call.text("conversation_id"), call.callerId, call.text("callee_id"), mode);
+        return activity.call(id);
+    });
+
+    routes.add("POST", "/calls/{call}/token", [&](const DomainCall &call) {
+        partyCall(activity, call);
+        return activity.mediaToken(call.param("call"), call.callerId);
+    });
+
     routes.add("GET", "/calls/{call}", [&](const DomainCall &call) { return partyCall(activity, call); });
 
     routes.add("POST", "/calls/{call}/actions", [&](const DomainCall &call) {
