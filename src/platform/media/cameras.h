@@ -33,4 +33,9 @@ public:
     virtual std::unique_ptr<FrameSource> open(bool front) = 0;
 };
 
+// The video devices of the system, through Qt Multimedia, which is loaded when a camera is first opened.
+std::shared_ptr<Cameras> systemCameras();
+// The folder of the application's libraries, where the media core lies too.
+QString applicationLibraryFolder();
+
 } // namespace dravik

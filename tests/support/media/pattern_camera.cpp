@@ -4,20 +4,23 @@
 #include "base/errors.h"
 
 #include <QPainter>
+#include <QTimer>
 
 namespace dravik::test {
 
 namespace {
 
 constexpr std::array<QRgb, 4> kBars{qRgb(200, 40, 40), qRgb(40, 200, 40), qRgb(40, 40, 200), qRgb(200, 200, 40)};
-constexpr Duration kFrameInterval = 33ms;
+constexpr int kFrameMilliseconds = 33;
 constexpr int kTolerance = 24;
 
 class PatternSource : public FrameSource {
 public:
     Task<> start() override
     {
-        m_timer.startRepeating(kFrameInterval, [this] { emit frame(picture()); });
+        // A camera keeps its own time, whatever clock the test runs on.
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { emit frame(picture()); });
+        m_timer.start(kFrameMilliseconds);
         return ready();
     }
 
@@ -37,7 +40,7 @@ private:
         return image;
     }
 
-    Timer m_timer;
+    QTimer m_timer;
     int m_count = 0;
 };
 

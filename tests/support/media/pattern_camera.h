@@ -1,7 +1,6 @@
 // Cameras for tests: each pushes a test pattern of four coloured bars, and a picture can be checked for it.
 #pragma once
 
-#include "base/clock.h"
 #include "platform/media/cameras.h"
 
 namespace dravik::test {

@@ -96,6 +96,16 @@ bool Activity::hasCall(const QString &callId) const
     return m_calls.contains(callId);
 }
 
+void Activity::expireIfDue(const QString &callId)
+{
+    const auto found = m_calls.find(callId);
+    if (found == m_calls.end() || found->value("state").toString() != "ringing")
+        return;
+    const auto expires = parseTime(found->value("expires_at").toString());
+    if (expires && *expires < now())
+        setState(callId, "missed");
+}
+
 void Activity::setMediaServer(const QString &url, const QByteArray &secret)
 {
     m_mediaUrl = url;

@@ -28,6 +28,8 @@ public:
     QJsonObject setState(const QString &callId, const QString &state);
 
     bool hasCall(const QString &callId) const;
+    // A call that rang past its time is missed, as the service finds when it next looks; told to both.
+    void expireIfDue(const QString &callId);
     // The media server that calls' tokens lead to, and the secret that it checks them with. Without one, tokens
     // lead to a port where nothing listens.
     void setMediaServer(const QString &url, const QByteArray &secret);

@@ -70,9 +70,13 @@ void addActivityRoutes(DomainRoutes &routes, ServiceDomain &domain)
         return activity.mediaToken(call.param("call"), call.callerId);
     });
 
-    routes.add("GET", "/calls/{call}", [&](const DomainCall &call) { return partyCall(activity, call); });
+    routes.add("GET", "/calls/{call}", [&](const DomainCall &call) {
+        activity.expireIfDue(call.param("call"));
+        return partyCall(activity, call);
+    });
 
     routes.add("POST", "/calls/{call}/actions", [&](const DomainCall &call) {
+        activity.expireIfDue(call.param("call"));
         partyCall(activity, call);
         return activity.act(call.param("call"), call.callerId, call.text("action"));
     });
