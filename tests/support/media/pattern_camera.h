@@ -16,6 +16,7 @@ public:
     }
 
     std::unique_ptr<FrameSource> open(bool front) override;
+    void setCount(int count) { m_count = count; }
     // Which cameras were opened, in order: true for the front one.
     const QList<bool> &opened() const { return m_opened; }
 

@@ -62,6 +62,22 @@ PulseDevices::~PulseDevices()
     }
 }
 
+int PulseDevices::clientStreams()
+{
+    int streams = 0;
+    for (const auto *kind : {"source-outputs", "sink-inputs"}) {
+        QProcess list;
+        list.start("pactl", clientArguments() + QStringList{"list", "short", kind});
+        list.waitForFinished();
+        const auto lines = QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        // The microphone's own stream from the feed belongs to the server.
+        for (const auto &line : lines)
+            streams += line.contains("module-") ? 0 : 1;
+    }
+    // The tone's player and the speaker's recorder.
+    return streams - (m_feed.state() == QProcess::Running ? 1 : 0) - 1;
+}
+
 QString PulseDevices::server() const
 {
     return "unix:" + m_folder.filePath("socket");

@@ -29,6 +29,8 @@ public:
     void playTone(int hertz);
     // What the speaker played over the last half second.
     Heard heard();
+    // How many clients record from the microphone or play to the speaker now, the test's own recorder aside.
+    int clientStreams();
 
 private:
     QStringList clientArguments() const;

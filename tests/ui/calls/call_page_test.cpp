@@ -71,6 +71,10 @@ TEST_F(CallPageTest, AnExpiredRingIsAskedAboutOneAtATimeAndShowsAsMissed)
     const auto id = ringToBob();
     auto &call = openCall(id);
     const auto path = "/v1/calls/" + id.toUtf8();
+    // The state fetches a ringing call once when it hears of it; only the screen's polls are counted.
+    waitUntil([&] { return !server().logged("GET", path).isEmpty(); });
+    settle();
+    server().clearLog();
     server().faultRoute("GET", "/v1/calls/{call}", standin::Fault::delayBy(3s));
     m_clock.advance(standin::Activity::kRingTime + 1s);
     waitUntil([&] { return server().logged("GET", path).size() == 1; });
