@@ -22,7 +22,7 @@ Platform systemPlatform(std::shared_ptr<Channels> channels)
     platform.fileDialogs = systemFileDialogs();
     platform.clipboard = systemClipboard();
     platform.mediaCoreFolder = applicationLibraryFolder();
-    platform.cameras = systemCameras();
+    platform.cameras = systemCameras(platform.mediaCoreFolder);
     platform.mediaPermissions = std::make_shared<MediaPermissions>();
     return platform;
 }

@@ -198,11 +198,9 @@ QWidget *CallView::buildButtons()
     m_backToChat = new Button("返回聊天", Button::Kind::Primary, buttons);
     m_backToChat->setObjectName("call-back-to-chat");
     connect(m_backToChat, &QAbstractButton::clicked, this, [this] { m_page.back(); });
-    row->addStretch(1);
-    for (QWidget *button : std::initializer_list<QWidget *>{m_end, m_accept, m_videoAccept, m_backToChat}) {
-        row->addWidget(button);
-        row->addStretch(1);
-    }
+    // Equal shares of the row for the buttons shown, each centred in its share.
+    for (QWidget *button : std::initializer_list<QWidget *>{m_end, m_accept, m_videoAccept, m_backToChat})
+        row->addWidget(button, 1, Qt::AlignHCenter);
     return buttons;
 }
 

@@ -7,6 +7,7 @@
 #include "support/media/pattern_camera.h"
 #include "support/media/pulse_devices.h"
 #include "support/media/test_media_server.h"
+#include "support/screenshots.h"
 #include "ui/calls/video_widget.h"
 
 namespace dravik::test {
@@ -74,6 +75,7 @@ TEST_F(CallPageMediaTest, AVideoCallCarriesSoundAndPicturesBothWaysAndHangingUpF
     EXPECT_TRUE(shown("local-video-preview"));
     EXPECT_EQ(shownText("video-peer-heading"), "周明");
     EXPECT_EQ(control("camera-toggle")->label(), "关闭摄像头");
+    saveScreenshots(*m_window, "call-video");
 
     click("microphone-toggle");
     settle();
@@ -142,6 +144,7 @@ TEST_F(CallPageMediaTest, FailuresToJoinShowTheStatedTextAndOfferToJoinAgain)
         EXPECT_EQ(call.errorText(), each.text);
         EXPECT_FALSE(call.media());
         EXPECT_TRUE(shown("call-reconnect"));
+        saveScreenshots(*m_window, "call-join-failed");
         // Only the user joins again.
         emit state().callTracker().callEvent(CallRecord(domain().activity().call(id)));
         settle();

@@ -3,6 +3,7 @@
 
 #include "base/time.h"
 #include "core/state/call_tracker.h"
+#include "support/screenshots.h"
 #include "support/service/domain_refusal.h"
 
 #include <QKeyEvent>
@@ -35,6 +36,7 @@ TEST_F(CallPageTest, RingingCallsOfferTheirButtonsAndBackSendsTheEndingActionUnt
         EXPECT_EQ(shownText("call-status"), each.status);
         EXPECT_EQ(shownText("call-peer-name"), "周明");
         EXPECT_FALSE(shown("microphone-toggle"));
+        saveScreenshots(*m_window, "call-ringing-" + QString(each.incoming ? "incoming-" : "outgoing-") + each.mode);
 
         QTest::keyClick(&call, Qt::Key_Escape);
         EXPECT_TRUE(pageOpen()) << "a live call is ended, not left";
@@ -43,6 +45,8 @@ TEST_F(CallPageTest, RingingCallsOfferTheirButtonsAndBackSendsTheEndingActionUnt
         EXPECT_EQ(shownText("call-status"), each.finalStatus);
         EXPECT_EQ(callButtons(), QStringList{"返回聊天"});
         EXPECT_FALSE(call.errorText());
+        if (each.incoming && each.mode == "audio")
+            saveScreenshots(*m_window, "call-rejected");
 
         click("call-back-to-chat");
         waitUntil([&] { return !pageOpen(); });
