@@ -536,6 +536,11 @@ Task<> LiveKitCallMedia::closeOnce()
         std::rethrow_exception(failure);
 }
 
+int LiveKitCallMedia::heldCoreHandles()
+{
+    return CoreHandle::held();
+}
+
 void LiveKitCallMedia::changedUnlessClosed()
 {
     if (!m_closed)

@@ -43,6 +43,9 @@ public:
     bool lost() const override;
     Task<> close() override;
 
+    // The media core's handles held now, over all sessions: a finished call brings this back to where it was.
+    static int heldCoreHandles();
+
     // Whether the loudspeaker is preferred. The core plays through the system's output either way.
     bool speakerPreferred() const { return m_speaker; }
 

@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QMetaObject>
 
+#include <atomic>
 #include <dlfcn.h>
-#include <mutex>
 
 namespace dravik {
 
@@ -21,6 +21,7 @@ struct Interface {
 };
 Interface library;
 LiveKitCore *loaded = nullptr;
+std::atomic<int> heldHandles = 0;
 
 void *openLibrary(const QString &path, int mode)
 {
@@ -84,13 +85,21 @@ QImage copyFrame(const lk::VideoBufferInfo &info)
 
 CoreHandle::CoreHandle(quint64 id)
 {
-    if (id != 0)
+    if (id != 0) {
         m_owner = std::make_shared<Owner>(id);
+        ++heldHandles;
+    }
 }
 
 CoreHandle::Owner::~Owner()
 {
     LiveKitCore::drop(id);
+    --heldHandles;
+}
+
+int CoreHandle::held()
+{
+    return heldHandles;
 }
 
 LiveKitCore &LiveKitCore::open(const QString &folder)

@@ -26,6 +26,9 @@ public:
     quint64 id() const { return m_owner ? m_owner->id : 0; }
     explicit operator bool() const { return id() != 0; }
 
+    // How many handles are held now, over all sessions: what a finished call must bring back to where it was.
+    static int held();
+
 private:
     struct Owner {
         explicit Owner(quint64 id)

@@ -92,10 +92,28 @@ TEST_F(LiveKitCallMediaTest, PartiesHearAndSeeEachOtherAndMuteIsSilenceAtThePeer
     test::wait(media->microphone(true));
     test::waitUntil([&] { return hears(*theirs, kOurTone); });
 
+    EXPECT_GT(LiveKitCallMedia::heldCoreHandles(), 0);
     test::wait(media->close());
     EXPECT_FALSE(media->connected());
     EXPECT_FALSE(media->video(false));
     test::waitUntil([&] { return silent(*theirs); });
+    media.reset();
+    EXPECT_EQ(LiveKitCallMedia::heldCoreHandles(), 0) << "a finished call holds nothing of the core";
+}
+
+TEST_F(LiveKitCallMediaTest, RepeatedCallsHoldNothingOnceClosed)
+{
+    ours->playTone(kOurTone);
+    for (int call = 0; call < 3; ++call) {
+        SCOPED_TRACE(call);
+        auto media = session();
+        test::wait(media->connect(server->url(), token("alice")));
+        test::wait(media->microphone(true));
+        test::wait(media->camera(true));
+        test::wait(media->close());
+        media.reset();
+        EXPECT_EQ(LiveKitCallMedia::heldCoreHandles(), 0);
+    }
 }
 
 TEST_F(LiveKitCallMediaTest, CameraOffOvertakesAQueuedEnableAndSwitchingTurnsToTheOtherCamera)
