@@ -394,7 +394,7 @@ Task<> HomePage::openCall(CallRecord call)
     if (m_state.incomingCall() && m_state.incomingCall()->id() == id)
         m_state.setIncomingCall(std::nullopt);
     m_openCallId = id;
-    co_await settled(navigator->push(new CallPage(m_state, call)));
+    co_await CallPage::open(*navigator, m_state, call);
     m_openCallId.clear();
 }
 
