@@ -115,7 +115,9 @@ TEST_F(ManagementScreensTest, TheConsoleEntryShowsToAnAdministratorOfAnyOrganiza
         openWindow(each.username);
         auto *entry = new ManagementConsoleEntry(state());
         static_cast<Page *>(m_navigator->top())->setBody(entry);
-        EXPECT_EQ(wait(entry->check()), each.shown) << each.username.toStdString();
+        // A change of the state checks again and only the latest check counts, so the outcome is read off the entry.
+        wait(entry->check());
+        settle();
         if (each.shown) {
             waitUntil([&] { return entry->isAllowed(); });
             click(&entry->tile());
