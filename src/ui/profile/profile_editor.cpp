@@ -49,8 +49,8 @@ ProfileEditor::ProfileEditor(AppState &state, AvatarCache &cache, Form form, QWi
     m_error->hide();
     m_save->setObjectName("profile-editor-save");
 
-    auto *form_ = new QWidget;
-    auto *column = new QVBoxLayout(form_);
+    auto *fields = new QWidget;
+    auto *column = new QVBoxLayout(fields);
     column->setContentsMargins(0, theme::kGapHuge, 0, theme::kGapHuge);
     column->setSpacing(theme::kGapLarge);
     const auto &user = state.user();
@@ -80,7 +80,7 @@ ProfileEditor::ProfileEditor(AppState &state, AvatarCache &cache, Form form, QWi
     column->addWidget(m_save);
     column->addStretch();
 
-    setBody(centredColumn(form_, kFormWidth));
+    setBody(centredColumn(fields, kFormWidth));
     connect(m_save, &QAbstractButton::clicked, this, [this] { save(); });
 }
 
