@@ -13,6 +13,7 @@
 #include "ui/kit/text_field.h"
 #include "ui/profile/page_column.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -62,7 +63,8 @@ ProfileEditor::ProfileEditor(AppState &state, AvatarCache &cache, Form form, QWi
         column->addWidget(account);
         m_name = new TextField("姓名");
         m_name->setObjectName("display-name");
-        m_name->setSecret(true);
+        // No suggestions or corrections, but a name is typed in Chinese: the input method stays as it is.
+        m_name->input()->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
         m_name->setText(user ? user->displayName() : QString());
         column->addWidget(m_name);
     } else {
