@@ -253,7 +253,7 @@ void QuotaResetCardsDialog::updateNow()
     m_confirm->setLabel(m_using ? "使用中…" : "确认使用");
     m_confirm->setEnabled(!m_using);
     m_cancel->setEnabled(!m_using);
-    setClosable(!m_using);
+    setClosable(!m_using || !current);
 }
 
 } // namespace dravik
