@@ -113,6 +113,9 @@ TEST_F(ManagementScreensTest, TheConsoleEntryShowsToAnAdministratorOfAnyOrganiza
     };
     for (const Case &each : {Case{"bob", true}, Case{"carol", false}}) {
         openWindow(each.username);
+        // A change of the live connection would start a newer check and silence the one awaited here.
+        waitUntil([&] { return state().syncConnected(); });
+        settle();
         auto *entry = new ManagementConsoleEntry(state());
         static_cast<Page *>(m_navigator->top())->setBody(entry);
         EXPECT_EQ(wait(entry->check()), each.shown) << each.username.toStdString();
