@@ -11,6 +11,7 @@
 #include "ui/kit/label.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/tile.h"
+#include "ui/profile/weekly_usage_row.h"
 
 namespace dravik::test {
 
@@ -38,6 +39,7 @@ TEST_F(MemberDetailsPageTest, RoleDepartmentAndManagerChangesShowAtOnce)
     EXPECT_EQ(subtitle("member-details-department"), "销售部");
     EXPECT_FALSE(visible("member-details-manager"));
     EXPECT_FALSE(page->runtimePanel());
+    EXPECT_FALSE(page->usageRow());
 
     click(find("member-details-role-button"));
     click(find("dialog-confirm"));
@@ -103,6 +105,8 @@ TEST_F(MemberDetailsPageTest, WithoutTheRightOnlyTheDetailsShow)
          {"member-details-edit-department", "member-details-edit-manager", "member-details-role-button"})
         EXPECT_FALSE(visible(name)) << name;
     EXPECT_FALSE(page->runtimePanel());
+    ASSERT_TRUE(page->usageRow());
+    EXPECT_TRUE(page->usageRow()->isVisibleTo(page)) << "an agent's weekly usage shows to everyone";
     EXPECT_TRUE(visible("member-details-send"));
 }
 
