@@ -20,8 +20,10 @@ QString departmentNamed(ServiceDomain &domain, const QString &organizationId, co
 void seedInvitations(ServiceDomain &domain, const DemoOrganization &demo)
 {
     auto &enrollments = domain.enrollments();
-    const auto used = enrollments.create(
-        {.organizationId = demo.organizationId, .displayName = "新入职 · 前端", .hours = kValidityHours});
+    const auto used = enrollments.create({.organizationId = demo.organizationId,
+                                          .displayName = "新入职 · 前端",
+                                          .departmentId = departmentNamed(domain, demo.organizationId, "客户端组"),
+                                          .hours = kValidityHours});
     enrollments.enroll({.inviteToken = enrollments.tokenOf(used.value("id").toString()),
                         .enrollmentId = "demo-enrollment",
                         .username = "gao.yang",

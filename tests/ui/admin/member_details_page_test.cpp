@@ -35,6 +35,13 @@ protected:
 TEST_F(MemberDetailsPageTest, RoleDepartmentAndManagerChangesShowAtOnce)
 {
     auto *page = open(m_bobId);
+    const auto order = [&] {
+        QStringList ids;
+        for (const auto &member : state().members())
+            ids.append(member.id());
+        return ids;
+    };
+    const QStringList before = order();
     EXPECT_EQ(find<Label>("member-details-role")->text(), "真人同事");
     EXPECT_EQ(subtitle("member-details-department"), "销售部");
     EXPECT_FALSE(visible("member-details-manager"));
@@ -46,6 +53,7 @@ TEST_F(MemberDetailsPageTest, RoleDepartmentAndManagerChangesShowAtOnce)
     waitUntil([&] { return !page->isBusy() && find<Label>("member-details-role")->text() == "组织管理员"; });
     EXPECT_EQ(onService(m_bobId).value("role"), "admin");
     EXPECT_EQ(find<Button>("member-details-role-button")->label(), "设为普通成员");
+    EXPECT_EQ(order(), before) << "a changed member keeps its place in the lists";
 
     // Saving without a change still sends; "" takes the member out of every department.
     click(find("member-details-edit-department"));
