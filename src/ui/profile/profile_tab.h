@@ -51,6 +51,9 @@ public:
     Task<> logout();
 
 private:
+    void addHeader();
+    void addEntries();
+    void connectEntries();
     Tile *addEntry(const QString &key, const QString &icon, const QString &title, const QString &subtitle = {});
     void setArrow(Tile *tile, bool arrow);
     void updateNow();

@@ -1,5 +1,7 @@
 #include "admin_fixture.h"
 
+#include "ui/admin/agent_manager.h"
+#include "ui/admin/choice_dialog.h"
 #include "ui/admin/departments_page.h"
 #include "ui/admin/human_invitation_page.h"
 #include "ui/admin/managed_body.h"
@@ -81,6 +83,25 @@ TEST_F(ManagementScreensTest, LosingTheRoleTurnsEveryOpenScreenIntoItsNotice)
     EXPECT_TRUE(fresh->managedBody().isManageable());
 }
 
+TEST_F(ManagementScreensTest, AnAgentsLeaderIsChosenFromTheContactsMenu)
+{
+    openWindow();
+    const auto agent = *state().member(m_agentId);
+    auto dismissed = chooseAgentManager(*m_navigator, &state(), agent);
+    waitUntil([&] { return qobject_cast<ChoiceDialog *>(top()); });
+    EXPECT_EQ(qobject_cast<ChoiceDialog *>(top())->title(), "设置 小维 的领导");
+    m_navigator->closeTop();
+    wait(dismissed);
+    EXPECT_EQ(requests("PATCH", "/members/" + m_agentId + "/manager"), 0) << "dismissing sends nothing";
+
+    auto chosen = chooseAgentManager(*m_navigator, &state(), agent);
+    waitUntil([&] { return qobject_cast<ChoiceDialog *>(top()); });
+    click(find("choice-1"));
+    wait(chosen);
+    EXPECT_EQ(domain().directory().member(m_agentId).value("manager_id"), m_aliceId);
+    EXPECT_EQ(notice(), "员工领导已更新");
+}
+
 TEST_F(ManagementScreensTest, TheOrganizationsPageSwitchesAndLeadsAdministratorsOn)
 {
     auto &directory = domain().directory();
@@ -113,6 +134,9 @@ TEST_F(ManagementScreensTest, TheConsoleEntryShowsToAnAdministratorOfAnyOrganiza
     };
     for (const Case &each : {Case{"bob", true}, Case{"carol", false}}) {
         openWindow(each.username);
+        // A change of the live connection would start a newer check and silence the one awaited here.
+        waitUntil([&] { return state().syncConnected(); });
+        settle();
         auto *entry = new ManagementConsoleEntry(state());
         static_cast<Page *>(m_navigator->top())->setBody(entry);
         // A change of the state checks again and only the latest check counts, so the outcome is read off the entry.
