@@ -239,7 +239,8 @@ TEST_F(ChatScreenTest, ADoubleClickMakesOneCallAndItsRecordGoesToTheCallScreen)
     server().clearFaults();
     m_clock.advance(1s);
     waitUntil([&] { return !calls->isEmpty(); });
-    // Once the call screen has closed, another call can be made.
+    // Once the call screen has closed and the first call has ended, another call can be made.
+    settle();
     click(find("chat-audio-call"));
     waitUntil([&] { return calls->size() >= 2; });
     settle();
@@ -291,16 +292,15 @@ TEST_F(ChatScreenTest, PausingAGroupsAgentsTellsTheServiceAndShowsThePausedLine)
     const auto posts = server().logged("POST", "/v1/conversations/" + group.toUtf8() + "/automation");
     ASSERT_EQ(posts.size(), 1);
     EXPECT_EQ(posts.first().body, R"({"paused":true})");
-    settle();
     EXPECT_EQ(notice(), "已暂停 Agent 讨论");
-    EXPECT_TRUE(line->isVisible());
+    // A refresh that was already running when the pause was asked for is followed by one more.
+    waitUntil([&] { return line->isVisible(); });
     EXPECT_EQ(line->text(), "Agent 自动讨论已暂停，发送消息或手动继续。");
     EXPECT_EQ(menuTexts().last(), "继续 Agent 讨论");
 
     wait(page().menu("resume"));
-    settle();
     EXPECT_EQ(notice(), "已恢复 Agent 讨论");
-    EXPECT_FALSE(line->isVisible());
+    waitUntil([&] { return !line->isVisible(); });
 }
 
 TEST_F(ChatScreenTest, HidingFromTheMenuAsksAndThenTheScreenSaysTheConversationIsHidden)
