@@ -16,6 +16,7 @@
 #include "ui/kit/banner.h"
 #include "ui/kit/button.h"
 #include "ui/kit/empty_state.h"
+#include "ui/kit/gestures.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/label.h"
 #include "ui/kit/navigator.h"
@@ -99,6 +100,7 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     connect(m_list, &MessageList::followingChanged, m_window, &MessageWindow::setFollowingNewest);
     connect(m_list, &MessageList::retryPressed, this, [this](const QString &id) { retry(id); });
     column->addWidget(m_list, 1);
+    new PullToRefresh(*m_list, [this] { return m_window->load(); });
 
     m_empty = new EmptyState(Icon("chat-outline"), "开始一次对话", "消息会安全保存在组织服务中", m_list);
     m_empty->setObjectName("chat-empty");
