@@ -91,7 +91,7 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     column->addWidget(m_pausedLine);
 
     m_earlier = new Button("加载更多", Button::Kind::Text, body);
-    m_earlier->setObjectName("chat-load-earlier");
+    m_earlier->setObjectName("load-earlier-messages");
     m_earlier->hide();
     connect(m_earlier, &Button::clicked, this, [this] { loadEarlier(); });
     column->addWidget(m_earlier, 0, Qt::AlignHCenter);

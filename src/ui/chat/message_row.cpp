@@ -50,11 +50,6 @@ private:
     bool m_own = false;
 };
 
-bool reachesEdge(const QString &kind)
-{
-    return kind == "image" || kind == "video";
-}
-
 } // namespace
 
 MessageRow::MessageRow(MessageRowData data, QString conversationId, QWidget *parent)
@@ -88,13 +83,14 @@ void MessageRow::applyData()
     m_sender->setText(m_data.senderName);
     m_sender->setVisible(!m_data.mine && !m_data.senderName.isEmpty());
     static_cast<Bubble *>(m_bubble)->setOwn(m_data.mine);
-    static_cast<Bubble *>(m_bubble)->setFlush(reachesEdge(m_data.message.kind()));
     m_content->setOptions({.conversationId = m_conversationId,
                            .message = m_data.message,
                            .mine = m_data.mine,
                            .pending = m_data.pending,
                            .mediaPreview = m_data.mediaPreview,
                            .onOpenMergedForward = m_data.onOpenMergedForward});
+    // Only a picture or video reaches the bubble's edges; an expired one is a line of text like any other.
+    static_cast<Bubble *>(m_bubble)->setFlush(m_content->contentKind() == ContentKind::Media);
     m_footer->setText(footerText());
     m_footer->adjustSize();
     m_footer->setColor(m_data.pendingStatus ? theme::kError : theme::kSecondaryText);

@@ -303,6 +303,26 @@ TEST_F(ChatScreenTest, PausingAGroupsAgentsTellsTheServiceAndShowsThePausedLine)
     waitUntil([&] { return !line->isVisible(); });
 }
 
+TEST_F(ChatScreenTest, RenamingStartsFromTheTitleAndTheAppBarShowsTheNewOne)
+{
+    const QString group = groupWithBobAndAgent();
+    openConversation(group);
+    auto renamed = page().menu("rename");
+    ASSERT_NE(topDialog(), nullptr);
+    EXPECT_EQ(topDialog()->title(), "会话名称");
+    EXPECT_EQ(topDialog()->findChild<TextField *>("text-dialog-field")->text(), "项目例会");
+    answer("季度例会");
+    wait(std::move(renamed));
+    waitUntil([this] { return page().title() == "季度例会"; });
+    EXPECT_EQ(server().logged("PATCH", "/v1/conversations/" + group.toUtf8()).size(), 1);
+
+    // An empty answer renames nothing.
+    auto empty = page().menu("rename");
+    answer("");
+    wait(std::move(empty));
+    EXPECT_EQ(server().logged("PATCH", "/v1/conversations/" + group.toUtf8()).size(), 1);
+}
+
 TEST_F(ChatScreenTest, HidingFromTheMenuAsksAndThenTheScreenSaysTheConversationIsHidden)
 {
     openChat();
