@@ -9,6 +9,7 @@
 #include "core/state/app_state.h"
 #include "core/state/conversation_operations.h"
 #include "core/state/outbox.h"
+#include "ui/admin/group_members_page.h"
 #include "ui/chat/conversation_confirmations.h"
 #include "ui/chat/merged_forward_view.h"
 #include "ui/chat/message_list.h"
@@ -16,22 +17,12 @@
 #include "ui/files/device_history_dialog.h"
 #include "ui/files/files_page.h"
 #include "ui/kit/dialogs.h"
-#include "ui/kit/empty_state.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/notice_bar.h"
 
 namespace dravik {
 
 namespace {
-
-// Stands for the conversation's members until their own page exists.
-Page *membersPlaceholder(const QString &title)
-{
-    auto *page = new Page(title);
-    page->setObjectName("chat-members-page");
-    page->setBody(new EmptyState(Icon("account-group-outline"), title, "成员管理即将开放"));
-    return page;
-}
 
 OrderedJson confirmationCard(const QString &title, const QString &text)
 {
@@ -205,12 +196,7 @@ Task<> ChatPage::menu(QString value)
 
 Task<> ChatPage::showMembers()
 {
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator)
-        co_return;
-    const QString title = currentConversation().isGroup() ? "群聊设置" : "会话成员";
-    const QVariant result = co_await navigator->push(membersPlaceholder(title));
-    if (result.toBool()) {
+    if (co_await showGroupMembers(*this, &m_state, currentConversation())) {
         // The user left the group: a page of its own closes, the home screen's pane follows the lists.
         if (!m_openConversation && Navigator::of(this))
             Navigator::of(this)->pop();

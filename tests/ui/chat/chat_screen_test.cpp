@@ -4,6 +4,8 @@
 #include "core/state/outbox.h"
 #include "ui/chat/composer.h"
 #include "ui/chat/conversation_confirmations.h"
+#include "ui/chat/merge_selection.h"
+#include "ui/chat/merge_toolbar.h"
 #include "ui/chat/merged_forward_view.h"
 #include "ui/files/files_page.h"
 #include "ui/kit/button.h"
@@ -345,30 +347,25 @@ TEST_F(ChatScreenTest, HidingFromTheMenuAsksAndThenTheScreenSaysTheConversationI
     EXPECT_FALSE(find("chat-menu")->isVisible());
 }
 
-TEST_F(ChatScreenTest, TheSelectionBarTakesTheAppBarAndCannotBeCancelledWhileSending)
+TEST_F(ChatScreenTest, TheSelectionTakesTheAppBarAndItsCloseButtonEndsIt)
 {
     openChat();
-    int cancelled = 0;
-    QObject::connect(&page(), &ChatPage::mergeSelectionCancelled, [&] { ++cancelled; });
-    auto *toolbar = new QWidget;
-    page().setMergeSelection(ChatPage::MergeSelection{.count = 3, .toolbar = toolbar});
+    postFromBob("你好");
+    waitUntil([this] { return rowTexts() == QStringList{"你好"}; });
+    page().mergeSelection().start(page().messageWindow().messages().first());
     settle();
-    EXPECT_EQ(page().title(), "已选择 3 条");
+    EXPECT_EQ(page().title(), "已选择 1 条");
     EXPECT_FALSE(find("chat-menu")->isVisible());
     EXPECT_FALSE(page().composer().isVisible());
-    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_TRUE(page().mergeToolbar().isVisible());
+
     click(find("chat-cancel-selection"));
-    EXPECT_EQ(cancelled, 1);
-
-    page().setMergeSelection(ChatPage::MergeSelection{.count = 3, .sending = true, .toolbar = toolbar});
-    EXPECT_FALSE(find("chat-cancel-selection")->isEnabled());
-
-    page().setMergeSelection(std::nullopt);
     settle();
+    EXPECT_FALSE(page().mergeSelection().selecting());
     EXPECT_EQ(page().title(), "周明");
     EXPECT_TRUE(find("chat-menu")->isVisible());
     EXPECT_TRUE(page().composer().isVisible());
-    EXPECT_FALSE(toolbar->isVisible());
+    EXPECT_FALSE(page().mergeToolbar().isVisible());
 }
 
 } // namespace
