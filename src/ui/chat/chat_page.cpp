@@ -6,6 +6,8 @@
 #include "core/state/conversation_operations.h"
 #include "core/state/outbox.h"
 #include "platform/lifecycle.h"
+#include "ui/chat/attachment_sender.h"
+#include "ui/chat/chat_file_drop.h"
 #include "ui/chat/composer.h"
 #include "ui/chat/history_navigator.h"
 #include "ui/chat/history_panel.h"
@@ -29,9 +31,7 @@
 #include "ui/kit/text_field.h"
 #include "ui/kit/theme.h"
 
-#include <QClipboard>
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QVBoxLayout>
@@ -128,21 +128,35 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
             m_navigator->setPosition(m_window->messages()[index].seq());
     });
 
+    m_dropProgress = new Label({}, theme::TextStyle::Caption, body);
+    m_dropProgress->setObjectName("chat-drop-progress");
+    m_dropProgress->setColor(theme::kSecondaryText);
+    m_dropProgress->setContentsMargins(theme::kGapLarge, theme::kGapSmall, theme::kGapLarge, theme::kGapSmall);
+    m_dropProgress->hide();
+    column->addWidget(m_dropProgress);
+
     m_composer = new Composer(m_state, m_state.avatars(), m_conversation, body);
-    m_composer->setMembers(m_state.members());
     connect(m_composer, &Composer::sendRequested, this, [this] { send(); });
-    connect(m_composer, &Composer::pasteRequested, this, [this](bool textFallback) {
-        if (textFallback)
-            m_composer->pastePlainText(QGuiApplication::clipboard()->text());
-    });
     column->addWidget(m_composer);
     mountMessageActions(body);
+    m_attachments =
+        new AttachmentSender(m_state, m_conversation, *this, *m_composer, *m_window, [this] { toBottom(); });
+    connect(m_composer, &Composer::pasteRequested, m_attachments, &AttachmentSender::pasteFromClipboard);
+    connect(m_composer, &Composer::attachRequested, m_attachments, [this](const QString &kind) {
+        m_attachments->pickAndSend(kind.isEmpty() ? std::nullopt : std::optional(kind));
+    });
+    connect(m_attachments, &AttachmentSender::changed, this, [this] {
+        m_dropProgress->setText(m_attachments->dropProgress().value_or(QString()));
+        m_dropProgress->setVisible(m_attachments->dropProgress().has_value());
+    });
+    m_drop = new ChatFileDrop(body, [this](const QStringList &paths) { m_attachments->sendDroppedFiles(paths); });
+    m_drop->setEnabledCheck([this] { return m_attachments->canReceiveFiles(); });
 
     auto *page = new QWidget;
     auto *stack = new QVBoxLayout(page);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(body);
-    m_chatBody = body;
+    stack->addWidget(m_drop);
+    m_chatBody = m_drop;
     m_leftView = new EmptyState(Icon("chat"), "会话已隐藏", "此会话及聊天记录已删除", page);
     m_leftView->setObjectName("chat-left");
     m_leftView->hide();
@@ -258,6 +272,7 @@ void ChatPage::syncNotificationFocus()
 void ChatPage::leave()
 {
     m_composer->field().setText({});
+    m_composer->clearPendingImages();
     // A page of its own closes itself; the chat pane of the home screen shows that the conversation has gone.
     Navigator *navigator = Navigator::of(this);
     if (navigator && navigator->top() == this && navigator->entries().first() != this) {
@@ -286,6 +301,9 @@ void ChatPage::showWindow(bool windowChanged)
     m_panel->setEarlier(m_window->hasEarlier(), m_window->loadingEarlier());
     m_panel->setVisible(!m_window->messages().isEmpty());
     placePanel();
+    // The conversation's own members are the ones to mention, and the first other one names a direct drop target.
+    m_composer->setMembers(m_window->members());
+    m_drop->setTargetTitle(m_attachments->targetTitle());
     if (!windowChanged && !m_window->loadingEarlier())
         return;
 
@@ -402,22 +420,7 @@ void ChatPage::showRows()
 
 Task<> ChatPage::send()
 {
-    const ComposerMessage message = m_composer->message();
-    if (message.text.isEmpty())
-        co_return;
-    m_composer->setSending(true);
-    // Only the text that was taken leaves the field, so what is typed meanwhile stays.
-    const QString kind = m_composer->takeText(message);
-    m_list->scrollToEnd();
-    try {
-        co_await m_state.outbox().sendWithClientId(m_conversation.id(), kind, OrderedJson{{"text", message.text}});
-    } catch (const std::exception &error) {
-        m_composer->returnText(message);
-        showError(*this, error);
-    }
-    m_composer->setSending(false);
-    if (message.secret)
-        m_composer->endSecretMode();
+    return m_attachments->send();
 }
 
 QWidget *ChatPage::mediaPreview(const QString &kind, const MediaMessageBody &body)

@@ -241,7 +241,7 @@ TEST_F(ChatScreenTest, ADoubleClickMakesOneCallAndItsRecordGoesToTheCallScreen)
     server().clearFaults();
     m_clock.advance(1s);
     waitUntil([&] { return !calls->isEmpty(); });
-    // Once the call screen has closed and the first call has ended, another call can be made.
+    // Once the call screen has closed and the first call has wound up, another call can be made.
     settle();
     click(find("chat-audio-call"));
     waitUntil([&] { return calls->size() >= 2; });
