@@ -133,7 +133,8 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     m_dropProgress->setColor(theme::kSecondaryText);
     m_dropProgress->setContentsMargins(theme::kGapLarge, theme::kGapSmall, theme::kGapLarge, theme::kGapSmall);
     m_dropProgress->hide();
-    column->addWidget(m_dropProgress);
+    // Just under the progress bar, above the load error and the list.
+    column->insertWidget(column->indexOf(m_progress) + 1, m_dropProgress);
 
     m_composer = new Composer(m_state, m_state.avatars(), m_conversation, body);
     connect(m_composer, &Composer::sendRequested, this, [this] { send(); });
@@ -148,6 +149,7 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     connect(m_attachments, &AttachmentSender::changed, this, [this] {
         m_dropProgress->setText(m_attachments->dropProgress().value_or(QString()));
         m_dropProgress->setVisible(m_attachments->dropProgress().has_value());
+        updateStatusLines();
     });
     m_drop = new ChatFileDrop(body, [this](const QStringList &paths) { m_attachments->sendDroppedFiles(paths); });
     m_drop->setEnabledCheck([this] { return m_attachments->canReceiveFiles(); });

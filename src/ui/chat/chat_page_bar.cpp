@@ -3,6 +3,7 @@
 
 #include "core/state/app_state.h"
 #include "core/state/conversation_operations.h"
+#include "ui/chat/attachment_sender.h"
 #include "ui/chat/composer.h"
 #include "ui/chat/merge_selection.h"
 #include "ui/chat/message_list.h"
@@ -88,7 +89,7 @@ void ChatPage::updateAppBar()
 
 void ChatPage::updateStatusLines()
 {
-    m_progress->setVisible(m_window->loading());
+    m_progress->setVisible(m_window->loading() || (m_attachments && m_attachments->attaching()));
     const bool empty = m_window->messages().isEmpty() && m_window->outboxRows().isEmpty() && !m_window->loading();
     m_empty->setGeometry(m_list->rect());
     m_empty->setVisible(empty);
