@@ -79,7 +79,11 @@ void ChatPage::updateAppBar()
         setSubtitle({}, theme::kSecondaryText);
         return;
     }
-    setTitle(m_state.conversationOperations().conversationTitle(conversation, listedPeer()));
+    // The title names the record's peer as the directory knows them, else the first other member of the chat.
+    std::optional<MemberRecord> peer = m_state.member(conversation.peerId().value_or(QString()));
+    if (!peer)
+        peer = listedPeer();
+    setTitle(m_state.conversationOperations().conversationTitle(conversation, peer));
     if (m_state.syncConnected())
         setSubtitle(QString::number(m_window->members().size()) + kConnectedSuffix, theme::kPrimary);
     else
