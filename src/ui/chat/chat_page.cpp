@@ -159,7 +159,11 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     stack->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(m_drop);
     m_chatBody = m_drop;
-    m_leftView = new EmptyState(Icon("chat"), "会话已隐藏", "此会话及聊天记录已删除", page);
+    // The app bar says that the conversation is hidden; the page says what that means.
+    auto *left = new Label("此会话及聊天记录已删除", theme::TextStyle::Body, page);
+    left->setColor(theme::kSecondaryText);
+    left->setAlignment(Qt::AlignCenter);
+    m_leftView = left;
     m_leftView->setObjectName("chat-left");
     m_leftView->hide();
     stack->addWidget(m_leftView);

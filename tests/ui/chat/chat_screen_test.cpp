@@ -383,6 +383,7 @@ TEST_F(ChatScreenTest, HidingFromTheMenuAsksAndThenTheScreenSaysTheConversationI
     settle();
     EXPECT_TRUE(state().isConversationHidden(m_directId));
     EXPECT_EQ(page().title(), "会话已隐藏");
+    EXPECT_EQ(find<Label>("chat-left")->text(), "此会话及聊天记录已删除");
     EXPECT_FALSE(find("chat-menu")->isVisible());
 }
 
