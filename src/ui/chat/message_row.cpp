@@ -114,11 +114,6 @@ private:
     bool m_keyboardFocus = false;
 };
 
-bool reachesEdge(const QString &kind)
-{
-    return kind == "image" || kind == "video";
-}
-
 } // namespace
 
 MessageRow::MessageRow(AppState &state, MessageRowData data, QString conversationId, QWidget *parent)
@@ -203,8 +198,9 @@ void MessageRow::applyData()
     m_avatar->setVisible(!callRecord);
     m_bubble->setVisible(!callRecord);
     static_cast<Bubble *>(m_bubble)->setOwn(m_data.mine);
-    static_cast<Bubble *>(m_bubble)->setFlush(reachesEdge(m_data.message.kind()));
     m_content->setOptions(contentOptions());
+    // Only a picture or video reaches the bubble's edges; an expired one is a line of text like any other.
+    static_cast<Bubble *>(m_bubble)->setFlush(m_content->contentKind() == ContentKind::Media);
 
     m_footerText->setText(footerText());
     m_footerText->setTextStyle(theme::TextStyle::Caption);
