@@ -256,6 +256,9 @@ TEST_F(ChatScreenTest, ACallNeedsAPeerWithRealtimeAudio)
     // Before the members are known there is nobody to call.
     click(find("chat-video-call"));
     EXPECT_EQ(notice(), "对方尚未启用实时语音");
+    waitUntil([this] {
+        return !server().logged("GET", ("/v1/conversations/" + m_directId + "/members").toUtf8()).isEmpty();
+    });
     m_clock.advance(1s);
     waitUntil([this] { return !page().messageWindow().loading(); });
     m_navigator->notices().hide();
