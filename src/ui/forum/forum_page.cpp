@@ -108,7 +108,21 @@ ForumPage::ForumPage(AppState &state, QWidget *parent)
     connect(m_list, &TileList::chosen, this,
             [this](const QModelIndex &index) { openPost(m_model->row(index.row()).id); });
     connect(m_write, &QAbstractButton::clicked, this, [this] { createPost(); });
+    connect(&m_state, &AppState::changed, this, &ForumPage::followSession);
     updateNow();
+}
+
+// Another session or organization has its own board: the old posts go, and the new board loads once shown.
+void ForumPage::followSession()
+{
+    const bool sameSession = m_state.sessionGeneration() == m_loadedGeneration && m_state.api() == m_loadedApi.lock();
+    if (!m_loadedOnce || sameSession || m_state.switchingOrganization())
+        return;
+    ++m_load;
+    m_posts.clear();
+    m_error.reset();
+    updateNow();
+    load();
 }
 
 void ForumPage::showEvent(QShowEvent *event)
@@ -137,20 +151,23 @@ void ForumPage::choose(const QString &status)
 // the chosen filter.
 Task<> ForumPage::load()
 {
-    const auto api = m_state.api();
-    if (!api)
+    const auto session = m_state.guard(SessionGuard::ApiCheck | SessionGuard::GenerationCheck);
+    if (!session.apiPointer())
         co_return;
     const quint64 load = ++m_load;
+    m_loadedGeneration = session.generation();
+    m_loadedApi = session.apiPointer();
     m_loading = true;
     updateNow();
     std::optional<QList<ForumPostRecord>> posts;
     std::optional<QString> error;
     try {
-        posts = co_await listForumPosts(api, m_filter);
+        posts = co_await listForumPosts(session.apiPointer(), m_filter);
     } catch (const std::exception &failure) {
         error = errorText(failure);
     }
-    if (load != m_load)
+    // A later load, or another session's board, has taken over.
+    if (load != m_load || !session.current())
         co_return;
     if (posts) {
         m_posts = *posts;

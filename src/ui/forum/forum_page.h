@@ -8,8 +8,11 @@
 
 #include <QWidget>
 
+#include <memory>
+
 namespace dravik {
 
+class Api;
 class AppState;
 class Banner;
 class Button;
@@ -50,6 +53,7 @@ protected:
 
 private:
     void updateNow();
+    void followSession();
 
     AppState &m_state;
     QList<ForumPostRecord> m_posts;
@@ -57,6 +61,8 @@ private:
     std::optional<QString> m_error;
     QString m_filter;
     quint64 m_load = 0;
+    quint64 m_loadedGeneration = 0;
+    std::weak_ptr<Api> m_loadedApi;
     bool m_loadedOnce = false;
 
     QList<Chip *> m_chips;

@@ -93,13 +93,20 @@ ForumPostPage::ForumPostPage(AppState &state, QString postId, QWidget *parent)
 
 Task<> ForumPostPage::load()
 {
+    const auto session = m_state.guard(SessionGuard::ApiCheck | SessionGuard::GenerationCheck);
+    const quint64 load = ++m_load;
     try {
-        const ForumThreadReply thread = co_await forumThread(m_state.api(), m_postId);
+        const ForumThreadReply thread = co_await forumThread(session.apiPointer(), m_postId);
+        // A reply and a status change each reload; the one asked for last shows, and only in its own session.
+        if (load != m_load || !session.current())
+            co_return;
         m_post = thread.post();
         m_replies = thread.replies();
         m_error.reset();
         showThread();
     } catch (const std::exception &failure) {
+        if (load != m_load || !session.current())
+            co_return;
         m_error = errorText(failure);
     }
     m_loading = false;

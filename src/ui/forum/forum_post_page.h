@@ -54,6 +54,7 @@ private:
     std::optional<QString> m_error;
     bool m_sending = false;
     ReplyIds m_replyIds;
+    quint64 m_load = 0;
 
     IconButton *m_statusMenu;
     Spinner *m_spinner;

@@ -13,6 +13,7 @@
 #include "ui/kit/text_field.h"
 #include "ui/profile/page_column.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -49,8 +50,8 @@ ProfileEditor::ProfileEditor(AppState &state, AvatarCache &cache, Form form, QWi
     m_error->hide();
     m_save->setObjectName("profile-editor-save");
 
-    auto *form_ = new QWidget;
-    auto *column = new QVBoxLayout(form_);
+    auto *fields = new QWidget;
+    auto *column = new QVBoxLayout(fields);
     column->setContentsMargins(0, theme::kGapHuge, 0, theme::kGapHuge);
     column->setSpacing(theme::kGapLarge);
     const auto &user = state.user();
@@ -62,7 +63,8 @@ ProfileEditor::ProfileEditor(AppState &state, AvatarCache &cache, Form form, QWi
         column->addWidget(account);
         m_name = new TextField("姓名");
         m_name->setObjectName("display-name");
-        m_name->setSecret(true);
+        // No suggestions or corrections, but a name is typed in Chinese: the input method stays as it is.
+        m_name->input()->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
         m_name->setText(user ? user->displayName() : QString());
         column->addWidget(m_name);
     } else {
@@ -80,7 +82,7 @@ ProfileEditor::ProfileEditor(AppState &state, AvatarCache &cache, Form form, QWi
     column->addWidget(m_save);
     column->addStretch();
 
-    setBody(centredColumn(form_, kFormWidth));
+    setBody(centredColumn(fields, kFormWidth));
     connect(m_save, &QAbstractButton::clicked, this, [this] { save(); });
 }
 

@@ -6,6 +6,7 @@
 #include "core/shell/window_close.h"
 #include "core/state/app_state.h"
 #include "core/state/call_tracker.h"
+#include "ui/admin/management_console_entry.h"
 #include "ui/admin/organizations_page.h"
 #include "ui/agents/connection_authorization_page.h"
 #include "ui/common/person_avatar.h"
@@ -83,7 +84,20 @@ ProfileTab::ProfileTab(AppState &state, AvatarCache &cache, WindowCloseControlle
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(theme::kGapLarge, theme::kGap, theme::kGapLarge, theme::kGapLarge);
     m_column->setSpacing(0);
+    addHeader();
+    addEntries();
+    connectEntries();
 
+    auto *scroll = new ScrollPane(content);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    connect(&m_state, &AppState::changed, this, &ProfileTab::updateNow);
+    updateNow();
+}
+
+void ProfileTab::addHeader()
+{
     m_header->setObjectName("profile-header");
     auto *headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(kHeaderPadding, kHeaderPadding, kHeaderPadding, kHeaderPadding);
@@ -100,12 +114,17 @@ ProfileTab::ProfileTab(AppState &state, AvatarCache &cache, WindowCloseControlle
     m_column->addWidget(m_header);
     m_column->addSpacing(theme::kGapMedium);
     connect(avatarButton, &QAbstractButton::clicked, this, [this] { push(new AvatarEditor(m_state, m_cache)); });
+}
 
+// In the order the tab shows them; which of them show is for updateNow().
+void ProfileTab::addEntries()
+{
     addEntry("avatar", "account-circle-outline", "我的头像", "选择照片或恢复默认头像");
     addEntry("profile", "account-edit-outline", "编辑资料", "修改自己的姓名");
     addEntry("password", "lock-outline", "修改密码");
     addEntry("organization", "domain", "我的组织");
-    // The management console's entry stands here once the organization screens provide it.
+    m_console = new ManagementConsoleEntry(m_state);
+    m_column->addWidget(m_console);
     addEntry("server", "server-network", "服务地址");
     Tile *cacheEntry =
         addEntry("cache", "folder-outline", "打开本地缓存目录", "在系统文件管理器中查看本机聊天缓存和已下载文件");
@@ -135,11 +154,13 @@ ProfileTab::ProfileTab(AppState &state, AvatarCache &cache, WindowCloseControlle
     footer->setObjectName("profile-footer");
     m_column->addWidget(footer);
     m_column->addStretch();
-
     for (const char *key : {"avatar", "profile", "password", "notifications", "close-window", "client-update"})
         setArrow(entry(key), true);
     setArrow(entry("organization"), false);
+}
 
+void ProfileTab::connectEntries()
+{
     connect(entry("avatar"), &Tile::clicked, this, [this] { push(new AvatarEditor(m_state, m_cache)); });
     connect(entry("profile"), &Tile::clicked, this,
             [this] { push(new ProfileEditor(m_state, m_cache, ProfileEditor::Form::Name)); });
@@ -149,7 +170,7 @@ ProfileTab::ProfileTab(AppState &state, AvatarCache &cache, WindowCloseControlle
         if (m_state.user() && m_state.user()->isHuman())
             push(new OrganizationsPage(m_state));
     });
-    connect(cacheEntry, &Tile::clicked, this, [this] { openCacheDirectory(); });
+    connect(entry("cache"), &Tile::clicked, this, [this] { openCacheDirectory(); });
     connect(entry("notifications"), &Tile::clicked, this, [this] { push(new NotificationSettingsPage(m_state)); });
     connect(entry("close-window"), &Tile::clicked, this, [this] {
         if (m_windowClose)
@@ -157,16 +178,9 @@ ProfileTab::ProfileTab(AppState &state, AvatarCache &cache, WindowCloseControlle
     });
     connect(entry("recent-calls"), &Tile::clicked, this, [this] { recentCalls(); });
     connect(entry("connections"), &Tile::clicked, this, [this] { push(new ConnectionAuthorizationPage(m_state)); });
-    connect(update, &Tile::clicked, this, [this] { openClientUpdate(); });
+    connect(entry("client-update"), &Tile::clicked, this, [this] { openClientUpdate(); });
     connect(m_updateNow, &QAbstractButton::clicked, this, [this] { openClientUpdate(); });
-    connect(logoutEntry, &Tile::clicked, this, [this] { logout(); });
-
-    auto *scroll = new ScrollPane(content);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
-    connect(&m_state, &AppState::changed, this, &ProfileTab::updateNow);
-    updateNow();
+    connect(entry("logout"), &Tile::clicked, this, [this] { logout(); });
 }
 
 Tile *ProfileTab::addEntry(const QString &key, const QString &icon, const QString &title, const QString &subtitle)

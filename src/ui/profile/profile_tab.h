@@ -21,6 +21,7 @@ class AvatarCache;
 class Button;
 class Entry;
 class IconView;
+class ManagementConsoleEntry;
 class PersonAvatar;
 class Spinner;
 class Tile;
@@ -50,6 +51,9 @@ public:
     Task<> logout();
 
 private:
+    void addHeader();
+    void addEntries();
+    void connectEntries();
     Tile *addEntry(const QString &key, const QString &icon, const QString &title, const QString &subtitle = {});
     void setArrow(Tile *tile, bool arrow);
     void updateNow();
@@ -72,6 +76,7 @@ private:
     IconView *m_cacheMark;
     Spinner *m_cacheSpinner;
     Button *m_updateNow;
+    ManagementConsoleEntry *m_console = nullptr;
 };
 
 } // namespace dravik

@@ -16,6 +16,35 @@ namespace dravik {
 namespace {
 
 constexpr int kForbidden = 403;
+constexpr int kTallestConfirmation = 240;
+
+// The confirmation's text, as tall as it needs up to a limit, scrolling beyond it: a long name makes it long.
+class ScrollingText : public ScrollPane {
+public:
+    explicit ScrollingText(Label *label)
+        : ScrollPane(label)
+        , m_label(label)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        // The scroll area fills what it holds with the window's grey; the dialog is white.
+        label->setAutoFillBackground(false);
+        label->setContentsMargins(0, 0, theme::kGap, 0);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return std::min(m_label->heightForWidth(width), kTallestConfirmation);
+    }
+    QSize sizeHint() const override
+    {
+        const int width = m_label->sizeHint().width();
+        return {width, heightForWidth(width)};
+    }
+
+private:
+    Label *m_label;
+};
 
 ApiPath cardsPath(const QString &agentId)
 {
@@ -66,7 +95,8 @@ QuotaResetCardsDialog::QuotaResetCardsDialog(AppState &state, OrganizationScope 
     column->addWidget(m_spinner, 0, Qt::AlignHCenter);
     column->addWidget(m_listText);
     column->addWidget(m_list);
-    column->addWidget(m_confirmation);
+    m_confirmationPane = new ScrollingText(m_confirmation);
+    column->addWidget(m_confirmationPane);
     setContent(content);
 
     m_refresh = addButton("刷新", Button::Kind::Text);
@@ -215,7 +245,7 @@ void QuotaResetCardsDialog::updateNow()
             "」的本周已用额度归零，从现在起重新计算 7 天。所有与该员工协作的人共享这次重置。\n\n有效至 " +
             m_selected->expiry());
     }
-    m_confirmation->setVisible(confirming);
+    m_confirmationPane->setVisible(confirming);
     m_refresh->setVisible(listing);
     m_close->setVisible(!confirming);
     m_cancel->setVisible(confirming);
@@ -223,7 +253,7 @@ void QuotaResetCardsDialog::updateNow()
     m_confirm->setLabel(m_using ? "使用中…" : "确认使用");
     m_confirm->setEnabled(!m_using);
     m_cancel->setEnabled(!m_using);
-    setClosable(!m_using);
+    setClosable(!m_using || !current);
 }
 
 } // namespace dravik

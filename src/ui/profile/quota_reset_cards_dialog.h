@@ -62,6 +62,7 @@ private:
     QWidget *m_list;
     QVBoxLayout *m_rows;
     Label *m_confirmation;
+    QWidget *m_confirmationPane = nullptr;
     Button *m_refresh;
     Button *m_close;
     Button *m_cancel;

@@ -229,11 +229,14 @@ Task<> WorkTab::taskDetails(TaskRecord task)
 Task<> WorkTab::openResultFile(QString fileId)
 {
     try {
-        const auto api = m_state.api();
-        if (!api)
+        const auto session = m_state.guard(SessionGuard::ApiCheck | SessionGuard::GenerationCheck);
+        if (!session.apiPointer())
             throw StateError("尚未登录");
-        const FileRecord file(co_await api->get(ApiPath("files") / fileId));
+        const FileRecord file(co_await session.api().get(ApiPath("files") / fileId));
         const QString path = co_await m_state.attachments().download(file);
+        // A file of a session that has gone is not opened in the next one.
+        if (!session.current())
+            co_return;
         co_await m_state.platform().opener->openFile(path);
     } catch (const std::exception &error) {
         showError(*this, error);

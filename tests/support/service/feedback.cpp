@@ -61,7 +61,8 @@ void Feedback::addRoutes(DomainRoutes &routes)
     routes.add("POST", "/feedback/{post}/replies", [this](const DomainCall &call) { return reply(call); });
 }
 
-QString Feedback::addPost(const QString &authorId, const QString &title, const QString &body, const QString &status)
+QString Feedback::addPost(const QString &authorId, const QString &title, const QString &body, const QString &status,
+                          std::optional<QDateTime> createdAt)
 {
     const QString id = "post-" + QString::number(++m_made);
     m_posts.append({{"id", id},
@@ -72,18 +73,19 @@ QString Feedback::addPost(const QString &authorId, const QString &title, const Q
                     {"status", status},
                     {"author_id", authorId},
                     {"author_name", m_directory.member(authorId).value("display_name")},
-                    {"created_at", formatTime(now())},
+                    {"created_at", formatTime(createdAt.value_or(now()))},
                     {"reply_count", 0}});
     return id;
 }
 
-QString Feedback::addReply(const QString &postId, const QString &authorId, const QString &body)
+QString Feedback::addReply(const QString &postId, const QString &authorId, const QString &body,
+                           std::optional<QDateTime> createdAt)
 {
     const QString id = "reply-" + QString::number(++m_made);
     m_replies[postId].append({{"id", id},
                               {"author_id", authorId},
                               {"author_name", m_directory.member(authorId).value("display_name")},
-                              {"created_at", formatTime(now())},
+                              {"created_at", formatTime(createdAt.value_or(now()))},
                               {"body", body}});
     for (auto &post : m_posts) {
         if (post.value("id").toString() == postId)

@@ -6,6 +6,10 @@
 #include "support/service/directory.h"
 #include "support/service/domain_routes.h"
 
+#include <QDateTime>
+
+#include <optional>
+
 namespace dravik::standin {
 
 class Feedback {
@@ -18,9 +22,11 @@ public:
     // GET and POST /feedback, GET and PATCH /feedback/{post}, POST /feedback/{post}/replies.
     void addRoutes(DomainRoutes &routes);
 
-    // Seeds a post as the author wrote it, for tests and the demo; gives its id.
-    QString addPost(const QString &authorId, const QString &title, const QString &body, const QString &status = "open");
-    QString addReply(const QString &postId, const QString &authorId, const QString &body);
+    // Seeds a post as the author wrote it, for tests and the demo, now unless told when; gives its id.
+    QString addPost(const QString &authorId, const QString &title, const QString &body, const QString &status = "open",
+                    std::optional<QDateTime> createdAt = {});
+    QString addReply(const QString &postId, const QString &authorId, const QString &body,
+                     std::optional<QDateTime> createdAt = {});
 
     int postCount() const { return int(m_posts.size()); }
     QJsonObject post(const QString &postId) const;

@@ -145,8 +145,8 @@ int main(int argc, char **argv)
     if (options.demo) {
         demo = dravik::standin::seedDemoOrganization(service.domain());
         dravik::standin::seedDemoFiles(service.fileTree());
-        dravik::standin::seedDemoShowcase(service, demo);
         dravik::standin::seedDemoBoard(service.domain(), service.feedback(), service.quotas(), service.files(), demo);
+        dravik::standin::seedDemoShowcase(service, demo);
         info.insert("accounts", accountsOf(demo));
         info.insert("session", sessionOf(service, demo));
         info.insert("human_invitation", invitationOf(service, demo));

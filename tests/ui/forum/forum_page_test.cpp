@@ -105,9 +105,11 @@ TEST_F(ForumTest, OnlyTheLatestLoadIsShown)
     feedback().addPost(m_bobId, "已关闭的问题", "x", "closed");
     openForum();
     server().clearLog();
-    server().faultNext(Fault::delayBy(2s));
+    // On the route, not on the next request: a background request of the state could take it instead.
+    server().faultRoute("GET", "/v1/feedback", Fault::delayBy(2s));
     const Task<> stale = forum().load();
     waitUntil([this] { return server().logged("GET", "/v1/feedback").size() == 1; });
+    server().clearFaults();
     click(chip("已关闭"));
     waitUntil([this] { return !forum().isLoading(); });
     EXPECT_EQ(titles(), QStringList{"已关闭的问题"});
@@ -169,9 +171,10 @@ TEST_F(ForumTest, ARetriedReplyKeepsItsIdAndIsPostedOnce)
     EXPECT_EQ(page.replyField().text(), "   ");
 
     page.replyField().setText("  重启一下试试 ");
-    server().faultNext(Fault::commitThenDrop());
+    server().faultRoute("POST", "/v1/feedback/{post}/replies", Fault::commitThenDrop());
     click(&page.sendButton());
     waitUntil([&] { return !page.isSending(); });
+    server().clearFaults();
     EXPECT_FALSE(notice().isEmpty());
     EXPECT_EQ(page.replyField().text(), "  重启一下试试 ");
     click(&page.sendButton());
@@ -232,6 +235,30 @@ TEST_F(ForumTest, AFirstLoadThatFailsShowsOnlyItsText)
     auto *error = page.findChild<Label *>("forum-post-error");
     EXPECT_TRUE(error->isVisibleTo(&page));
     EXPECT_EQ(error->text(), "帖子不存在");
+}
+
+TEST_F(ForumTest, AnotherOrganizationShowsItsOwnBoardAndALateAnswerOfTheOldOneNothing)
+{
+    auto &directory = domain().directory();
+    const QString other = directory.addOrganization("北辰咨询", "beichen");
+    const QString colleague = directory.addMember({.organizationId = other, .displayName = "高远"});
+    directory.addMember({.organizationId = other, .username = "alice", .displayName = "林晓"});
+    feedback().addPost(m_bobId, "维岚的帖子", "x");
+    feedback().addPost(colleague, "北辰的帖子", "x");
+    openForum();
+    ASSERT_EQ(titles(), QStringList{"维岚的帖子"});
+
+    server().clearLog();
+    // On the route, not on the next request: a background request of the state could take it instead.
+    server().faultRoute("GET", "/v1/feedback", Fault::delayBy(2s));
+    const Task<> stale = forum().load();
+    waitUntil([this] { return server().logged("GET", "/v1/feedback").size() == 1; });
+    server().clearFaults();
+    wait(state().switchOrganization(other));
+    waitUntil([this] { return titles() == QStringList{"北辰的帖子"}; });
+    m_clock.advance(2s);
+    wait(stale);
+    EXPECT_EQ(titles(), QStringList{"北辰的帖子"});
 }
 
 } // namespace

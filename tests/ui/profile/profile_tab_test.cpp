@@ -3,6 +3,7 @@
 #include "base/async.h"
 #include "core/shell/window_close.h"
 #include "core/state/app_state.h"
+#include "core/state/call_tracker.h"
 #include "support/screenshots.h"
 #include "support/wait.h"
 #include "ui/home/placeholder_page.h"
@@ -125,6 +126,34 @@ TEST_F(ProfileTabTest, WithAnUpdateFoundTheWholeEntryRunsTheUpdate)
     click(find<QWidget>("profile-update-now"));
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(navigator().topPage(), &rootPage());
+}
+
+TEST_F(ProfileTabTest, TheCacheFolderOpensAndARefusalIsShownAndLetGo)
+{
+    openTab(kProfileTab);
+    auto *tab = find<ProfileTab>("profile-tab");
+    click(profileEntry("cache"));
+    waitUntil([&] { return !tab->isOpeningCacheDirectory(); });
+    EXPECT_EQ(m_platform.opener->opened, QStringList{m_platform.platform().folders.applicationSupport});
+
+    m_platform.opener->refusal = "没有文件管理器";
+    click(profileEntry("cache"));
+    waitUntil([&] { return !tab->isOpeningCacheDirectory(); });
+    EXPECT_EQ(notice(), "没有文件管理器");
+    EXPECT_TRUE(profileEntry("cache")->isEnabled());
+}
+
+TEST_F(ProfileTabTest, APushThatIsNotReadyIsSaid)
+{
+    openTab(kProfileTab);
+    m_service.refuseNext("POST", "/devices/push", standin::DomainRefusal(503, "unavailable", "推送服务不可用"));
+    wait(state().callTracker().registerPush("device-push-1"));
+    settle();
+    ASSERT_TRUE(shows("push-problem"));
+    EXPECT_EQ(profileEntry("push-problem")->subtitle(), "后台推送未就绪：推送服务不可用");
+    wait(state().callTracker().registerPush("device-push-1"));
+    settle();
+    EXPECT_FALSE(shows("push-problem"));
 }
 
 TEST_F(ProfileTabTest, TheCloseChoiceIsAskedAndKept)

@@ -56,7 +56,12 @@ TEST_F(SettingsPagesTest, ANameIsCheckedInBytesAfterTrimmingAndStaysChanged)
 {
     openTab(kProfileTab);
     ProfileEditor &editor = openEditor(ProfileEditor::Form::Name);
-    EXPECT_EQ(editor.findChild<TextField *>("display-name")->text(), "林晓");
+    const auto *name = editor.findChild<TextField *>("display-name");
+    EXPECT_EQ(name->text(), "林晓");
+    // No suggestions, yet a Chinese input method may still write the name.
+    const Qt::InputMethodHints hints = name->input()->inputMethodHints();
+    EXPECT_TRUE(hints.testFlag(Qt::ImhNoPredictiveText));
+    EXPECT_FALSE(hints.testFlag(Qt::ImhPreferLatin) || hints.testFlag(Qt::ImhSensitiveData));
     saveScreenshots(*m_window, "profile-editor");
     for (const QString &refused : {QString(67, QChar(0x6797)), QString("   "), QString()}) {
         fill(editor, "display-name", refused);
@@ -97,6 +102,7 @@ TEST_F(SettingsPagesTest, APasswordIsCheckedAsTypedAndTheChangeSignsOut)
     ProfileEditor &editor = openEditor(ProfileEditor::Form::Password);
     auto *field = editor.findChild<TextField *>("new-password");
     EXPECT_EQ(field->input()->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(field->input()->inputMethodHints().testFlag(Qt::ImhSensitiveData));
     saveScreenshots(*m_window, "password-editor");
     const QString rule = "请填写当前密码，新密码需 12–72 字节且两次输入相同";
     struct Case {

@@ -121,6 +121,21 @@ TEST_F(WeeklyUsageRowTest, ACardIsConfirmedAndSpentAndTheUsageReadAgain)
     EXPECT_EQ(m_row->usageText(), "0% 已用");
 }
 
+TEST_F(WeeklyUsageRowTest, ALongConfirmationScrollsWithinTheWindow)
+{
+    domain().directory().updateMember(m_agentId, {{"display_name", QString(300, QChar(0x7EF4))}});
+    quotas().addCard(m_agentId, QDateTime(QDate(2030, 3, 6), QTime(16, 0), Qt::UTC));
+    setWidth(420);
+    wait(state().refresh());
+    showRow();
+    QuotaResetCardsDialog &cards = openCards();
+    click(cards.findChild<Button *>("quota-reset-use"));
+    settle();
+    EXPECT_LE(cards.height(), m_window->height());
+    EXPECT_TRUE(cards.findChild<Button *>("quota-reset-confirm")->isVisible());
+    saveScreenshots(cards, "quota-reset-long");
+}
+
 TEST_F(WeeklyUsageRowTest, EachFailedUseSaysWhatBecameOfTheCard)
 {
     const QString card = quotas().addCard(m_agentId, QDateTime(QDate(2030, 3, 6), QTime(16, 0), Qt::UTC));
