@@ -9,6 +9,7 @@
 #include "core/records/member_record.h"
 #include "core/records/message_bodies.h"
 #include "core/records/message_record.h"
+#include "ui/chat/message_row.h"
 #include "ui/kit/menu.h"
 #include "ui/kit/page.h"
 
@@ -27,14 +28,20 @@ class Banner;
 class Button;
 class HistoryNavigator;
 class HistoryPanel;
+class MessageActions;
 class MessageList;
+class MessageOptions;
 class MessageWindow;
+class MergeSelection;
+class MergeToolbar;
 class Composer;
 class EmptyState;
 class IconButton;
 class Label;
 class MergedForwardRecord;
 class ProgressBar;
+class AttachmentSender;
+class ChatFileDrop;
 
 class ChatPage : public Page {
     Q_OBJECT
@@ -44,15 +51,6 @@ public:
     using OpenConversation = std::function<void(const ConversationRecord &)>;
     // Shows the call that the chat started and ends when its screen closes.
     using OpenCall = std::function<Task<>(CallRecord call)>;
-
-    // What the app bar shows while messages are being picked for a merged forward.
-    struct MergeSelection {
-        int count = 0;
-        // The forward is on its way: the selection can't be cancelled.
-        bool sending = false;
-        // Takes the composer's place below the list.
-        QWidget *toolbar = nullptr;
-    };
 
     static inline const QString kConnectedSuffix = " 位成员 · 已连接";
     static inline const QString kReconnectingText = "正在重连 · 消息已保存在本机";
@@ -72,6 +70,13 @@ public:
     MessageList &messageList() const { return *m_list; }
     HistoryNavigator &historyNavigator() const { return *m_navigator; }
     Composer &composer() const { return *m_composer; }
+    MessageOptions &messageOptions() const { return *m_options; }
+    MessageActions &messageActions() const { return *m_actions; }
+    // The multi-selection: its count, cancel() and send() are what the app bar and the toolbar offer while it is on.
+    MergeSelection &mergeSelection() const { return *m_merge; }
+    MergeToolbar &mergeToolbar() const { return *m_mergeBar; }
+    // Sends pasted images with the text, picked and dropped files, and voice clips.
+    AttachmentSender &attachments() const { return *m_attachments; }
 
     // Whether the screen is on top in a window in the foreground.
     bool shown() const;
@@ -90,17 +95,12 @@ public:
     // The record as the state lists it now, else the one the screen was opened with.
     ConversationRecord currentConversation() const;
 
-    void setMergeSelection(std::optional<MergeSelection> selection);
     Task<> openMergedForward(MergedForwardRecord record);
 
     // Scrolls the message's row to the top of the list and tints it; the list stops following the newest.
     void jumpToHistory(const MessageRecord &message);
     void toBottom();
     HistoryPanel &historyPanel() const { return *m_panel; }
-
-signals:
-    // The selection bar's close button was pressed.
-    void mergeSelectionCancelled();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -125,6 +125,11 @@ private:
     void leave();
     void placePanel();
     Task<> retry(QString id);
+    // Builds the rows anew from the window, the outbox and the selection.
+    void showRows();
+    MessageRowData rowData(const MessageRecord &message, const MediaPreviewFactory &preview);
+    std::optional<MessageRecord> shownMessage(const QString &id) const;
+    void mountMessageActions(QWidget *body);
     QWidget *mediaPreview(const QString &kind, const MediaMessageBody &body);
 
     AppState &m_state;
@@ -146,10 +151,16 @@ private:
     IconButton *m_videoCall = nullptr;
     IconButton *m_menu = nullptr;
     IconButton *m_cancelSelection = nullptr;
-    std::optional<MergeSelection> m_mergeSelection;
     OpenCall m_openCall;
     SingleFlight m_callFlight;
     bool m_left = false;
+    MessageOptions *m_options = nullptr;
+    MessageActions *m_actions = nullptr;
+    MergeSelection *m_merge = nullptr;
+    MergeToolbar *m_mergeBar = nullptr;
+    AttachmentSender *m_attachments = nullptr;
+    ChatFileDrop *m_drop = nullptr;
+    Label *m_dropProgress = nullptr;
     QWidget *m_chatBody = nullptr;
     QWidget *m_leftView = nullptr;
     QPointer<Navigator> m_followedNavigator;

@@ -3,7 +3,9 @@
 
 #include "core/state/app_state.h"
 #include "core/state/conversation_operations.h"
+#include "ui/chat/attachment_sender.h"
 #include "ui/chat/composer.h"
+#include "ui/chat/merge_selection.h"
 #include "ui/chat/message_list.h"
 #include "ui/chat/message_window.h"
 #include "ui/kit/button.h"
@@ -20,9 +22,6 @@ namespace dravik {
 namespace {
 
 constexpr auto kLeftTitle = "会话已隐藏";
-// Beyond the rows' own margin, so that own bubbles end 64 pixels from the edge.
-constexpr int kNavigatorRoom = 48;
-
 IconButton *barButton(const char *icon, const QString &tooltip, const QString &name)
 {
     auto *button = new IconButton(Icon(icon), tooltip);
@@ -39,7 +38,7 @@ void ChatPage::buildAppBar()
     // Kept by the page until the header shows it.
     m_cancelSelection->setParent(this);
     m_cancelSelection->hide();
-    connect(m_cancelSelection, &QAbstractButton::clicked, this, &ChatPage::mergeSelectionCancelled);
+    connect(m_cancelSelection, &QAbstractButton::clicked, this, [this] { m_merge->cancel(); });
 
     m_newSession = barButton("chat-plus-outline", "与同一成员新建会话", "chat-new-session");
     connect(m_newSession, &QAbstractButton::clicked, this, [this] { newSession(); });
@@ -59,7 +58,7 @@ void ChatPage::updateAppBar()
 {
     const QString id = m_conversation.id();
     const bool left = m_left || m_state.isConversationDeleted(id) || m_state.isConversationHidden(id);
-    const bool selecting = !left && m_mergeSelection.has_value();
+    const bool selecting = !left && m_merge->selecting();
     const ConversationRecord conversation = currentConversation();
     const bool actions = !left && !selecting;
 
@@ -75,8 +74,8 @@ void ChatPage::updateAppBar()
         return;
     }
     if (selecting) {
-        m_cancelSelection->setEnabled(!m_mergeSelection->sending);
-        setTitle("已选择 " + QString::number(m_mergeSelection->count) + " 条");
+        m_cancelSelection->setEnabled(!m_merge->sending());
+        setTitle("已选择 " + QString::number(m_merge->count()) + " 条");
         setSubtitle({}, theme::kSecondaryText);
         return;
     }
@@ -90,28 +89,10 @@ void ChatPage::updateAppBar()
 
 void ChatPage::updateStatusLines()
 {
-    // The history navigator floats at the list's right edge while there are messages to move through.
-    m_list->setTrailingRoom(m_window->messages().isEmpty() ? 0 : kNavigatorRoom);
-    m_progress->setVisible(m_window->loading());
+    m_progress->setVisible(m_window->loading() || (m_attachments && m_attachments->attaching()));
     const bool empty = m_window->messages().isEmpty() && m_window->outboxRows().isEmpty() && !m_window->loading();
     m_empty->setGeometry(m_list->rect());
     m_empty->setVisible(empty);
-}
-
-void ChatPage::setMergeSelection(std::optional<MergeSelection> selection)
-{
-    if (m_mergeSelection && m_mergeSelection->toolbar &&
-        (!selection || selection->toolbar != m_mergeSelection->toolbar))
-        m_mergeSelection->toolbar->hide();
-    m_mergeSelection = std::move(selection);
-    if (m_mergeSelection && m_mergeSelection->toolbar) {
-        QLayout *column = m_chatBody->layout();
-        if (column->indexOf(m_mergeSelection->toolbar) < 0)
-            column->addWidget(m_mergeSelection->toolbar);
-        m_mergeSelection->toolbar->show();
-    }
-    m_composer->setVisible(!m_mergeSelection);
-    updateAppBar();
 }
 
 } // namespace dravik

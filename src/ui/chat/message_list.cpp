@@ -14,8 +14,9 @@ constexpr int kListPadding = 8;
 
 } // namespace
 
-MessageList::MessageList(QString conversationId, QWidget *parent)
+MessageList::MessageList(AppState &state, QString conversationId, QWidget *parent)
     : QAbstractScrollArea(parent)
+    , m_state(state)
     , m_conversationId(std::move(conversationId))
 {
     setObjectName("message-list");
@@ -37,9 +38,14 @@ void MessageList::setRows(QList<MessageRowData> rows)
         if (row) {
             row->setData(std::move(data));
         } else {
-            row = new MessageRow(std::move(data), m_conversationId, viewport());
+            row = new MessageRow(m_state, std::move(data), m_conversationId, viewport());
+            row->setTrailingRoom(m_trailingRoom);
             row->installEventFilter(this);
             connect(row, &MessageRow::retryPressed, this, [this, row] { emit retryPressed(row->messageId()); });
+            connect(row, &MessageRow::optionsRequested, this, [this, row](QPoint position, bool atPointer) {
+                emit optionsRequested(row->messageId(), position, atPointer);
+            });
+            connect(row, &MessageRow::selectionToggled, this, [this, row] { emit selectionToggled(row->messageId()); });
             row->hide();
         }
         row->setHighlighted(id == m_highlighted);
@@ -64,7 +70,7 @@ int MessageList::firstVisibleRow() const
 {
     const int top = verticalScrollBar()->value();
     for (int index = 0; index < m_order.size(); ++index) {
-        if (m_tops[index] + m_order[index]->heightAt(rowWidth()) > top + 1)
+        if (m_tops[index] + m_order[index]->heightAt(viewport()->width()) > top + 1)
             return index;
     }
     return -1;
@@ -78,30 +84,17 @@ std::optional<int> MessageList::rowTop(const QString &messageId) const
     return m_tops[index];
 }
 
-void MessageList::setTrailingRoom(int pixels)
-{
-    if (pixels == m_trailingRoom)
-        return;
-    m_trailingRoom = pixels;
-    queueRelayout();
-}
-
-int MessageList::rowWidth() const
-{
-    return std::max(1, viewport()->width() - m_trailingRoom);
-}
-
 int MessageList::contentHeight() const
 {
     if (m_order.isEmpty())
         return 0;
-    return m_tops.last() + m_order.last()->heightAt(rowWidth()) + kListPadding;
+    return m_tops.last() + m_order.last()->heightAt(viewport()->width()) + kListPadding;
 }
 
 void MessageList::relayout()
 {
     m_relayoutQueued = false;
-    const int width = rowWidth();
+    const int width = viewport()->width();
     m_tops.clear();
     int top = kListPadding;
     for (MessageRow *row : m_order) {
@@ -124,7 +117,7 @@ void MessageList::relayout()
 
 void MessageList::placeRows()
 {
-    const int width = rowWidth();
+    const int width = viewport()->width();
     const int offset = verticalScrollBar()->value();
     const int height = viewport()->height();
     for (int index = 0; index < m_order.size(); ++index) {
@@ -175,6 +168,18 @@ void MessageList::setHighlighted(const QString &messageId)
     m_highlighted = messageId;
     for (MessageRow *row : m_order)
         row->setHighlighted(row->messageId() == messageId);
+}
+
+void MessageList::setTrailingRoom(int pixels)
+{
+    if (pixels == m_trailingRoom)
+        return;
+    m_trailingRoom = pixels;
+    if (!m_following)
+        m_anchor = anchor();
+    for (MessageRow *row : m_order)
+        row->setTrailingRoom(pixels);
+    relayout();
 }
 
 void MessageList::setFollowing(bool following)

@@ -372,6 +372,25 @@ qint64 Conversations::readSeq(const QString &conversationId, const QString &memb
     return find(conversationId).readSeqs.value(memberId);
 }
 
+QList<QJsonObject> Conversations::receipts(const QString &conversationId, const QString &messageId) const
+{
+    const auto &conversation = find(conversationId);
+    const auto message = std::find_if(conversation.messages.begin(), conversation.messages.end(),
+                                      [&](const Message &stored) { return stored.record.value("id") == messageId; });
+    if (message == conversation.messages.end())
+        throw DomainRefusal::notFound("消息不存在");
+    if (m_receipts.contains(messageId))
+        return m_receipts.value(messageId);
+    QList<QJsonObject> receipts;
+    const QString senderId = message->record.value("sender_id").toString();
+    const qint64 seq = message->record.value("seq").toInteger();
+    for (const auto &memberId : conversation.memberIds) {
+        if (memberId != senderId)
+            receipts.append({{"user_id", memberId}, {"received", conversation.readSeqs.value(memberId) >= seq}});
+    }
+    return receipts;
+}
+
 void Conversations::tellMembers(const QString &conversationId)
 {
     for (const auto &memberId : memberIds(conversationId))

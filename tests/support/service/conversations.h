@@ -68,6 +68,9 @@ public:
                      std::optional<qint64> beforeSeq, bool backwards, qint64 limit) const;
     // 0 when the member has reported none.
     qint64 readSeq(const QString &conversationId, const QString &memberId) const;
+    // The receipts of a message: those seeded for it, else one per other member, received once read.
+    QList<QJsonObject> receipts(const QString &conversationId, const QString &messageId) const;
+    void setReceipts(const QString &messageId, QList<QJsonObject> receipts) { m_receipts[messageId] = receipts; }
 
 private:
     struct Message {
@@ -103,6 +106,7 @@ private:
     QStringList m_order;
     // By sender and client message id.
     QHash<QString, QJsonObject> m_sent;
+    QHash<QString, QList<QJsonObject>> m_receipts;
     qint64 m_lastId = 0;
 };
 

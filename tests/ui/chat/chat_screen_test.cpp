@@ -4,6 +4,8 @@
 #include "core/state/outbox.h"
 #include "ui/chat/composer.h"
 #include "ui/chat/conversation_confirmations.h"
+#include "ui/chat/merge_selection.h"
+#include "ui/chat/merge_toolbar.h"
 #include "ui/chat/merged_forward_view.h"
 #include "ui/files/files_page.h"
 #include "ui/kit/button.h"
@@ -13,6 +15,7 @@
 #include "ui/kit/notice_bar.h"
 #include "ui/kit/text_field.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -117,6 +120,44 @@ TEST_F(ChatScreenTest, AnEmptyConversationInvitesAFirstMessageUntilOneArrives)
     waitUntil([this] { return rowTexts() == QStringList{"你好"}; });
     settle();
     EXPECT_FALSE(empty->isVisible());
+}
+
+TEST_F(ChatScreenTest, TheProgressBarShowsWhileTheChatLoadsAndWhileAFileIsAttached)
+{
+    server().faultRoute("GET", "/v1/conversations/{conversation}/members", Fault::delayBy(1s));
+    signIn();
+    waitUntil([this] { return state().listsLoaded(); });
+    m_window = std::make_unique<QWidget>();
+    m_navigator = new Navigator(m_window.get());
+    m_window->resize(480, 640);
+    m_page = new ChatPage(state(), directConversation());
+    m_navigator->open(m_page);
+    m_window->show();
+    settle();
+    auto *progress = find("chat-progress");
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_FALSE(find("chat-empty")->isVisible());
+    waitUntil(
+        [this] { return !server().logged("GET", "/v1/conversations/" + m_directId.toUtf8() + "/members").isEmpty(); });
+    m_clock.advance(1s);
+    waitUntil([this] { return !page().messageWindow().loading(); });
+    settle();
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_TRUE(find("chat-empty")->isVisible());
+
+    const QString path = m_platform.root.path() + "/notes.txt";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("minutes");
+    file.close();
+    m_platform.fileDialogs->choice = {path};
+    server().faultRoute("POST", "/v1/files", Fault::delayBy(1s));
+    emit page().composer().attachRequested({});
+    waitUntil([this] { return !server().logged("POST", "/v1/files").isEmpty(); });
+    settle();
+    EXPECT_TRUE(progress->isVisible());
+    m_clock.advance(1s);
+    waitUntil([progress] { return !progress->isVisible(); });
 }
 
 TEST_F(ChatScreenTest, TheMenuOffersWhatTheConversationAndTheUserAllow)
@@ -239,7 +280,8 @@ TEST_F(ChatScreenTest, ADoubleClickMakesOneCallAndItsRecordGoesToTheCallScreen)
     server().clearFaults();
     m_clock.advance(1s);
     waitUntil([&] { return !calls->isEmpty(); });
-    // Once the call screen has closed, another call can be made.
+    // Once the call screen has closed and the first call has wound up, another call can be made.
+    settle();
     click(find("chat-audio-call"));
     waitUntil([&] { return calls->size() >= 2; });
     settle();
@@ -291,16 +333,35 @@ TEST_F(ChatScreenTest, PausingAGroupsAgentsTellsTheServiceAndShowsThePausedLine)
     const auto posts = server().logged("POST", "/v1/conversations/" + group.toUtf8() + "/automation");
     ASSERT_EQ(posts.size(), 1);
     EXPECT_EQ(posts.first().body, R"({"paused":true})");
-    settle();
     EXPECT_EQ(notice(), "已暂停 Agent 讨论");
-    EXPECT_TRUE(line->isVisible());
+    // A refresh that was already running when the pause was asked for is followed by one more.
+    waitUntil([&] { return line->isVisible(); });
     EXPECT_EQ(line->text(), "Agent 自动讨论已暂停，发送消息或手动继续。");
     EXPECT_EQ(menuTexts().last(), "继续 Agent 讨论");
 
     wait(page().menu("resume"));
-    settle();
     EXPECT_EQ(notice(), "已恢复 Agent 讨论");
-    EXPECT_FALSE(line->isVisible());
+    waitUntil([&] { return !line->isVisible(); });
+}
+
+TEST_F(ChatScreenTest, RenamingStartsFromTheTitleAndTheAppBarShowsTheNewOne)
+{
+    const QString group = groupWithBobAndAgent();
+    openConversation(group);
+    auto renamed = page().menu("rename");
+    ASSERT_NE(topDialog(), nullptr);
+    EXPECT_EQ(topDialog()->title(), "会话名称");
+    EXPECT_EQ(topDialog()->findChild<TextField *>("text-dialog-field")->text(), "项目例会");
+    answer("季度例会");
+    wait(std::move(renamed));
+    waitUntil([this] { return page().title() == "季度例会"; });
+    EXPECT_EQ(server().logged("PATCH", "/v1/conversations/" + group.toUtf8()).size(), 1);
+
+    // An empty answer renames nothing.
+    auto empty = page().menu("rename");
+    answer("");
+    wait(std::move(empty));
+    EXPECT_EQ(server().logged("PATCH", "/v1/conversations/" + group.toUtf8()).size(), 1);
 }
 
 TEST_F(ChatScreenTest, HidingFromTheMenuAsksAndThenTheScreenSaysTheConversationIsHidden)
@@ -325,30 +386,25 @@ TEST_F(ChatScreenTest, HidingFromTheMenuAsksAndThenTheScreenSaysTheConversationI
     EXPECT_FALSE(find("chat-menu")->isVisible());
 }
 
-TEST_F(ChatScreenTest, TheSelectionBarTakesTheAppBarAndCannotBeCancelledWhileSending)
+TEST_F(ChatScreenTest, TheSelectionTakesTheAppBarAndItsCloseButtonEndsIt)
 {
     openChat();
-    int cancelled = 0;
-    QObject::connect(&page(), &ChatPage::mergeSelectionCancelled, [&] { ++cancelled; });
-    auto *toolbar = new QWidget;
-    page().setMergeSelection(ChatPage::MergeSelection{.count = 3, .toolbar = toolbar});
+    postFromBob("你好");
+    waitUntil([this] { return rowTexts() == QStringList{"你好"}; });
+    page().mergeSelection().start(page().messageWindow().messages().first());
     settle();
-    EXPECT_EQ(page().title(), "已选择 3 条");
+    EXPECT_EQ(page().title(), "已选择 1 条");
     EXPECT_FALSE(find("chat-menu")->isVisible());
     EXPECT_FALSE(page().composer().isVisible());
-    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_TRUE(page().mergeToolbar().isVisible());
+
     click(find("chat-cancel-selection"));
-    EXPECT_EQ(cancelled, 1);
-
-    page().setMergeSelection(ChatPage::MergeSelection{.count = 3, .sending = true, .toolbar = toolbar});
-    EXPECT_FALSE(find("chat-cancel-selection")->isEnabled());
-
-    page().setMergeSelection(std::nullopt);
     settle();
+    EXPECT_FALSE(page().mergeSelection().selecting());
     EXPECT_EQ(page().title(), "周明");
     EXPECT_TRUE(find("chat-menu")->isVisible());
     EXPECT_TRUE(page().composer().isVisible());
-    EXPECT_FALSE(toolbar->isVisible());
+    EXPECT_FALSE(page().mergeToolbar().isVisible());
 }
 
 } // namespace
