@@ -53,6 +53,9 @@ TEST_F(AdminScreenshots, EveryScreen)
     invitations->name().setText("陈雨");
     wait(invitations->create());
     snap("invitation-created");
+    m_window->resize(420, 760);
+    snap("invitation-created-narrow");
+    m_window->resize(1000, 720);
     auto *group =
         push(new GroupMembersPage(state(), ConversationRecord(domain().conversations().record(m_groupId, m_aliceId))));
     waitUntil([&] { return !group->isLoading(); });
@@ -73,6 +76,8 @@ TEST_F(AdminScreenshots, EveryScreen)
     form->create();
     waitUntil([&] { return top() && top()->objectName() == "login-information-dialog"; });
     snap("login-information");
+    m_window->resize(420, 760);
+    snap("login-information-narrow");
     m_navigator->closeTop();
     wait(flow);
 }
