@@ -60,6 +60,12 @@ TEST_F(AdminScreenshots, EveryScreen)
         push(new GroupMembersPage(state(), ConversationRecord(domain().conversations().record(m_groupId, m_aliceId))));
     waitUntil([&] { return !group->isLoading(); });
     snap("group-members");
+    auto *direct =
+        push(new GroupMembersPage(state(), ConversationRecord(domain().conversations().record(m_directId, m_aliceId))));
+    waitUntil([&] { return !direct->isLoading(); });
+    snap("direct-members");
+    m_navigator->pop();
+    settle();
     group->addMembers();
     snap("add-members");
     m_navigator->closeTop();
