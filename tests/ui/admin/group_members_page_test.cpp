@@ -93,6 +93,12 @@ TEST_F(GroupMembersPageTest, RolesShowAsBadges)
     EXPECT_EQ(find<Tile>("group-member-" + m_bobId)->subtitle(), "真人成员 · 销售部");
 }
 
+TEST_F(GroupMembersPageTest, ADirectConversationHasNoOwner)
+{
+    open(m_directId);
+    EXPECT_EQ(find<Tile>("group-member-" + m_aliceId)->findChild<RoleBadge *>()->text(), "管理员");
+}
+
 TEST_F(GroupMembersPageTest, ABatchReportsWhatFailedAndKeepsWhatWasAdded)
 {
     auto *page = open(m_groupId);

@@ -123,6 +123,32 @@ TEST_F(ManagementScreensTest, TheOrganizationsPageSwitchesAndLeadsAdministrators
     EXPECT_EQ(m_navigator->entries().size(), 1) << "back to the first page";
 }
 
+TEST_F(ManagementScreensTest, TheOrganizationsPageKeepsToTheClientItOpenedWith)
+{
+    auto &directory = domain().directory();
+    const QString other = directory.addOrganization("北辰咨询", "beichen");
+    directory.addMember({.organizationId = other, .username = "alice", .displayName = "林晓"});
+    openWindow();
+    auto *page = push(new OrganizationsPage(state()));
+    waitUntil([&] { return !page->isLoading(); });
+    server().faultRoute("GET", "/v1/organizations", standin::Fault::delayBy(std::chrono::seconds(1)));
+    auto pending = page->load();
+    waitUntil([&] { return server().logged("GET", "/v1/organizations").size() == 2; });
+    server().clearFaults();
+    // A switch made elsewhere replaces the client.
+    wait(state().switchOrganization(other));
+    // What the old client's late answer would list now.
+    const QString third = directory.addOrganization("第三组织", "third");
+    directory.addMember({.organizationId = third, .username = "alice", .displayName = "林晓"});
+    m_clock.advance(std::chrono::seconds(1));
+    wait(pending);
+    EXPECT_EQ(page->organizations().size(), 2) << "the old client's answer is dropped";
+    EXPECT_FALSE(find("organizations-error")->isVisibleTo(page));
+    wait(page->switchTo(page->organizations().first()));
+    EXPECT_FALSE(page->isSwitching());
+    EXPECT_EQ(state().organization()->id(), other) << "its switch buttons do nothing now";
+}
+
 TEST_F(ManagementScreensTest, TheConsoleEntryShowsToAnAdministratorOfAnyOrganization)
 {
     auto &directory = domain().directory();

@@ -105,9 +105,11 @@ TEST_F(ForumTest, OnlyTheLatestLoadIsShown)
     feedback().addPost(m_bobId, "已关闭的问题", "x", "closed");
     openForum();
     server().clearLog();
-    server().faultNext(Fault::delayBy(2s));
+    // On the route, not on the next request: a background request of the state could take it instead.
+    server().faultRoute("GET", "/v1/feedback", Fault::delayBy(2s));
     const Task<> stale = forum().load();
     waitUntil([this] { return server().logged("GET", "/v1/feedback").size() == 1; });
+    server().clearFaults();
     click(chip("已关闭"));
     waitUntil([this] { return !forum().isLoading(); });
     EXPECT_EQ(titles(), QStringList{"已关闭的问题"});
@@ -169,9 +171,10 @@ TEST_F(ForumTest, ARetriedReplyKeepsItsIdAndIsPostedOnce)
     EXPECT_EQ(page.replyField().text(), "   ");
 
     page.replyField().setText("  重启一下试试 ");
-    server().faultNext(Fault::commitThenDrop());
+    server().faultRoute("POST", "/v1/feedback/{post}/replies", Fault::commitThenDrop());
     click(&page.sendButton());
     waitUntil([&] { return !page.isSending(); });
+    server().clearFaults();
     EXPECT_FALSE(notice().isEmpty());
     EXPECT_EQ(page.replyField().text(), "  重启一下试试 ");
     click(&page.sendButton());
@@ -246,9 +249,11 @@ TEST_F(ForumTest, AnotherOrganizationShowsItsOwnBoardAndALateAnswerOfTheOldOneNo
     ASSERT_EQ(titles(), QStringList{"维岚的帖子"});
 
     server().clearLog();
-    server().faultNext(Fault::delayBy(2s));
+    // On the route, not on the next request: a background request of the state could take it instead.
+    server().faultRoute("GET", "/v1/feedback", Fault::delayBy(2s));
     const Task<> stale = forum().load();
     waitUntil([this] { return server().logged("GET", "/v1/feedback").size() == 1; });
+    server().clearFaults();
     wait(state().switchOrganization(other));
     waitUntil([this] { return titles() == QStringList{"北辰的帖子"}; });
     m_clock.advance(2s);
