@@ -44,6 +44,7 @@ public:
 
     // The opener's context still holds and the form has not expired.
     bool current() const;
+    const CredentialForm &form() const { return m_form; }
     bool trusted() const { return m_trusted; }
     bool hasSealedBody() const { return m_sealed.has_value(); }
     // Closes the dialog, clearing what was typed, once it is no longer current.

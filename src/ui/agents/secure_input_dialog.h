@@ -38,6 +38,7 @@ public:
                       QObject *changeSource, QWidget *parent = nullptr);
     ~SecureInputDialog() override;
 
+    const SecureInputRequest &request() const { return m_request; }
     bool hasSealedBody() const { return m_sealed.has_value(); }
 
 public slots:

@@ -8,9 +8,9 @@ namespace dravik::test {
 
 AgentsFixture::AgentsFixture()
 {
-    // The chat fixture opens m_directId: here it is alice's conversation with the agent.
+    // The chat fixture opens m_directId: here it is a group of alice, bob and the agent.
     m_bobConversationId = m_directId;
-    m_directId = domain().conversations().addDirect(m_aliceId, m_agentId);
+    m_directId = domain().conversations().addGroup(m_aliceId, "小维助手", {m_aliceId, m_bobId, m_agentId});
 }
 
 QString AgentsFixture::requestId(int number)
@@ -25,10 +25,16 @@ QString AgentsFixture::cardRequestId(int number)
 
 QString AgentsFixture::postRequest(const QString &requestId, int protocol, const QString &title)
 {
+    return postRequestAs(m_agentId, requestId, protocol, title);
+}
+
+QString AgentsFixture::postRequestAs(const QString &senderId, const QString &requestId, int protocol,
+                                     const QString &title)
+{
     QJsonObject body{{"request_id", requestId}, {"protocol_version", protocol}};
     if (!title.isEmpty())
         body.insert("title", title);
-    return domain().conversations().post(m_directId, m_agentId, "secure_input", body).value("id").toString();
+    return domain().conversations().post(m_directId, senderId, "secure_input", body).value("id").toString();
 }
 
 QJsonObject AgentsFixture::postCredentialForm(const QString &schema, const QString &requestId)
@@ -55,7 +61,10 @@ Dialog *AgentsFixture::topDialog() const
 void AgentsFixture::click(QWidget *widget)
 {
     ASSERT_TRUE(widget);
-    ASSERT_TRUE(widget->isVisible() && widget->isEnabled()) << widget->objectName().toStdString();
+    // A row that just arrived is shown once the list has laid it out.
+    QPointer<QWidget> target = widget;
+    waitUntil([target] { return !target || (target->isVisible() && target->isEnabled()); });
+    ASSERT_TRUE(target) << "gone before it could be clicked";
     QTest::mouseClick(widget, Qt::LeftButton);
     settle();
 }

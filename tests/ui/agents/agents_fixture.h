@@ -1,4 +1,4 @@
-// The chat between alice and the agent 小维, signed in against the stand-in over TLS, with an agent host on Node's
+// The chat of alice, bob and the agent 小维, signed in against the stand-in over TLS, with an agent host on Node's
 // own crypto whose forms and requests the stand-in serves. The agent's secure-input messages render as the agents'
 // cards, and the dialogs they open stand on the chat's navigator.
 #pragma once
@@ -15,6 +15,7 @@ protected:
 
     // The agent's secure_input message for the request; with protocol 2 a credential form.
     QString postRequest(const QString &requestId, int protocol, const QString &title = {});
+    QString postRequestAs(const QString &senderId, const QString &requestId, int protocol, const QString &title = {});
     // A pending credential form of alice's, served as the stand-in would, and its message in the chat.
     QJsonObject postCredentialForm(const QString &schema, const QString &requestId);
     QJsonObject postSecureInput(const QString &requestId);

@@ -121,7 +121,6 @@ TEST_F(CredentialInputTest, AFormThatFailsItsChecksOffersNothingToTypeInto)
              form["fingerprint"] = QString(64, 'f');
              trust["fingerprint"] = QString(64, 'f');
          }},
-        {"expired", [](QJsonObject &form, QJsonObject &) { form["expires_unix"] = 1'700'000'000; }},
         {"lax Base64",
          [](QJsonObject &form, QJsonObject &) { form["signature"] = form["signature"].toString().chopped(2); }},
         {"a trust of another key version", [](QJsonObject &, QJsonObject &trust) { trust["key_version"] = 4; }},
@@ -150,6 +149,25 @@ TEST_F(CredentialInputTest, AFormThatFailsItsChecksOffersNothingToTypeInto)
         click(dialog->findChild<QWidget *>("credential-close"));
         EXPECT_FALSE(topDialog());
     }
+}
+
+TEST_F(CredentialInputTest, AnExpiredFormClosesWithoutOfferingAField)
+{
+    QJsonObject form = m_host.credentialForm(credential_schema::kApiKey, cardRequestId(11), m_directId, m_aliceId);
+    form["expires_unix"] = m_clock.now().toSecsSinceEpoch() - 1;
+    inputs().putCredentialForm(m_host.sign(form));
+    postRequest(cardRequestId(11), 2);
+    openChat({560, 720});
+    click(m_window->findChild<CredentialInputCard *>()->findChild<QWidget *>("credential-input-open"));
+    waitUntil(
+        [this] { return !server().logged("GET", ("/v1/credential-inputs/" + cardRequestId(11)).toUtf8()).isEmpty(); });
+    settle();
+    // It may already have closed at a change of the state; if not, it offers nothing and the next tick closes it.
+    if (auto *dialog = qobject_cast<CredentialInputDialog *>(topDialog()))
+        EXPECT_FALSE(offersInput(dialog));
+    advance(CredentialInputDialog::kExpiryTick);
+    EXPECT_FALSE(topDialog());
+    EXPECT_TRUE(server().logged("GET", ("/v1/credential-inputs/" + cardRequestId(11) + "/trust").toUtf8()).isEmpty());
 }
 
 TEST_F(CredentialInputTest, ARetryAfterAFailedPostSendsTheSameBytes)
