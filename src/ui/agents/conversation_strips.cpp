@@ -43,6 +43,17 @@ bool isCapability(const QJsonValue &value)
     return value == "verified" || value == "unavailable" || value == "unknown";
 }
 
+// A white band with a line above it, between the messages and what follows.
+class Band : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), theme::kSurface);
+        painter.fillRect(QRect(0, 0, width(), 1), theme::kDivider);
+    }
+};
+
 void clearRows(QVBoxLayout *rows)
 {
     while (QLayoutItem *item = rows->takeAt(0)) {
@@ -63,11 +74,14 @@ ConversationStrip::ConversationStrip(AppState &state, QString conversationId, Du
     m_rows = new QVBoxLayout(content);
     m_rows->setContentsMargins(theme::kGapLarge, theme::kGapSmall, theme::kGapLarge, theme::kGapSmall);
     m_rows->setSpacing(theme::kGapSmall / 2);
-    auto *pane = new ScrollPane(content);
+    m_band = new Band;
+    auto *inside = new QVBoxLayout(m_band);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->addWidget(new ScrollPane(content));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(pane);
-    hide();
+    column->addWidget(m_band);
+    m_band->hide();
     connect(&state, &AppState::changed, this, [this] {
         if (!current() && !isEmpty()) {
             clear();
@@ -78,11 +92,14 @@ ConversationStrip::ConversationStrip(AppState &state, QString conversationId, Du
     });
 }
 
-void ConversationStrip::paintEvent(QPaintEvent *)
+bool ConversationStrip::showsBand() const
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), theme::kSurface);
-    painter.fillRect(QRect(0, 0, width(), 1), theme::kDivider);
+    return isVisible() && m_band->isVisible();
+}
+
+void ConversationStrip::setBandShown(bool shown)
+{
+    m_band->setVisible(shown);
 }
 
 void ConversationStrip::setConversation(const QString &conversationId)
@@ -164,7 +181,7 @@ void AgentActivityPanel::render()
 {
     clearRows(m_rows);
     const bool shown = current() && !isEmpty();
-    setVisible(shown);
+    setBandShown(shown);
     if (!shown)
         return;
     for (const Entry &entry : entries()) {
@@ -259,6 +276,8 @@ AttachmentCapabilities::~AttachmentCapabilities() = default;
 
 void AttachmentCapabilities::setMembers(QList<MemberRecord> members)
 {
+    if (members == m_members)
+        return;
     m_members = std::move(members);
     render();
 }
@@ -295,7 +314,7 @@ void AttachmentCapabilities::render()
 {
     clearRows(m_rows);
     const QStringList shownLines = current() ? lines() : QStringList();
-    setVisible(!shownLines.isEmpty());
+    setBandShown(!shownLines.isEmpty());
     if (shownLines.isEmpty())
         return;
     auto *caption = new Label("附件能力由员工宿主报告", theme::TextStyle::Caption);

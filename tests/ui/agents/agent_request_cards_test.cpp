@@ -224,9 +224,23 @@ TEST_F(AgentRequestCardsTest, TheChatShowsWhatItsAgentIsDoingAboveTheComposer)
     openChat({560, 720});
     auto *panel = m_window->findChild<AgentActivityPanel *>("agent-activity-panel");
     ASSERT_TRUE(panel);
-    waitUntil([panel] { return panel->isVisible(); });
+    waitUntil([panel] { return panel->showsBand(); });
     EXPECT_EQ(panel->entries().value(0).phase, "writing");
     EXPECT_LT(panel->geometry().bottom(), m_page->findChild<QWidget *>("composer")->geometry().top());
+}
+
+TEST_F(AgentRequestCardsTest, TheComposersMorePanelSaysWhatTheAgentCanTake)
+{
+    oversight().setCapabilities(m_directId,
+                                {{{"agent_id", m_agentId}, {"file_read", "verified"}, {"vision", "unavailable"}}});
+    openChat({560, 720});
+    auto *capabilities = m_page->findChild<QWidget *>("composer")->findChild<AttachmentCapabilities *>();
+    ASSERT_TRUE(capabilities);
+    waitUntil([&] { return capabilities->lines() == QStringList{"小维：文件读取已验证 · 图片理解不可用"}; });
+    EXPECT_FALSE(capabilities->showsBand()) << "only beside the more panel";
+    click(m_page->findChild<QWidget *>("more-button"));
+    EXPECT_TRUE(capabilities->showsBand());
+    saveScreenshots(*m_window, "composer-capabilities");
 }
 
 TEST_F(AgentRequestCardsTest, Gallery)
