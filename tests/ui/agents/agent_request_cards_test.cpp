@@ -167,6 +167,21 @@ TEST_F(AgentRequestCardsTest, TheDialogClosesWhenItsRequestExpiresOrTheSessionEn
     EXPECT_FALSE(qobject_cast<AuthorizationDialog *>(topDialog()));
 }
 
+TEST_F(AgentRequestCardsTest, AnOrganizationSwitchClosesTheDialog)
+{
+    const auto elsewhere = domain().directory().addOrganization("北辰", "beichen");
+    domain().directory().addMember({.organizationId = elsewhere, .username = "alice", .displayName = "林晓"});
+    askForPermission();
+    openChat({560, 720});
+    auto *card = authorizationCard();
+    waitUntil([&] { return text(card, "authorization-state") == "待批准"; });
+    openDecision(card);
+    wait(state().switchOrganization(elsewhere));
+    settle();
+    EXPECT_FALSE(qobject_cast<AuthorizationDialog *>(topDialog()));
+    EXPECT_TRUE(oversight().decisions().isEmpty());
+}
+
 TEST_F(AgentRequestCardsTest, TheApprovingManagerDecidesAnAssignmentAfterConfirming)
 {
     const QString mine = oversight().addAssignment({{"source_display_name", "小维"},
