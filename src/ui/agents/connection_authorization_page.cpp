@@ -56,7 +56,8 @@ QScrollArea *sideways(TabBar *content)
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A bar would cover the tabs' underline: the wheel and the chosen tab scroll it instead.
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setFixedHeight(content->sizeHint().height());
     area->viewport()->setAutoFillBackground(false);
     return area;
