@@ -104,13 +104,33 @@ TEST_F(AgentRequestCardsTest, AnOperationThatDoesNotMatchItsDigestIsRefused)
     QJsonObject altered = kOperation;
     altered.insert("operation_digest", standin::AgentOversight::operationDigest(kOperation));
     altered.insert("display", "读取收件箱");
-    askForPermission(altered);
+    const QString id = askForPermission(altered);
     openChat({560, 720});
     auto *card = authorizationCard();
     waitUntil([&] { return card->findChild<QWidget *>("authorization-error")->isVisible(); });
     EXPECT_EQ(card->findChild<Button *>("authorization-error")->label(), AuthorizationCard::kReadFailed);
     EXPECT_FALSE(card->findChild<QWidget *>("authorization-decide")->isVisible());
     EXPECT_FALSE(card->isPolling());
+
+    // Once the service sends a request that matches its digest, the error button refreshes the card into it.
+    QJsonObject operation = altered;
+    operation.remove("operation_digest");
+    oversight().changeRequest(id, {{"operation_digest", standin::AgentOversight::operationDigest(operation)}});
+    click(card->findChild<QWidget *>("authorization-error"));
+    waitUntil([&] { return text(card, "authorization-state") == "待批准"; });
+    EXPECT_FALSE(card->findChild<QWidget *>("authorization-error")->isVisible());
+    EXPECT_TRUE(card->findChild<QWidget *>("authorization-decide")->isVisible());
+}
+
+TEST_F(AgentRequestCardsTest, OnlyTheSessionsOwnerMayDecide)
+{
+    const QString id = askForPermission();
+    oversight().changeSession(oversight().request(id).value("authorization_session_id").toString(),
+                              {{"owner_id", m_bobId}});
+    openChat({560, 720});
+    auto *card = authorizationCard();
+    waitUntil([&] { return text(card, "authorization-state") == "待批准"; });
+    EXPECT_FALSE(card->findChild<QWidget *>("authorization-decide")->isVisible());
 }
 
 TEST_F(AgentRequestCardsTest, OnlyTheLatestReadApplies)
