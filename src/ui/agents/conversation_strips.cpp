@@ -77,7 +77,8 @@ ConversationStrip::ConversationStrip(AppState &state, QString conversationId, Du
     m_band = new Band;
     auto *inside = new QVBoxLayout(m_band);
     inside->setContentsMargins(0, 0, 0, 0);
-    inside->addWidget(new ScrollPane(content));
+    m_pane = new ScrollPane(content);
+    inside->addWidget(m_pane);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_band);
@@ -92,14 +93,24 @@ ConversationStrip::ConversationStrip(AppState &state, QString conversationId, Du
     });
 }
 
+// Shown at once, so that the band's height counts it.
+void ConversationStrip::addRow(QWidget *row)
+{
+    m_rows->addWidget(row);
+    row->show();
+}
+
 bool ConversationStrip::showsBand() const
 {
     return isVisible() && m_band->isVisible();
 }
 
+// The band is as high as its rows, up to the strip's most, and scrolls beyond.
 void ConversationStrip::setBandShown(bool shown)
 {
     m_band->setVisible(shown);
+    if (shown)
+        m_pane->setFixedHeight(std::min(m_pane->widget()->sizeHint().height(), maximumHeight()));
 }
 
 void ConversationStrip::setConversation(const QString &conversationId)
@@ -180,10 +191,10 @@ void AgentActivityPanel::tick()
 void AgentActivityPanel::render()
 {
     clearRows(m_rows);
-    const bool shown = current() && !isEmpty();
-    setBandShown(shown);
-    if (!shown)
+    if (!current() || isEmpty()) {
+        setBandShown(false);
         return;
+    }
     for (const Entry &entry : entries()) {
         auto *row = new QWidget;
         auto *line = new QHBoxLayout(row);
@@ -199,8 +210,9 @@ void AgentActivityPanel::render()
         phase->setMinimumWidth(phase->sizeHint().width());
         line->addWidget(phase, 0);
         line->addStretch(1);
-        m_rows->addWidget(row);
+        addRow(row);
     }
+    setBandShown(true);
 }
 
 Task<> AgentActivityPanel::poll()
@@ -314,17 +326,19 @@ void AttachmentCapabilities::render()
 {
     clearRows(m_rows);
     const QStringList shownLines = current() ? lines() : QStringList();
-    setBandShown(!shownLines.isEmpty());
-    if (shownLines.isEmpty())
+    if (shownLines.isEmpty()) {
+        setBandShown(false);
         return;
+    }
     auto *caption = new Label("附件能力由员工宿主报告", theme::TextStyle::Caption);
     caption->setColor(theme::kSecondaryText);
-    m_rows->addWidget(caption);
+    addRow(caption);
     for (const QString &text : shownLines) {
         auto *line = new Label(text, theme::TextStyle::Caption);
         line->setObjectName("attachment-capability");
-        m_rows->addWidget(line);
+        addRow(line);
     }
+    setBandShown(true);
 }
 
 Task<> AttachmentCapabilities::poll()

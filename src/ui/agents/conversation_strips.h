@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QWidget>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace dravik {
@@ -47,6 +48,7 @@ protected:
     // Shows what is known, or nothing.
     virtual void render() = 0;
     void setBandShown(bool shown);
+    void addRow(QWidget *row);
 
     QVBoxLayout *m_rows;
     bool m_polling = false;
@@ -56,6 +58,7 @@ private:
     QString m_conversationId;
     Duration m_interval;
     QWidget *m_band;
+    QScrollArea *m_pane;
     SecureFormContext m_context;
     quint64 m_epoch = 0;
     Timer m_timer;
