@@ -36,6 +36,9 @@ signals:
     void changed();
 
 private:
+    // How one offered request ended: its form was shown, it did not qualify and the walk goes on, or the pass ends.
+    enum class Outcome { Shown, Passed, Ended };
+
     struct Offer {
         QString requestId;
         bool credentialForm = false;
@@ -56,8 +59,7 @@ private:
     std::optional<Offer> qualifying(const MessageRecord &message) const;
     void endShowing();
     Task<> offer();
-    // Whether the form was opened; false when the reply did not qualify and the walk goes on.
-    Task<bool> present(Offer offer, SecureFormContext context);
+    Task<Outcome> present(Offer offer, SecureFormContext context);
 };
 
 } // namespace dravik
