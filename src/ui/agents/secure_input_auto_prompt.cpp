@@ -27,15 +27,6 @@ bool isRequestId(const QJsonValue &value)
     return value.isString() && pattern.match(value.toString()).hasMatch();
 }
 
-Entry *entryHolding(const QWidget *widget)
-{
-    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
-        if (auto *entry = qobject_cast<Entry *>(parent))
-            return entry;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 SecureInputAutoPrompt::SecureInputAutoPrompt(AppState &state, QString conversationId, MessageWindow &window,
@@ -87,9 +78,10 @@ bool SecureInputAutoPrompt::foreground() const
 
 bool SecureInputAutoPrompt::onTop() const
 {
-    Entry *entry = entryHolding(this);
+    // The chat may be a page of its own or stand inside the home page: either way within the entry on top.
     Navigator *navigator = Navigator::of(this);
-    return entry && navigator && navigator->top() == entry;
+    Entry *top = navigator ? navigator->top() : nullptr;
+    return top && top->isAncestorOf(this);
 }
 
 bool SecureInputAutoPrompt::passCurrent(const SecureFormContext &context) const
