@@ -176,7 +176,15 @@ TEST_F(CredentialInputTest, ARetryAfterAFailedPostSendsTheSameBytes)
     const QJsonObject form = postCredentialForm(credential_schema::kPasswordPair, id);
     auto *dialog = openForm(id);
     ASSERT_TRUE(dialog && dialog->trusted());
+    // Without an account, or without a password, nothing is sealed or sent, and nothing is said.
+    typeInto(field(dialog, "credential-secret")->input(), "hunter2");
+    click(dialog->findChild<QWidget *>("credential-submit"));
+    field(dialog, "credential-secret")->clear();
     typeInto(field(dialog, "credential-account")->input(), "li");
+    click(dialog->findChild<QWidget *>("credential-submit"));
+    EXPECT_FALSE(dialog->hasSealedBody());
+    EXPECT_TRUE(dialog->error().isEmpty());
+    EXPECT_TRUE(bodies("POST", "/credential-inputs/" + id + "/submit").isEmpty());
     typeInto(field(dialog, "credential-secret")->input(), "hunter2");
 
     // The service takes the answer, but the answer to the client is lost.

@@ -166,6 +166,22 @@ TEST_F(SecureInputTest, HidingTheConversationClosesTheDialogAndDropsTheText)
     EXPECT_TRUE(bodies("POST", "/secure-inputs/" + cardRequestId(6) + "/submit").isEmpty());
 }
 
+TEST_F(SecureInputTest, AnOpenDialogAndTheCardSurviveTheChatsRefreshes)
+{
+    const QJsonObject request = m_host.secureInputRequest(cardRequestId(7), m_directId);
+    auto *card = showCard(request);
+    auto *dialog = openDialog(card);
+    typeInto(field(dialog)->input(), "half");
+    const auto rows = m_window->findChildren<QWidget *>(QRegularExpression("^message-")).size();
+    domain().conversations().post(m_directId, m_agentId, "text", {{"text", "还需要别的吗？"}});
+    waitUntil([&] { return m_window->findChildren<QWidget *>(QRegularExpression("^message-")).size() > rows; });
+    state().publish();
+    settle();
+    EXPECT_EQ(topDialog(), dialog);
+    EXPECT_EQ(field(dialog)->text(), "half");
+    EXPECT_EQ(m_window->findChildren<SecureInputCard *>(), QList<SecureInputCard *>{card});
+}
+
 TEST_F(SecureInputTest, StateLabels)
 {
     const QList<std::pair<std::optional<QString>, QString>> cases{
