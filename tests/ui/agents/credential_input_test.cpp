@@ -243,6 +243,16 @@ TEST_F(CredentialInputTest, SigningOutOrSwitchingClosesTheDialog)
     state().publish();
     settle();
     EXPECT_FALSE(topDialog());
+
+    // Pressed again, the card opens it in the new context, which a sign-out ends.
+    dialog = openForm(id);
+    ASSERT_TRUE(dialog && dialog->trusted());
+    QPointer<SecureField> secret = field(dialog, "credential-secret");
+    typeInto(secret->input(), "77");
+    signOut();
+    settle();
+    EXPECT_FALSE(topDialog());
+    EXPECT_TRUE(!secret || secret->text().isEmpty());
 }
 
 TEST_F(CredentialInputTest, AFormOfAnotherOwnerOrConversationOpensNothing)
