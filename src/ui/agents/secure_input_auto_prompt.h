@@ -29,7 +29,8 @@ public:
 
     // Asks for one pass after the current turn of the event loop; bursts of triggers make one pass.
     void schedule();
-    bool showing() const { return m_showing; }
+    // A pass is asked for, or one is fetching a form or has one open.
+    bool busy() const { return m_scheduled || m_showing; }
 
 signals:
     // Open forms hear this and check whether they are still current.

@@ -28,7 +28,7 @@ protected:
     QString nextOffer()
     {
         settle();
-        waitUntil([this] { return topDialog() || !prompt().showing(); });
+        waitUntil([this] { return topDialog() || !prompt().busy(); });
         settle();
         if (!topDialog())
             return {};
@@ -146,6 +146,7 @@ TEST_F(SecureInputAutoPromptTest, AChatWithinAnotherPageOffersToo)
     home->setBody(m_page);
     m_navigator->open(home);
     m_window->show();
+    waitUntil([this] { return !m_page->messageWindow().loading() && !m_page->messageWindow().messages().isEmpty(); });
     EXPECT_EQ(nextOffer(), requestId(12));
 }
 
