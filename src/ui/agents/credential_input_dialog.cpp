@@ -4,9 +4,9 @@
 #include "core/agents/secure_forms.h"
 #include "core/api/api.h"
 #include "core/state/app_state.h"
+#include "ui/agents/form_pane.h"
 #include "ui/agents/secure_field.h"
 #include "ui/kit/label.h"
-#include "ui/kit/surfaces.h"
 #include "ui/kit/toggles.h"
 
 #include <QVBoxLayout>
@@ -109,7 +109,7 @@ QWidget *CredentialInputDialog::buildContent()
         column->addWidget(m_saveNote);
     }
     column->addStretch(1);
-    return new ScrollPane(content);
+    return new FormPane(content, kWidth);
 }
 
 bool CredentialInputDialog::isPending() const

@@ -2,10 +2,10 @@
 
 #include "core/agents/secure_forms.h"
 #include "core/api/api.h"
+#include "ui/agents/form_pane.h"
 #include "ui/agents/secure_field.h"
 #include "ui/agents/secure_input_card.h"
 #include "ui/kit/label.h"
-#include "ui/kit/surfaces.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -14,7 +14,7 @@ namespace dravik {
 
 SecureInputDialog::SecureInputDialog(std::shared_ptr<Api> api, SecureInputRequest request, CurrencyCheck openerCurrent,
                                      QObject *changeSource, QWidget *parent)
-    : Dialog(request.title(), parent)
+    : Dialog(request.title().isEmpty() ? SecureInputCard::kDefaultTitle : request.title(), parent)
     , m_api(std::move(api))
     , m_request(std::move(request))
     , m_openerCurrent(std::move(openerCurrent))
@@ -87,7 +87,7 @@ QWidget *SecureInputDialog::buildContent()
     note->setColor(theme::kSecondaryText);
     column->addWidget(note);
     column->addStretch(1);
-    return new ScrollPane(content);
+    return new FormPane(content, kWidth);
 }
 
 void SecureInputDialog::render()
