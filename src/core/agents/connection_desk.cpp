@@ -187,7 +187,6 @@ Task<> ConnectionDesk::pair(QString description)
         if (!m_api)
             throw StateError("尚未登录");
         QJsonObject host = json::parseObject(description.toUtf8());
-        description.fill(QChar(' '));
         const QString id = deviceIdOf(host);
         co_await m_api->request("PUT", ApiPath("credential-hosts") / id, OrderedJson(host));
         if (!current())

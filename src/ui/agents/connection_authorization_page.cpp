@@ -56,7 +56,8 @@ QScrollArea *sideways(TabBar *content)
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A bar would cover the tabs' underline: the wheel and the chosen tab scroll it instead.
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setFixedHeight(content->sizeHint().height());
     area->viewport()->setAutoFillBackground(false);
     return area;
@@ -86,19 +87,7 @@ ConnectionAuthorizationPage::ConnectionAuthorizationPage(AppState &state, QWidge
     , m_stack(new QStackedWidget)
 {
     setObjectName("connection-authorization-page");
-    m_contact->setObjectName("connections-request-contact");
-    m_refresh->setObjectName("connections-refresh");
-    addAction(m_contact);
-    addAction(m_refresh);
-    const auto &user = state.user();
-    if (user && user->kind() == "human" && user->role() == "admin") {
-        m_pair = new IconButton(Icon("link-plus"), "配对设备");
-        m_pair->setObjectName("connections-pair");
-        addAction(m_pair);
-        connect(m_pair, &QAbstractButton::clicked, this, [this] { pair(); });
-    }
-    connect(m_contact, &QAbstractButton::clicked, this, [this] { requestContact(); });
-    connect(m_refresh, &QAbstractButton::clicked, this, [this] { m_desk->load(); });
+    addTitleActions();
     connect(m_retry, &QAbstractButton::clicked, this, [this] { m_desk->retry(); });
     connect(m_desk, &ConnectionDesk::changed, this, [this] { sync(); });
     connect(m_desk, &ConnectionDesk::noticed, this, [this](const QString &text) { showError(*this, text); });
@@ -127,6 +116,34 @@ ConnectionAuthorizationPage::ConnectionAuthorizationPage(AppState &state, QWidge
     notices->addWidget(m_error);
     column->addLayout(notices);
 
+    addViews();
+    column->addWidget(m_stack, 1);
+    connect(m_tabs, &TabBar::chosen, m_stack, &QStackedWidget::setCurrentIndex);
+    setBody(body);
+
+    sync();
+    m_desk->load();
+}
+
+void ConnectionAuthorizationPage::addTitleActions()
+{
+    m_contact->setObjectName("connections-request-contact");
+    m_refresh->setObjectName("connections-refresh");
+    addAction(m_contact);
+    addAction(m_refresh);
+    connect(m_contact, &QAbstractButton::clicked, this, [this] { requestContact(); });
+    connect(m_refresh, &QAbstractButton::clicked, this, [this] { m_desk->load(); });
+    const auto &user = m_state.user();
+    if (user && user->kind() == "human" && user->role() == "admin") {
+        m_pair = new IconButton(Icon("link-plus"), "配对设备");
+        m_pair->setObjectName("connections-pair");
+        addAction(m_pair);
+        connect(m_pair, &QAbstractButton::clicked, this, [this] { pair(); });
+    }
+}
+
+void ConnectionAuthorizationPage::addViews()
+{
     m_stack->setObjectName("connections-views");
     for (const auto &tab : connectionTabs()) {
         auto *content = new QWidget;
@@ -144,12 +161,6 @@ ConnectionAuthorizationPage::ConnectionAuthorizationPage(AppState &state, QWidge
         m_stack->addWidget(pane);
         m_views.insert(tab.tab, view);
     }
-    column->addWidget(m_stack, 1);
-    connect(m_tabs, &TabBar::chosen, m_stack, &QStackedWidget::setCurrentIndex);
-    setBody(body);
-
-    sync();
-    m_desk->load();
 }
 
 ConnectionAuthorizationPage::~ConnectionAuthorizationPage() = default;

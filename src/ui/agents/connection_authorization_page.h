@@ -43,6 +43,9 @@ private:
         QList<QWidget *> cards;
     };
 
+    // The title bar's buttons; pairing only for a human administrator.
+    void addTitleActions();
+    void addViews();
     void sync();
     void showRecords(ConnectionTab tab, TabView &view);
     QWidget *buildCard(ConnectionTab tab, const ConnectionTabRecord &record);

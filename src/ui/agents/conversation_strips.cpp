@@ -43,6 +43,17 @@ bool isCapability(const QJsonValue &value)
     return value == "verified" || value == "unavailable" || value == "unknown";
 }
 
+// A white band with a line above it, between the messages and what follows.
+class Band : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), theme::kSurface);
+        painter.fillRect(QRect(0, 0, width(), 1), theme::kDivider);
+    }
+};
+
 void clearRows(QVBoxLayout *rows)
 {
     while (QLayoutItem *item = rows->takeAt(0)) {
@@ -63,11 +74,15 @@ ConversationStrip::ConversationStrip(AppState &state, QString conversationId, Du
     m_rows = new QVBoxLayout(content);
     m_rows->setContentsMargins(theme::kGapLarge, theme::kGapSmall, theme::kGapLarge, theme::kGapSmall);
     m_rows->setSpacing(theme::kGapSmall / 2);
-    auto *pane = new ScrollPane(content);
+    m_band = new Band;
+    auto *inside = new QVBoxLayout(m_band);
+    inside->setContentsMargins(0, 0, 0, 0);
+    m_pane = new ScrollPane(content);
+    inside->addWidget(m_pane);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(pane);
-    hide();
+    column->addWidget(m_band);
+    m_band->hide();
     connect(&state, &AppState::changed, this, [this] {
         if (!current() && !isEmpty()) {
             clear();
@@ -78,11 +93,24 @@ ConversationStrip::ConversationStrip(AppState &state, QString conversationId, Du
     });
 }
 
-void ConversationStrip::paintEvent(QPaintEvent *)
+// Shown at once, so that the band's height counts it.
+void ConversationStrip::addRow(QWidget *row)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), theme::kSurface);
-    painter.fillRect(QRect(0, 0, width(), 1), theme::kDivider);
+    m_rows->addWidget(row);
+    row->show();
+}
+
+bool ConversationStrip::showsBand() const
+{
+    return isVisible() && m_band->isVisible();
+}
+
+// The band is as high as its rows, up to the strip's most, and scrolls beyond.
+void ConversationStrip::setBandShown(bool shown)
+{
+    m_band->setVisible(shown);
+    if (shown)
+        m_pane->setFixedHeight(std::min(m_pane->widget()->sizeHint().height(), maximumHeight()));
 }
 
 void ConversationStrip::setConversation(const QString &conversationId)
@@ -163,10 +191,10 @@ void AgentActivityPanel::tick()
 void AgentActivityPanel::render()
 {
     clearRows(m_rows);
-    const bool shown = current() && !isEmpty();
-    setVisible(shown);
-    if (!shown)
+    if (!current() || isEmpty()) {
+        setBandShown(false);
         return;
+    }
     for (const Entry &entry : entries()) {
         auto *row = new QWidget;
         auto *line = new QHBoxLayout(row);
@@ -182,8 +210,9 @@ void AgentActivityPanel::render()
         phase->setMinimumWidth(phase->sizeHint().width());
         line->addWidget(phase, 0);
         line->addStretch(1);
-        m_rows->addWidget(row);
+        addRow(row);
     }
+    setBandShown(true);
 }
 
 Task<> AgentActivityPanel::poll()
@@ -259,6 +288,8 @@ AttachmentCapabilities::~AttachmentCapabilities() = default;
 
 void AttachmentCapabilities::setMembers(QList<MemberRecord> members)
 {
+    if (members == m_members)
+        return;
     m_members = std::move(members);
     render();
 }
@@ -295,17 +326,19 @@ void AttachmentCapabilities::render()
 {
     clearRows(m_rows);
     const QStringList shownLines = current() ? lines() : QStringList();
-    setVisible(!shownLines.isEmpty());
-    if (shownLines.isEmpty())
+    if (shownLines.isEmpty()) {
+        setBandShown(false);
         return;
+    }
     auto *caption = new Label("附件能力由员工宿主报告", theme::TextStyle::Caption);
     caption->setColor(theme::kSecondaryText);
-    m_rows->addWidget(caption);
+    addRow(caption);
     for (const QString &text : shownLines) {
         auto *line = new Label(text, theme::TextStyle::Caption);
         line->setObjectName("attachment-capability");
-        m_rows->addWidget(line);
+        addRow(line);
     }
+    setBandShown(true);
 }
 
 Task<> AttachmentCapabilities::poll()

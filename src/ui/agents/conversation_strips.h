@@ -2,7 +2,8 @@
 // now, asking the service every 2 s and letting each entry lapse at the deadline the service set, measured on the
 // local steady clock. AttachmentCapabilities lists, for each agent member, whether its host reported that it can
 // read files and understand images, asked every 15 s. Both show nothing while they have nothing to show or while
-// their conversation is no longer current, and drop any answer that belongs to an earlier start.
+// their conversation is no longer current, and drop any answer that belongs to an earlier start. A strip is a
+// container that takes no room while its band is hidden, so that whoever places it may show or hide it too.
 #pragma once
 
 #include "base/clock.h"
@@ -13,6 +14,7 @@
 #include <QHash>
 #include <QWidget>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace dravik {
@@ -27,6 +29,8 @@ public:
     // A conversation of another id starts over, empty.
     void setConversation(const QString &conversationId);
     const QString &conversationId() const { return m_conversationId; }
+    // Whether its band shows something now.
+    bool showsBand() const;
 
 protected:
     ConversationStrip(AppState &state, QString conversationId, Duration interval, QWidget *parent);
@@ -43,8 +47,8 @@ protected:
     virtual void tick() = 0;
     // Shows what is known, or nothing.
     virtual void render() = 0;
-    // A white band with a line above it, between the messages and what follows.
-    void paintEvent(QPaintEvent *event) override;
+    void setBandShown(bool shown);
+    void addRow(QWidget *row);
 
     QVBoxLayout *m_rows;
     bool m_polling = false;
@@ -53,6 +57,8 @@ private:
     AppState &m_state;
     QString m_conversationId;
     Duration m_interval;
+    QWidget *m_band;
+    QScrollArea *m_pane;
     SecureFormContext m_context;
     quint64 m_epoch = 0;
     Timer m_timer;

@@ -27,15 +27,6 @@ bool isRequestId(const QJsonValue &value)
     return value.isString() && pattern.match(value.toString()).hasMatch();
 }
 
-Entry *entryHolding(const QWidget *widget)
-{
-    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
-        if (auto *entry = qobject_cast<Entry *>(parent))
-            return entry;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 SecureInputAutoPrompt::SecureInputAutoPrompt(AppState &state, QString conversationId, MessageWindow &window,
@@ -87,9 +78,10 @@ bool SecureInputAutoPrompt::foreground() const
 
 bool SecureInputAutoPrompt::onTop() const
 {
-    Entry *entry = entryHolding(this);
+    // The chat may be a page of its own or stand inside the home page: either way within the entry on top.
     Navigator *navigator = Navigator::of(this);
-    return entry && navigator && navigator->top() == entry;
+    Entry *top = navigator ? navigator->top() : nullptr;
+    return top && top->isAncestorOf(this);
 }
 
 bool SecureInputAutoPrompt::passCurrent(const SecureFormContext &context) const
@@ -136,18 +128,17 @@ Task<> SecureInputAutoPrompt::offer()
         if (!found || !m_state.directory().offerSecurePrompt(m_conversationId, found->requestId))
             continue;
         m_showing = true;
-        const bool opened = co_await present(*found, context);
+        const Outcome outcome = co_await present(*found, context);
         endShowing();
-        if (opened) {
+        // Once a form has closed, the next one that still waits is offered.
+        if (outcome == Outcome::Shown)
             schedule();
-            co_return;
-        }
-        if (!passCurrent(context) || !onTop() || !foreground())
+        if (outcome != Outcome::Passed || !passCurrent(context) || !onTop() || !foreground())
             co_return;
     }
 }
 
-Task<bool> SecureInputAutoPrompt::present(Offer offer, SecureFormContext context)
+Task<SecureInputAutoPrompt::Outcome> SecureInputAutoPrompt::present(Offer offer, SecureFormContext context)
 {
     const auto forget = [&] {
         m_state.directory().retrySecurePrompt(m_conversationId, offer.requestId, context.generation);
@@ -159,28 +150,28 @@ Task<bool> SecureInputAutoPrompt::present(Offer offer, SecureFormContext context
     } catch (const ApiException &refused) {
         // A request that is gone or not ours stays offered, so that it does not hold back older forms.
         if (refused.status() == 403 || refused.status() == 404)
-            co_return false;
+            co_return Outcome::Passed;
         if (passCurrent(context))
             forget();
-        co_return true;
+        co_return Outcome::Ended;
     } catch (...) {
         if (passCurrent(context))
             forget();
-        co_return true;
+        co_return Outcome::Ended;
     }
     if (!passCurrent(context) || !foreground() || !onTop()) {
         forget();
-        co_return true;
+        co_return Outcome::Ended;
     }
     const QString state = reply.value("state").toString();
     const bool matches = reply.value("id") == offer.requestId && reply.value("conversation_id") == m_conversationId &&
                          reply.value("broker_verified") == true && state == secure_state::kPending &&
                          (!offer.credentialForm || reply.value("owner_id") == m_state.userId());
     if (!matches)
-        co_return false;
+        co_return Outcome::Passed;
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
-        co_return true;
+        co_return Outcome::Ended;
     // The form lasts as long as the pass would: while this prompt exists and its context holds.
     const CurrencyCheck check = [alive = m_alive, context, this] { return *alive && passCurrent(context); };
     Dialog *dialog = nullptr;
@@ -194,7 +185,7 @@ Task<bool> SecureInputAutoPrompt::present(Offer offer, SecureFormContext context
         dialog = secure;
     }
     co_await settled(navigator->open(dialog));
-    co_return true;
+    co_return Outcome::Shown;
 }
 
 } // namespace dravik

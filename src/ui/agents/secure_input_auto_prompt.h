@@ -29,13 +29,17 @@ public:
 
     // Asks for one pass after the current turn of the event loop; bursts of triggers make one pass.
     void schedule();
-    bool showing() const { return m_showing; }
+    // A pass is asked for, or one is fetching a form or has one open.
+    bool busy() const { return m_scheduled || m_showing; }
 
 signals:
     // Open forms hear this and check whether they are still current.
     void changed();
 
 private:
+    // How one offered request ended: its form was shown, it did not qualify and the walk goes on, or the pass ends.
+    enum class Outcome { Shown, Passed, Ended };
+
     struct Offer {
         QString requestId;
         bool credentialForm = false;
@@ -56,8 +60,7 @@ private:
     std::optional<Offer> qualifying(const MessageRecord &message) const;
     void endShowing();
     Task<> offer();
-    // Whether the form was opened; false when the reply did not qualify and the walk goes on.
-    Task<bool> present(Offer offer, SecureFormContext context);
+    Task<Outcome> present(Offer offer, SecureFormContext context);
 };
 
 } // namespace dravik

@@ -14,7 +14,7 @@ namespace dravik {
 
 SecureInputDialog::SecureInputDialog(std::shared_ptr<Api> api, SecureInputRequest request, CurrencyCheck openerCurrent,
                                      QObject *changeSource, QWidget *parent)
-    : Dialog(request.title(), parent)
+    : Dialog(request.title().isEmpty() ? SecureInputCard::kDefaultTitle : request.title(), parent)
     , m_api(std::move(api))
     , m_request(std::move(request))
     , m_openerCurrent(std::move(openerCurrent))

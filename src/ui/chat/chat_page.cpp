@@ -142,11 +142,15 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     column->addWidget(m_activity);
     m_composer = new Composer(m_state, m_state.avatars(), m_conversation, body);
     m_composer->setSecurePrompt(new SecureInputAutoPrompt(m_state, m_conversation.id(), *m_window));
+    m_capabilities = new AttachmentCapabilities(m_state, m_conversation.id(), m_window->members());
+    m_composer->setCapabilitiesStrip(m_capabilities);
     connect(m_composer, &Composer::sendRequested, this, [this] { send(); });
     column->addWidget(m_composer);
     mountMessageActions(body);
     m_attachments =
         new AttachmentSender(m_state, m_conversation, *this, *m_composer, *m_window, [this] { toBottom(); });
+    m_attachments->setCapabilitiesStrip(
+        [this] { return new AttachmentCapabilities(m_state, m_conversation.id(), m_window->members()); });
     connect(m_composer, &Composer::pasteRequested, m_attachments, &AttachmentSender::pasteFromClipboard);
     connect(m_composer, &Composer::attachRequested, m_attachments, [this](const QString &kind) {
         m_attachments->pickAndSend(kind.isEmpty() ? std::nullopt : std::optional(kind));
@@ -203,6 +207,7 @@ void ChatPage::setConversation(ConversationRecord conversation)
     m_conversation = std::move(conversation);
     m_composer->setConversation(m_conversation);
     m_activity->setConversation(m_conversation.id());
+    m_capabilities->setConversation(m_conversation.id());
     updateAppBar();
 }
 
@@ -315,6 +320,7 @@ void ChatPage::showWindow(bool windowChanged)
     placePanel();
     // The conversation's own members are the ones to mention, and the first other one names a direct drop target.
     m_composer->setMembers(m_window->members());
+    m_capabilities->setMembers(m_window->members());
     m_drop->setTargetTitle(m_attachments->targetTitle());
     if (!windowChanged && !m_window->loadingEarlier())
         return;

@@ -41,6 +41,7 @@ class Label;
 class MergedForwardRecord;
 class ProgressBar;
 class AgentActivityPanel;
+class AttachmentCapabilities;
 class AttachmentSender;
 class ChatFileDrop;
 
@@ -144,6 +145,7 @@ private:
     Banner *m_loadError = nullptr;
     Button *m_earlier = nullptr;
     AgentActivityPanel *m_activity = nullptr;
+    AttachmentCapabilities *m_capabilities = nullptr;
     Composer *m_composer = nullptr;
     ProgressBar *m_progress = nullptr;
     Label *m_pausedLine = nullptr;

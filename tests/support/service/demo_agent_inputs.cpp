@@ -58,7 +58,7 @@ QString textOf(const QJsonValue &value)
 
 class DemoHost {
 public:
-    QJsonObject form(const QJsonObject &unsigned_) const
+    QJsonObject form(const QJsonObject &content) const
     {
         static const char *const signedKeys[] = {"protocol_version",
                                                  "id",
@@ -86,7 +86,7 @@ public:
             {"api_key", {"api_key", "value", "save_connection"}},
             {"otp", {"otp", "value"}},
         };
-        QJsonObject form = unsigned_;
+        QJsonObject form = content;
         form.insert("public_key", sealingKey());
         form.insert("schema_digest", sha256Hex(fields(schemaNames.value(form.value("schema").toString()))));
         QStringList texts{"velmaro-credential-form-v2"};

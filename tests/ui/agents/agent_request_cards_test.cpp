@@ -104,13 +104,33 @@ TEST_F(AgentRequestCardsTest, AnOperationThatDoesNotMatchItsDigestIsRefused)
     QJsonObject altered = kOperation;
     altered.insert("operation_digest", standin::AgentOversight::operationDigest(kOperation));
     altered.insert("display", "读取收件箱");
-    askForPermission(altered);
+    const QString id = askForPermission(altered);
     openChat({560, 720});
     auto *card = authorizationCard();
     waitUntil([&] { return card->findChild<QWidget *>("authorization-error")->isVisible(); });
     EXPECT_EQ(card->findChild<Button *>("authorization-error")->label(), AuthorizationCard::kReadFailed);
     EXPECT_FALSE(card->findChild<QWidget *>("authorization-decide")->isVisible());
     EXPECT_FALSE(card->isPolling());
+
+    // Once the service sends a request that matches its digest, the error button refreshes the card into it.
+    QJsonObject operation = altered;
+    operation.remove("operation_digest");
+    oversight().changeRequest(id, {{"operation_digest", standin::AgentOversight::operationDigest(operation)}});
+    click(card->findChild<QWidget *>("authorization-error"));
+    waitUntil([&] { return text(card, "authorization-state") == "待批准"; });
+    EXPECT_FALSE(card->findChild<QWidget *>("authorization-error")->isVisible());
+    EXPECT_TRUE(card->findChild<QWidget *>("authorization-decide")->isVisible());
+}
+
+TEST_F(AgentRequestCardsTest, OnlyTheSessionsOwnerMayDecide)
+{
+    const QString id = askForPermission();
+    oversight().changeSession(oversight().request(id).value("authorization_session_id").toString(),
+                              {{"owner_id", m_bobId}});
+    openChat({560, 720});
+    auto *card = authorizationCard();
+    waitUntil([&] { return text(card, "authorization-state") == "待批准"; });
+    EXPECT_FALSE(card->findChild<QWidget *>("authorization-decide")->isVisible());
 }
 
 TEST_F(AgentRequestCardsTest, OnlyTheLatestReadApplies)
@@ -165,6 +185,21 @@ TEST_F(AgentRequestCardsTest, TheDialogClosesWhenItsRequestExpiresOrTheSessionEn
     signOut();
     settle();
     EXPECT_FALSE(qobject_cast<AuthorizationDialog *>(topDialog()));
+}
+
+TEST_F(AgentRequestCardsTest, AnOrganizationSwitchClosesTheDialog)
+{
+    const auto elsewhere = domain().directory().addOrganization("北辰", "beichen");
+    domain().directory().addMember({.organizationId = elsewhere, .username = "alice", .displayName = "林晓"});
+    askForPermission();
+    openChat({560, 720});
+    auto *card = authorizationCard();
+    waitUntil([&] { return text(card, "authorization-state") == "待批准"; });
+    openDecision(card);
+    wait(state().switchOrganization(elsewhere));
+    settle();
+    EXPECT_FALSE(qobject_cast<AuthorizationDialog *>(topDialog()));
+    EXPECT_TRUE(oversight().decisions().isEmpty());
 }
 
 TEST_F(AgentRequestCardsTest, TheApprovingManagerDecidesAnAssignmentAfterConfirming)
@@ -224,9 +259,23 @@ TEST_F(AgentRequestCardsTest, TheChatShowsWhatItsAgentIsDoingAboveTheComposer)
     openChat({560, 720});
     auto *panel = m_window->findChild<AgentActivityPanel *>("agent-activity-panel");
     ASSERT_TRUE(panel);
-    waitUntil([panel] { return panel->isVisible(); });
+    waitUntil([panel] { return panel->showsBand(); });
     EXPECT_EQ(panel->entries().value(0).phase, "writing");
     EXPECT_LT(panel->geometry().bottom(), m_page->findChild<QWidget *>("composer")->geometry().top());
+}
+
+TEST_F(AgentRequestCardsTest, TheComposersMorePanelSaysWhatTheAgentCanTake)
+{
+    oversight().setCapabilities(m_directId,
+                                {{{"agent_id", m_agentId}, {"file_read", "verified"}, {"vision", "unavailable"}}});
+    openChat({560, 720});
+    auto *capabilities = m_page->findChild<QWidget *>("composer")->findChild<AttachmentCapabilities *>();
+    ASSERT_TRUE(capabilities);
+    waitUntil([&] { return capabilities->lines() == QStringList{"小维：文件读取已验证 · 图片理解不可用"}; });
+    EXPECT_FALSE(capabilities->showsBand()) << "only beside the more panel";
+    click(m_page->findChild<QWidget *>("more-button"));
+    EXPECT_TRUE(capabilities->showsBand());
+    saveScreenshots(*m_window, "composer-capabilities");
 }
 
 TEST_F(AgentRequestCardsTest, Gallery)

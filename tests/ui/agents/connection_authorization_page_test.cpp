@@ -186,6 +186,46 @@ TEST_F(ConnectionPageTest, ARuleAndASendJobAreMadeThroughTheirDialogs)
     EXPECT_EQ(titles(ConnectionTab::MailJobs).size(), 3);
 }
 
+TEST_F(ConnectionPageTest, EveryCardActionReachesTheServiceThroughTheScreen)
+{
+    open();
+    press(card(ConnectionTab::Connections, 0), "开启定时收件");
+    EXPECT_TRUE(hasButton(*top(), "确认启动"));
+    typeInto(top()->findChild<TextField *>("mail-field-from")->input(), "boss@weilan.example");
+    press(*top(), "确认启动");
+    settled();
+    EXPECT_EQ(bodies("POST", "/mail-jobs").value(0).value("action"), "mail.search");
+    ASSERT_EQ(titles(ConnectionTab::MailJobs).size(), 3);
+
+    struct Action {
+        ConnectionTab tab;
+        int index;
+        QString label;
+        QString recordTab;
+        QString id;
+        QString state;
+    };
+    const QList<Action> actions = {
+        {ConnectionTab::MailJobs, 1, "恢复未来周期", "mail-jobs", "job-search", "active"},
+        {ConnectionTab::MailJobs, 0, "暂停", "mail-jobs", "job-send", "paused"},
+        {ConnectionTab::MailJobs, 0, "取消任务", "mail-jobs", "job-send", "cancelled"},
+        {ConnectionTab::MailRules, 0, "撤销规则", "mail-rules", "rule-weekly", "revoked"},
+        {ConnectionTab::Sessions, 0, "结束任务授权会话", "authorization-sessions", "session-report", "closed"},
+        {ConnectionTab::Contacts, 1, "撤销联系人许可", "credential-contacts", "contact-approved", "revoked"},
+        {ConnectionTab::Hosts, 0, "解绑设备", "credential-hosts", "0123456789abcdef0123456789abcdef", "revoked"},
+        {ConnectionTab::Connections, 0, "要求重新认证", "credential-connections", "conn-mail", "reauth_required"},
+        {ConnectionTab::Connections, 0, "停用并申请清理凭据", "credential-connections", "conn-mail", "disconnected"},
+    };
+    for (const Action &action : actions) {
+        SCOPED_TRACE(action.label.toStdString());
+        pressAndSettle(action.tab, action.index, action.label);
+        EXPECT_EQ(error(), "");
+        EXPECT_EQ(oversight().record(action.recordTab, action.id)->value("state"), action.state);
+    }
+    EXPECT_FALSE(hasButton(card(ConnectionTab::MailJobs, 0), "取消任务")) << "a cancelled job offers nothing";
+    EXPECT_FALSE(hasButton(card(ConnectionTab::Hosts, 0), "解绑设备"));
+}
+
 TEST_F(ConnectionPageTest, PairingSendsOnlyAWellFormedDescription)
 {
     open();

@@ -70,7 +70,7 @@ TEST_F(ConversationStripsTest, AnEntryLapsesByTheServicesDeadlineLessTheRequests
     EXPECT_EQ(entries[0].deadline, replied + 28s);
     EXPECT_EQ(entries[1].name, "数字员工");
     EXPECT_EQ(entries[1].deadline, replied + 60s);
-    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(panel->showsBand());
     EXPECT_EQ(panel->findChildren<Label *>("agent-activity-phase").value(0)->text(), "· 正在编写");
 
     // Without fresh replies the entries lapse on the first tick after their deadlines.
@@ -86,7 +86,7 @@ TEST_F(ConversationStripsTest, AnEntryLapsesByTheServicesDeadlineLessTheRequests
     m_clock.advance(32s);
     settle();
     EXPECT_TRUE(panel->entries().isEmpty());
-    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(panel->showsBand());
     server().clearFaults();
 }
 
@@ -108,7 +108,7 @@ TEST_F(ConversationStripsTest, ARefusalEmptiesTheStripAndAServerErrorLeavesItToL
     m_service.refuseNext("GET", pattern, standin::DomainRefusal::forbidden());
     m_clock.advance(AgentActivityPanel::kInterval);
     waitUntil([panel] { return panel->entries().isEmpty(); });
-    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(panel->showsBand());
 }
 
 TEST_F(ConversationStripsTest, CapabilitiesListTheOtherAgentsAndBothStripsEmptyWhenTheConversationGoes)
@@ -132,15 +132,15 @@ TEST_F(ConversationStripsTest, CapabilitiesListTheOtherAgentsAndBothStripsEmptyW
     column->addWidget(panel);
     column->addWidget(capabilities);
     showInWindow(strips, {480, 300});
-    waitUntil([&] { return panel->isVisible() && capabilities->lines().value(0).contains("已验证"); });
+    waitUntil([&] { return panel->showsBand() && capabilities->lines().value(0).contains("已验证"); });
     EXPECT_EQ(capabilities->lines(),
               (QStringList{"小维：文件读取已验证 · 图片理解不可用", "数字员工：文件读取未确认 · 图片理解未确认"}));
-    EXPECT_TRUE(capabilities->isVisible());
+    EXPECT_TRUE(capabilities->showsBand());
 
     state().markConversationHidden(m_directId, "周明");
     state().publish();
-    EXPECT_FALSE(panel->isVisible());
-    EXPECT_FALSE(capabilities->isVisible());
+    EXPECT_FALSE(panel->showsBand());
+    EXPECT_FALSE(capabilities->showsBand());
     const auto reads = activityReads();
     m_clock.advance(AgentActivityPanel::kInterval);
     settle();

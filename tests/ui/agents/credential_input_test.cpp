@@ -176,7 +176,15 @@ TEST_F(CredentialInputTest, ARetryAfterAFailedPostSendsTheSameBytes)
     const QJsonObject form = postCredentialForm(credential_schema::kPasswordPair, id);
     auto *dialog = openForm(id);
     ASSERT_TRUE(dialog && dialog->trusted());
+    // Without an account, or without a password, nothing is sealed or sent, and nothing is said.
+    typeInto(field(dialog, "credential-secret")->input(), "hunter2");
+    click(dialog->findChild<QWidget *>("credential-submit"));
+    field(dialog, "credential-secret")->clear();
     typeInto(field(dialog, "credential-account")->input(), "li");
+    click(dialog->findChild<QWidget *>("credential-submit"));
+    EXPECT_FALSE(dialog->hasSealedBody());
+    EXPECT_TRUE(dialog->error().isEmpty());
+    EXPECT_TRUE(bodies("POST", "/credential-inputs/" + id + "/submit").isEmpty());
     typeInto(field(dialog, "credential-secret")->input(), "hunter2");
 
     // The service takes the answer, but the answer to the client is lost.
@@ -235,6 +243,16 @@ TEST_F(CredentialInputTest, SigningOutOrSwitchingClosesTheDialog)
     state().publish();
     settle();
     EXPECT_FALSE(topDialog());
+
+    // Pressed again, the card opens it in the new context, which a sign-out ends.
+    dialog = openForm(id);
+    ASSERT_TRUE(dialog && dialog->trusted());
+    QPointer<SecureField> secret = field(dialog, "credential-secret");
+    typeInto(secret->input(), "77");
+    signOut();
+    settle();
+    EXPECT_FALSE(topDialog());
+    EXPECT_TRUE(!secret || secret->text().isEmpty());
 }
 
 TEST_F(CredentialInputTest, AFormOfAnotherOwnerOrConversationOpensNothing)

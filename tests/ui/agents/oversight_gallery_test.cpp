@@ -88,7 +88,8 @@ TEST_F(OversightGalleryTest, Strips)
     column->addWidget(panel);
     column->addWidget(capabilities);
     showInWindow(strips, {420, 300});
-    waitUntil([&] { return panel->isVisible() && capabilities->lines().value(0).contains("已验证"); });
+    waitUntil([&] { return panel->showsBand() && capabilities->lines().value(0).contains("已验证"); });
+    settle();
     saveScreenshots(*m_window, "conversation-strips");
 }
 

@@ -5,6 +5,9 @@
 #include "ui/agents/secure_input_auto_prompt.h"
 #include "ui/agents/secure_input_dialog.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/page.h"
+
+#include <QVBoxLayout>
 
 namespace dravik::test {
 namespace {
@@ -25,7 +28,7 @@ protected:
     QString nextOffer()
     {
         settle();
-        waitUntil([this] { return topDialog() || !prompt().showing(); });
+        waitUntil([this] { return topDialog() || !prompt().busy(); });
         settle();
         if (!topDialog())
             return {};
@@ -125,6 +128,26 @@ TEST_F(SecureInputAutoPromptTest, AFormOpenedByItselfClosesWithItsChat)
     delete m_page;
     settle();
     EXPECT_FALSE(topDialog());
+}
+
+TEST_F(SecureInputAutoPromptTest, AChatWithinAnotherPageOffersToo)
+{
+    // As in the home page's wide layout: the chat is a part of the page on top, not an entry of its own.
+    postSecureInput(requestId(12));
+    signIn();
+    waitUntil([this] { return state().listsLoaded(); });
+    m_window = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(m_window.get());
+    m_navigator = new Navigator(m_window.get());
+    layout->addWidget(m_navigator);
+    m_window->resize(900, 700);
+    auto *home = new Page("首页");
+    m_page = new ChatPage(state(), directConversation());
+    home->setBody(m_page);
+    m_navigator->open(home);
+    m_window->show();
+    waitUntil([this] { return !m_page->messageWindow().loading() && !m_page->messageWindow().messages().isEmpty(); });
+    EXPECT_EQ(nextOffer(), requestId(12));
 }
 
 } // namespace

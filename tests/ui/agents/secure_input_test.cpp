@@ -1,6 +1,7 @@
 #include "agents_fixture.h"
 
 #include "core/agents/secure_forms.h"
+#include "core/api/api.h"
 #include "support/input.h"
 #include "ui/agents/secure_field.h"
 #include "ui/agents/secure_input_card.h"
@@ -164,6 +165,48 @@ TEST_F(SecureInputTest, HidingTheConversationClosesTheDialogAndDropsTheText)
     EXPECT_FALSE(topDialog());
     EXPECT_TRUE(!typed || typed->text().isEmpty());
     EXPECT_TRUE(bodies("POST", "/secure-inputs/" + cardRequestId(6) + "/submit").isEmpty());
+}
+
+TEST_F(SecureInputTest, AnOpenDialogAndTheCardSurviveTheChatsRefreshes)
+{
+    const QJsonObject request = m_host.secureInputRequest(cardRequestId(7), m_directId);
+    auto *card = showCard(request);
+    auto *dialog = openDialog(card);
+    typeInto(field(dialog)->input(), "half");
+    const auto rows = m_window->findChildren<QWidget *>(QRegularExpression("^message-")).size();
+    domain().conversations().post(m_directId, m_agentId, "text", {{"text", "还需要别的吗？"}});
+    waitUntil([&] { return m_window->findChildren<QWidget *>(QRegularExpression("^message-")).size() > rows; });
+    state().publish();
+    settle();
+    EXPECT_EQ(topDialog(), dialog);
+    EXPECT_EQ(field(dialog)->text(), "half");
+    EXPECT_EQ(m_window->findChildren<SecureInputCard *>(), QList<SecureInputCard *>{card});
+}
+
+TEST_F(SecureInputTest, TheServiceTakesOnlyAnExactSealedBodyAndOnlyOnce)
+{
+    const QJsonObject request = m_host.secureInputRequest(cardRequestId(8), m_directId);
+    inputs().putSecureInput(request);
+    signIn();
+    Api &api = *state().api();
+    const ApiPath path = ApiPath("secure-inputs") / cardRequestId(8) / "submit";
+    const SealedInput sealed = sealSecureInput(SecureInputRequest(request), "x");
+    const QList<OrderedJson> malformed{
+        OrderedJson{{"public_key", sealed.publicKey}, {"nonce", sealed.nonce}},
+        OrderedJson{
+            {"public_key", sealed.publicKey.chopped(1)}, {"nonce", sealed.nonce}, {"ciphertext", sealed.ciphertext}},
+        OrderedJson{{"public_key", sealed.publicKey},
+                    {"nonce", sealed.nonce},
+                    {"ciphertext", sealed.ciphertext},
+                    {"text", "x"}},
+    };
+    for (const OrderedJson &body : malformed)
+        EXPECT_EQ(failure<ApiException>(api.request("POST", path, body)).status(), 400) << body.text().toStdString();
+    wait(api.request("POST", path, sealed.json()));
+    wait(api.request("POST", path, sealed.json()));
+    const SealedInput other = sealSecureInput(SecureInputRequest(request), "x");
+    EXPECT_EQ(failure<ApiException>(api.request("POST", path, other.json())).status(), 409);
+    EXPECT_EQ(inputs().submission(cardRequestId(8)), sealed.json().bytes());
 }
 
 TEST_F(SecureInputTest, StateLabels)
