@@ -1,8 +1,10 @@
 #include "chat_fixture.h"
 
+#include "base/files.h"
 #include "core/state/conversation_operations.h"
 #include "core/state/outbox.h"
 #include "platform/lifecycle.h"
+#include "ui/chat/composer.h"
 #include "ui/chat/history_panel.h"
 #include "ui/chat/media_message_preview.h"
 #include "ui/chat/media_viewer.h"
@@ -55,7 +57,7 @@ TEST_F(ChatPageTest, OpensOnTheNewestPageInOrderAndPagesBackWithoutMovingTheRows
     settle();
     const QString read = list().rows().first()->messageId();
     const int before = shownTop(list(), read);
-    auto *earlier = m_window->findChild<Button *>("chat-load-earlier");
+    auto *earlier = m_window->findChild<Button *>("load-earlier-messages");
     ASSERT_TRUE(earlier && earlier->isVisible());
     QTest::mouseClick(earlier, Qt::LeftButton);
     waitUntil([this] { return !page().messageWindow().loadingEarlier(); });
@@ -143,8 +145,7 @@ TEST_F(ChatPageTest, AMessageThatCouldNotGoOutIsSentAgainFromItsRow)
     ASSERT_TRUE(row->data().pending);
 
     server().clearFaults();
-    const auto footer = row->findChildren<Label *>(Qt::FindDirectChildrenOnly).last()->geometry().center();
-    QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, footer);
+    QTest::mouseClick(&row->footer(), Qt::LeftButton);
     waitUntil([this] { return !list().rows().last()->data().pending; });
     EXPECT_EQ(domain().conversations().messages(m_directId).size(), 1);
 }
@@ -304,6 +305,9 @@ TEST_F(ChatPageTest, AConversationHiddenWhileItsPageIsOpenEmptiesAndClosesIt)
     m_navigator->push(pushed);
     waitUntil([pushed] { return !pushed->messageWindow().loading(); });
     QTest::keyClicks(pushed->findChild<TextArea *>("composer-field")->input(), "half typed");
+    const QString copy = m_platform.root.path() + "/pasted.png";
+    writeFile(copy, "png");
+    page().composer().pendingImages().add(std::make_shared<PendingImage>("pasted.png", copy));
 
     wait(state().conversationOperations().hideConversation(m_directId));
     waitUntil([&guard] { return guard.isNull(); });
@@ -311,6 +315,8 @@ TEST_F(ChatPageTest, AConversationHiddenWhileItsPageIsOpenEmptiesAndClosesIt)
     EXPECT_TRUE(page().messageWindow().messages().isEmpty());
     EXPECT_TRUE(m_window->findChild<QWidget *>("chat-left")->isVisible());
     EXPECT_TRUE(page().findChild<TextArea *>("composer-field")->text().isEmpty());
+    EXPECT_TRUE(page().composer().pendingImages().images().isEmpty());
+    EXPECT_FALSE(QFile::exists(copy));
 }
 
 TEST_F(ChatPageTest, TheNavigatorJumpsToAnOwnMessageAndBackToTheNewest)
