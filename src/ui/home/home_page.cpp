@@ -47,12 +47,12 @@ namespace dravik {
 
 namespace {
 
-struct TabSpec {
+struct TabEntry {
     const char *label;
     const char *icon;
 };
 
-constexpr std::array<TabSpec, HomePage::kTabCount> kTabs{{
+constexpr std::array<TabEntry, HomePage::kTabCount> kTabs{{
     {"消息", "chat"},
     {"通讯录", "card-account-details"},
     {"文件", "folder"},
@@ -140,7 +140,7 @@ HomePage::HomePage(AppState &state, AvatarCache &cache, WindowCloseController *w
 
     const std::optional<MemberRecord> user = state.user();
     m_rail->setHeader(new PersonAvatar(state, cache, user, {.size = kRailAvatarSize}));
-    for (const TabSpec &tab : kTabs) {
+    for (const TabEntry &tab : kTabs) {
         m_rail->addItem(tab.icon, tab.label);
         m_bottomBar->addItem(tab.icon, tab.label);
     }
