@@ -31,6 +31,8 @@ public:
     const QString &conversationId() const { return m_conversationId; }
     // Whether its band shows something now.
     bool showsBand() const;
+    // Whether a read is on its way; a tick meanwhile reads nothing.
+    bool polling() const { return m_polling; }
 
 protected:
     ConversationStrip(AppState &state, QString conversationId, Duration interval, QWidget *parent);

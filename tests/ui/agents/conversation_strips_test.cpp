@@ -101,8 +101,7 @@ TEST_F(ConversationStripsTest, ARefusalEmptiesTheStripAndAServerErrorLeavesItToL
     m_service.refuseNext("GET", pattern, standin::DomainRefusal(500, "broken", "坏了"));
     const auto before = activityReads();
     m_clock.advance(AgentActivityPanel::kInterval);
-    waitUntil([&] { return activityReads() > before; });
-    settle();
+    waitUntil([&] { return activityReads() > before && !panel->polling(); });
     EXPECT_EQ(panel->entries().size(), 1);
 
     m_service.refuseNext("GET", pattern, standin::DomainRefusal::forbidden());
