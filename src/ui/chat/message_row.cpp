@@ -1,8 +1,7 @@
 #include "ui/chat/message_row.h"
 
-#include "core/state/app_state.h"
 #include "ui/chat/message_content.h"
-#include "ui/common/person_avatar.h"
+#include "ui/common/avatar_painter.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/gestures.h"
 #include "ui/kit/icon.h"
@@ -121,9 +120,9 @@ bool reachesEdge(const QString &kind)
 
 } // namespace
 
-MessageRow::MessageRow(AppState &state, MessageRowData data, QString conversationId, QWidget *parent)
+MessageRow::MessageRow(AvatarPainter &avatars, MessageRowData data, QString conversationId, QWidget *parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_avatars(avatars)
     , m_data(std::move(data))
     , m_conversationId(std::move(conversationId))
 {
@@ -134,9 +133,6 @@ MessageRow::MessageRow(AppState &state, MessageRowData data, QString conversatio
         m_check->setChecked(m_data.selected);
         emit selectionToggled();
     });
-
-    m_avatar = new PersonAvatar(m_state, m_state.avatars(), m_data.avatar, {.size = kAvatarSize}, this);
-    m_avatar->setObjectName("message-avatar");
 
     m_sender = new Label({}, theme::TextStyle::Caption, this);
     m_sender->setColor(theme::kSecondaryText);
@@ -199,8 +195,6 @@ void MessageRow::applyData()
     m_sender->setVisible(!callRecord && !m_data.mine && !m_data.senderName.isEmpty());
     m_forwarded->setText(forwardedText());
     m_forwarded->setVisible(!callRecord && !m_forwarded->text().isEmpty());
-    m_avatar->setMember(m_data.avatar, m_data.avatar ? std::nullopt : std::optional(m_data.senderName));
-    m_avatar->setVisible(!callRecord);
     m_bubble->setVisible(!callRecord);
     static_cast<Bubble *>(m_bubble)->setOwn(m_data.mine);
     static_cast<Bubble *>(m_bubble)->setFlush(reachesEdge(m_data.message.kind()));
@@ -229,6 +223,7 @@ void MessageRow::applyData()
     setAccessibleName(callRecord ? m_footerText->text() : m_data.senderName + " " + m_content->accessibleText());
     m_measuredWidth = -1;
     placeParts();
+    update(m_avatarRect);
 }
 
 MessageContentOptions MessageRow::contentOptions() const
@@ -249,7 +244,7 @@ MessageContentOptions MessageRow::contentOptions() const
 
 QList<QWidget *> MessageRow::parts() const
 {
-    return {m_avatar, m_sender, m_forwarded, m_bubble, m_footer};
+    return {m_sender, m_forwarded, m_bubble, m_footer};
 }
 
 QString MessageRow::footerText() const
@@ -362,7 +357,11 @@ void MessageRow::resizeEvent(QResizeEvent *)
 {
     const auto placement = place(width());
     m_check->setGeometry(placement.check);
-    m_avatar->setGeometry(placement.avatar);
+    if (placement.avatar != m_avatarRect) {
+        update(m_avatarRect);
+        m_avatarRect = placement.avatar;
+        update(m_avatarRect);
+    }
     m_sender->setGeometry(placement.sender);
     m_forwarded->setGeometry(placement.forwarded);
     m_bubble->setGeometry(placement.bubble);
@@ -379,15 +378,17 @@ void MessageRow::setHighlighted(bool highlighted)
 
 void MessageRow::paintEvent(QPaintEvent *)
 {
-    if (!m_highlighted)
-        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor tint = theme::kPrimary;
-    tint.setAlphaF(kHighlightOpacity);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tint);
-    painter.drawRoundedRect(QRectF(rect()), kHighlightRadius, kHighlightRadius);
+    if (m_highlighted) {
+        QColor tint = theme::kPrimary;
+        tint.setAlphaF(kHighlightOpacity);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawRoundedRect(QRectF(rect()), kHighlightRadius, kHighlightRadius);
+    }
+    if (!m_avatarRect.isEmpty())
+        m_avatars.paintPerson(painter, QRectF(m_avatarRect), m_data.avatar);
 }
 
 void MessageRow::contextMenuEvent(QContextMenuEvent *event)
