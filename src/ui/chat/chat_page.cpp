@@ -330,7 +330,7 @@ MessageRowData ChatPage::rowData(const MessageRecord &message, const MediaPrevie
             .mine = mine,
             .selecting = m_merge->selecting(),
             .selected = m_merge->contains(message.id()),
-            .selectable = MergeSelection::canSelect(message) && !m_merge->sending(),
+            .selectable = MergeSelection::canSelect(message),
             .selectionHeld = m_merge->sending(),
             .mediaPreview = preview,
             .onOpenAttachment = [this](const QJsonObject &file) { m_actions->openAttachment(file); },
