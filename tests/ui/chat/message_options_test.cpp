@@ -110,6 +110,18 @@ TEST_F(MessageOptionsTest, ARightClickOpensTheMenuAtThePointerAndTheFooterTheShe
     EXPECT_FALSE(page().messageOptions().isOpen());
 }
 
+TEST_F(MessageOptionsTest, AChoiceMadeAfterTheConversationsAccessChangedDoesNothing)
+{
+    seedMessages(1);
+    openChat();
+    rightClick(rowWithText("消息 1"));
+    ASSERT_TRUE(qobject_cast<Menu *>(top()));
+    state().raiseAccessVersion(m_directId);
+    choose("复制");
+    EXPECT_EQ(m_platform.clipboard->text(), "");
+    EXPECT_FALSE(page().messageOptions().isOpen());
+}
+
 TEST_F(MessageOptionsTest, ALongPressOnTheBubbleOrEnterOnTheFooterOpensTheSheet)
 {
     seedMessages(1);
