@@ -7,7 +7,6 @@
 #include "core/records/conversation_record.h"
 #include "core/records/message_bodies.h"
 #include "core/records/message_record.h"
-#include "ui/chat/message_row.h"
 #include "ui/kit/page.h"
 
 #include <QPointer>
@@ -27,6 +26,7 @@ class HistoryPanel;
 class MessageActions;
 class MessageList;
 class MessageOptions;
+class MessageRows;
 class MessageWindow;
 class MergeSelection;
 class MergeToolbar;
@@ -81,7 +81,6 @@ private:
     Task<> retry(QString id);
     // Builds the rows anew from the window, the outbox and the selection.
     void showRows();
-    MessageRowData rowData(const MessageRecord &message, const MediaPreviewFactory &preview) const;
     std::optional<MessageRecord> shownMessage(const QString &id) const;
     void mountMessageActions(QWidget *body);
     QWidget *mediaPreview(const QString &kind, const MediaMessageBody &body);
@@ -101,6 +100,7 @@ private:
     MessageActions *m_actions = nullptr;
     MergeSelection *m_merge = nullptr;
     MergeToolbar *m_mergeBar = nullptr;
+    std::unique_ptr<MessageRows> m_rows;
     QWidget *m_chatBody = nullptr;
     QWidget *m_leftView = nullptr;
     QPointer<Navigator> m_followedNavigator;
