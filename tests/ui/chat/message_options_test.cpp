@@ -100,6 +100,13 @@ TEST_F(MessageOptionsTest, ARightClickOpensTheMenuAtThePointerAndTheFooterTheShe
     EXPECT_EQ(m_platform.clipboard->text(), "消息 1");
     EXPECT_FALSE(page().messageOptions().isOpen());
 
+    // With text selected in the list, that is what is copied.
+    page().messageOptions().setSelectedTextSource([] { return QString("息 1"); });
+    rightClick(row);
+    choose("复制选中文字");
+    EXPECT_EQ(m_platform.clipboard->text(), "息 1");
+    page().messageOptions().setSelectedTextSource({});
+
     QTest::mouseClick(&row.footer(), Qt::LeftButton);
     settle();
     ASSERT_TRUE(top() && top()->objectName() == "message-options");
