@@ -38,7 +38,6 @@ public:
     explicit Bubble(QWidget *parent)
         : QWidget(parent)
     {
-        setObjectName("message-bubble");
     }
     void setOwn(bool own)
     {
@@ -191,6 +190,8 @@ void MessageRow::applyData()
                    : callRecord   ? "call-record-"
                                   : "message-") +
                   m_data.message.id());
+    // The press area that opens the options.
+    m_bubble->setObjectName("message-actions-" + m_data.message.id());
     m_sender->setText(m_data.senderName);
     m_sender->setVisible(!callRecord && !m_data.mine && !m_data.senderName.isEmpty());
     m_forwarded->setText(forwardedText());
