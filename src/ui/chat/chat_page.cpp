@@ -1,10 +1,15 @@
 #include "ui/chat/chat_page.h"
 
 #include "base/json.h"
+#include "core/chat/content_plan.h"
 #include "core/state/app_state.h"
 #include "core/state/conversation_operations.h"
 #include "core/state/outbox.h"
 #include "platform/lifecycle.h"
+#include "ui/agents/conversation_strips.h"
+#include "ui/agents/secure_input_auto_prompt.h"
+#include "ui/chat/attachment_sender.h"
+#include "ui/chat/chat_file_drop.h"
 #include "ui/chat/composer.h"
 #include "ui/chat/history_navigator.h"
 #include "ui/chat/history_panel.h"
@@ -21,13 +26,13 @@
 #include "ui/kit/button.h"
 #include "ui/kit/empty_state.h"
 #include "ui/kit/icon.h"
+#include "ui/kit/label.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/notice_bar.h"
+#include "ui/kit/progress.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/theme.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -50,10 +55,17 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     m_window = new MessageWindow(m_state, m_conversation.id(), this);
     m_window->setShown([this] { return shown(); });
 
+    buildAppBar();
+
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+
+    m_progress = new ProgressBar(body);
+    m_progress->setObjectName("chat-progress");
+    m_progress->setIndeterminate(true);
+    column->addWidget(m_progress);
 
     m_loadError = new Banner(Banner::Kind::Error, body);
     m_loadError->setObjectName("chat-load-error");
@@ -61,6 +73,13 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     m_loadError->hide();
     connect(m_loadError, &Banner::actionPressed, this, [this] { m_window->load(); });
     column->addWidget(m_loadError);
+
+    m_pausedLine = new Label(kPausedText, theme::TextStyle::Caption, body);
+    m_pausedLine->setObjectName("chat-automation-paused");
+    m_pausedLine->setColor(theme::kWarning);
+    m_pausedLine->setContentsMargins(theme::kGapLarge, theme::kGapSmall, theme::kGapLarge, theme::kGapSmall);
+    m_pausedLine->hide();
+    column->addWidget(m_pausedLine);
 
     m_earlier = new Button("加载更多", Button::Kind::Text, body);
     m_earlier->setObjectName("chat-load-earlier");
@@ -72,6 +91,11 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     connect(m_list, &MessageList::followingChanged, m_window, &MessageWindow::setFollowingNewest);
     connect(m_list, &MessageList::retryPressed, this, [this](const QString &id) { retry(id); });
     column->addWidget(m_list, 1);
+
+    m_empty = new EmptyState(Icon("chat-outline"), "开始一次对话", "消息会安全保存在组织服务中", m_list);
+    m_empty->setObjectName("chat-empty");
+    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_empty->hide();
 
     m_navigator = new HistoryNavigator(m_state, this);
     m_panel = new HistoryPanel(*m_navigator,
@@ -86,21 +110,38 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
             m_navigator->setPosition(m_window->messages()[index].seq());
     });
 
+    m_dropProgress = new Label({}, theme::TextStyle::Caption, body);
+    m_dropProgress->setObjectName("chat-drop-progress");
+    m_dropProgress->setColor(theme::kSecondaryText);
+    m_dropProgress->setContentsMargins(theme::kGapLarge, theme::kGapSmall, theme::kGapLarge, theme::kGapSmall);
+    m_dropProgress->hide();
+    column->addWidget(m_dropProgress);
+
+    m_activity = new AgentActivityPanel(m_state, m_conversation.id(), body);
+    column->addWidget(m_activity);
     m_composer = new Composer(m_state, m_state.avatars(), m_conversation, body);
-    m_composer->setMembers(m_state.members());
+    m_composer->setSecurePrompt(new SecureInputAutoPrompt(m_state, m_conversation.id(), *m_window));
     connect(m_composer, &Composer::sendRequested, this, [this] { send(); });
-    connect(m_composer, &Composer::pasteRequested, this, [this](bool textFallback) {
-        if (textFallback)
-            m_composer->pastePlainText(QGuiApplication::clipboard()->text());
-    });
     column->addWidget(m_composer);
     mountMessageActions(body);
+    m_attachments =
+        new AttachmentSender(m_state, m_conversation, *this, *m_composer, *m_window, [this] { toBottom(); });
+    connect(m_composer, &Composer::pasteRequested, m_attachments, &AttachmentSender::pasteFromClipboard);
+    connect(m_composer, &Composer::attachRequested, m_attachments, [this](const QString &kind) {
+        m_attachments->pickAndSend(kind.isEmpty() ? std::nullopt : std::optional(kind));
+    });
+    connect(m_attachments, &AttachmentSender::changed, this, [this] {
+        m_dropProgress->setText(m_attachments->dropProgress().value_or(QString()));
+        m_dropProgress->setVisible(m_attachments->dropProgress().has_value());
+    });
+    m_drop = new ChatFileDrop(body, [this](const QStringList &paths) { m_attachments->sendDroppedFiles(paths); });
+    m_drop->setEnabledCheck([this] { return m_attachments->canReceiveFiles(); });
 
     auto *page = new QWidget;
     auto *stack = new QVBoxLayout(page);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(body);
-    m_chatBody = body;
+    stack->addWidget(m_drop);
+    m_chatBody = m_drop;
     m_leftView = new EmptyState(Icon("chat"), "会话已隐藏", "此会话及聊天记录已删除", page);
     m_leftView->setObjectName("chat-left");
     m_leftView->hide();
@@ -108,6 +149,7 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     setBody(page);
 
     connect(m_window, &MessageWindow::changed, this, &ChatPage::showWindow);
+    connect(&m_state, &AppState::changed, this, &ChatPage::updateAppBar);
     connect(m_window, &MessageWindow::left, this, &ChatPage::leave);
     m_openedApi = m_state.api();
     m_openedGeneration = m_state.sessionGeneration();
@@ -121,6 +163,8 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
         });
     }
     m_window->start();
+    updateAppBar();
+    updateStatusLines();
 }
 
 ChatPage::~ChatPage()
@@ -132,7 +176,8 @@ void ChatPage::setConversation(ConversationRecord conversation)
 {
     m_conversation = std::move(conversation);
     m_composer->setConversation(m_conversation);
-    setTitle(m_state.conversationOperations().conversationTitle(m_conversation));
+    m_activity->setConversation(m_conversation.id());
+    updateAppBar();
 }
 
 bool ChatPage::shown() const
@@ -165,8 +210,10 @@ void ChatPage::showEvent(QShowEvent *event)
 
 bool ChatPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_list && event->type() == QEvent::Resize)
+    if (watched == m_list && event->type() == QEvent::Resize) {
+        m_empty->setGeometry(m_list->rect());
         placePanel();
+    }
     return Page::eventFilter(watched, event);
 }
 
@@ -211,18 +258,23 @@ void ChatPage::syncNotificationFocus()
 void ChatPage::leave()
 {
     m_composer->field().setText({});
+    m_composer->clearPendingImages();
     // A page of its own closes itself; the chat pane of the home screen shows that the conversation has gone.
     Navigator *navigator = Navigator::of(this);
     if (navigator && navigator->top() == this && navigator->entries().first() != this) {
         QMetaObject::invokeMethod(this, [this] { Navigator::of(this)->pop(); }, Qt::QueuedConnection);
         return;
     }
+    m_left = true;
     m_chatBody->hide();
     m_leftView->show();
+    updateAppBar();
 }
 
 void ChatPage::showWindow(bool windowChanged)
 {
+    updateStatusLines();
+    updateAppBar();
     if (m_window->loadError()) {
         m_loadError->setText(*m_window->loadError());
         m_loadError->show();
@@ -231,10 +283,13 @@ void ChatPage::showWindow(bool windowChanged)
     }
     m_earlier->setVisible(m_window->hasEarlier());
     m_earlier->setEnabled(!m_window->loadingEarlier());
-    m_earlier->setBusy(m_window->loadingEarlier());
+    m_earlier->setLabel(m_window->loadingEarlier() ? "加载中…" : "加载更多");
     m_panel->setEarlier(m_window->hasEarlier(), m_window->loadingEarlier());
     m_panel->setVisible(!m_window->messages().isEmpty());
     placePanel();
+    // The conversation's own members are the ones to mention, and the first other one names a direct drop target.
+    m_composer->setMembers(m_window->members());
+    m_drop->setTargetTitle(m_attachments->targetTitle());
     if (!windowChanged && !m_window->loadingEarlier())
         return;
 
@@ -253,14 +308,13 @@ void ChatPage::mountMessageActions(QWidget *body)
                                 },
                             .reload = [this] { m_window->load(); }});
     m_merge = new MergeSelection(m_state, *this, m_conversation.id());
-    m_rows = std::make_unique<MessageRows>(
-        MessageRows::Sources{.state = m_state,
-                             .window = *m_window,
-                             .selection = *m_merge,
-                             .actions = *m_actions,
-                             .mediaPreview = [this](const QString &kind, const MediaMessageBody &body) {
-                                 return mediaPreview(kind, body);
-                             }});
+    m_rows = std::make_unique<MessageRows>(MessageRows::Sources{
+        .state = m_state,
+        .window = *m_window,
+        .selection = *m_merge,
+        .actions = *m_actions,
+        .mediaPreview = [this](const QString &kind, const MediaMessageBody &body) { return mediaPreview(kind, body); },
+        .openMergedForward = [this](const MergedForwardRecord &record) { openMergedForward(record); }});
     m_options = new MessageOptions(
         m_state, *this, m_conversation.id(),
         {.selectedText = {},
@@ -283,6 +337,7 @@ void ChatPage::mountMessageActions(QWidget *body)
     connect(m_merge, &MergeSelection::changed, this, [this] {
         m_composer->setVisible(!m_merge->selecting());
         m_mergeBar->setVisible(m_merge->selecting());
+        updateAppBar();
         showRows();
     });
 }
@@ -304,22 +359,7 @@ void ChatPage::showRows()
 
 Task<> ChatPage::send()
 {
-    const ComposerMessage message = m_composer->message();
-    if (message.text.isEmpty())
-        co_return;
-    m_composer->setSending(true);
-    // Only the text that was taken leaves the field, so what is typed meanwhile stays.
-    const QString kind = m_composer->takeText(message);
-    m_list->scrollToEnd();
-    try {
-        co_await m_state.outbox().sendWithClientId(m_conversation.id(), kind, OrderedJson{{"text", message.text}});
-    } catch (const std::exception &error) {
-        m_composer->returnText(message);
-        showError(*this, error);
-    }
-    m_composer->setSending(false);
-    if (message.secret)
-        m_composer->endSecretMode();
+    return m_attachments->send();
 }
 
 QWidget *ChatPage::mediaPreview(const QString &kind, const MediaMessageBody &body)

@@ -41,7 +41,7 @@ void MessageList::setRows(QList<MessageRowData> rows)
         if (row) {
             row->setData(std::move(data));
         } else {
-            row = new MessageRow(*m_avatars, std::move(data), m_conversationId, viewport());
+            row = new MessageRow(m_state, *m_avatars, std::move(data), m_conversationId, viewport());
             row->setTrailingRoom(m_trailingRoom);
             row->installEventFilter(this);
             connect(row, &MessageRow::retryPressed, this, [this, row] { emit retryPressed(row->messageId()); });
@@ -223,7 +223,7 @@ bool MessageList::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::Paint) {
         QPainter painter(viewport());
-        painter.fillRect(viewport()->rect(), theme::kBackground);
+        painter.fillRect(viewport()->rect(), theme::kChatBackground);
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);

@@ -119,8 +119,10 @@ bool reachesEdge(const QString &kind)
 
 } // namespace
 
-MessageRow::MessageRow(AvatarPainter &avatars, MessageRowData data, QString conversationId, QWidget *parent)
+MessageRow::MessageRow(AppState &state, AvatarPainter &avatars, MessageRowData data, QString conversationId,
+                       QWidget *parent)
     : QWidget(parent)
+    , m_state(state)
     , m_avatars(avatars)
     , m_data(std::move(data))
     , m_conversationId(std::move(conversationId))
@@ -231,7 +233,8 @@ MessageContentOptions MessageRow::contentOptions() const
 {
     // Nothing in a message still being sent acts, but a link tells where it goes.
     const bool acts = !m_data.pending;
-    return {.conversationId = m_conversationId,
+    return {.appState = &m_state,
+            .conversationId = m_conversationId,
             .message = m_data.message,
             .mine = m_data.mine,
             .pending = m_data.pending,

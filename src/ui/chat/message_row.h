@@ -15,6 +15,7 @@
 
 namespace dravik {
 
+class AppState;
 class AvatarPainter;
 class CheckBox;
 class Label;
@@ -58,7 +59,8 @@ public:
     static constexpr qreal kBubbleShare = 0.71;
 
     // The avatars are painted by the list's one painter.
-    MessageRow(AvatarPainter &avatars, MessageRowData data, QString conversationId, QWidget *parent = nullptr);
+    MessageRow(AppState &state, AvatarPainter &avatars, MessageRowData data, QString conversationId,
+               QWidget *parent = nullptr);
 
     void setData(MessageRowData data);
     const MessageRowData &data() const { return m_data; }
@@ -116,6 +118,7 @@ private:
     QList<QWidget *> parts() const;
     MessageContentOptions contentOptions() const;
 
+    AppState &m_state;
     AvatarPainter &m_avatars;
     MessageRowData m_data;
     QString m_conversationId;

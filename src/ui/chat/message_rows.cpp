@@ -1,5 +1,6 @@
 #include "ui/chat/message_rows.h"
 
+#include "core/chat/content_plan.h"
 #include "core/state/app_state.h"
 #include "core/state/outbox.h"
 #include "ui/chat/merge_selection.h"
@@ -69,6 +70,10 @@ MessageRowData MessageRows::stored(const MessageRecord &message) const
     const QString name = from.displayName().isEmpty() ? message.senderName().value_or(QString()) : from.displayName();
     MessageActions &actions = m_sources.actions;
     const MergeSelection &selection = m_sources.selection;
+    std::function<void()> openForwarded;
+    const auto forwarded = CardMessageBody(message.body().json()).mergedForward();
+    if (message.kind() == message_kind::kCard && forwarded && m_sources.openMergedForward)
+        openForwarded = [open = m_sources.openMergedForward, record = *forwarded] { open(record); };
     return {
         .message = message,
         .senderName = name,
@@ -83,6 +88,7 @@ MessageRowData MessageRows::stored(const MessageRecord &message) const
         .onSaveAs = [&actions, message] { actions.saveMessageAttachment(message); },
         .onCardAction = [&actions, message](const CardMessageBody &,
                                             const CardActionRecord &action) { actions.cardAction(message, action); },
+        .onOpenMergedForward = std::move(openForwarded),
         .onOpenLink = [&actions](const QString &target) { actions.showLink(target); }};
 }
 

@@ -25,6 +25,8 @@ public:
         const MergeSelection &selection;
         MessageActions &actions;
         MediaPreviewFactory mediaPreview;
+        // Opens the view of a merged forward's messages.
+        std::function<void(const MergedForwardRecord &)> openMergedForward;
     };
 
     explicit MessageRows(Sources sources);

@@ -56,6 +56,17 @@ void addActivityRoutes(DomainRoutes &routes, ServiceDomain &domain)
 
     routes.add("GET", "/calls", [&](const DomainCall &call) { return listOf(activity.callsOf(call.callerId)); });
 
+    routes.add("POST", "/calls", [&](const DomainCall &call) {
+        const auto mode = call.text("mode");
+        if (mode != "audio" && mode != "video")
+            throw DomainRefusal::badRequest("通话方式无效");
+        if (call.text("client_call_id").isEmpty())
+            throw DomainRefusal::badRequest("通话缺少客户端编号");
+        const auto id = activity.ring(call.text("conversation_id"), call.callerId, call.text("callee_id"), mode,
+                                      Activity::kRingTime);
+        return activity.call(id);
+    });
+
     routes.add("GET", "/calls/{call}", [&](const DomainCall &call) { return partyCall(activity, call); });
 
     routes.add("POST", "/calls/{call}/actions", [&](const DomainCall &call) {

@@ -36,6 +36,10 @@ void addConversationRoutes(DomainRoutes &routes, ServiceDomain &domain)
         return conversations.rename(call.param("conversation"), call.callerId, call.text("title"));
     });
 
+    routes.add("POST", "/conversations/{conversation}/automation", [&](const DomainCall &call) {
+        return conversations.setAutomationPaused(call.param("conversation"), call.callerId, call.flag("paused"));
+    });
+
     routes.add("GET", "/conversations/{conversation}/members", [&](const DomainCall &call) {
         conversations.requireMember(call.param("conversation"), call.callerId);
         QList<QJsonObject> members;
@@ -46,10 +50,16 @@ void addConversationRoutes(DomainRoutes &routes, ServiceDomain &domain)
         return listOf(members);
     });
 
+    routes.add("POST", "/conversations/{conversation}/members", [&](const DomainCall &call) {
+        conversations.addMember(call.param("conversation"), call.callerId, call.text("user_id"));
+        return QJsonObject();
+    });
+
     routes.add("DELETE", "/conversations/{conversation}/members/{member}", [&](const DomainCall &call) {
-        if (call.param("member") != call.callerId)
-            throw DomainRefusal::forbidden("只能退出自己所在的会话");
-        conversations.leave(call.param("conversation"), call.callerId);
+        if (call.param("member") == call.callerId)
+            conversations.leave(call.param("conversation"), call.callerId);
+        else
+            conversations.removeMember(call.param("conversation"), call.callerId, call.param("member"));
         return QJsonObject();
     });
 

@@ -2,6 +2,7 @@
 // and its change signal. Tests seed and inspect the state through `domain()` and steer the network through `server()`.
 #pragma once
 
+#include "support/service/agent_inputs.h"
 #include "support/service/file_tree.h"
 #include "support/service/history_relay.h"
 #include "support/service/image_uploads.h"
@@ -22,6 +23,7 @@ public:
     StoredFiles &files() { return m_files; }
     FileTree &fileTree() { return m_tree; }
     ImageUploads &uploads() { return m_uploads; }
+    AgentInputs &agentInputs() { return m_agentInputs; }
     Server &server() { return m_server; }
     QString address() const { return m_server.address(); }
     // Turns the next requests to one of the domain's endpoints down with the service's error body; the pattern is
@@ -38,6 +40,7 @@ private:
     StoredFiles m_files;
     FileTree m_tree{m_files};
     ImageUploads m_uploads;
+    AgentInputs m_agentInputs{m_domain.conversations()};
     Server m_server;
     DomainRoutes m_routes;
 };

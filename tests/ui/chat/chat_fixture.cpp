@@ -34,16 +34,26 @@ QJsonObject ChatFixture::postFromBob(const QString &text)
 
 ConversationRecord ChatFixture::directConversation() const
 {
+    return listedConversation(m_directId);
+}
+
+ConversationRecord ChatFixture::listedConversation(const QString &conversationId) const
+{
     for (const auto &conversation : const_cast<ChatFixture *>(this)->state().conversations()) {
-        if (conversation.id() == m_directId)
+        if (conversation.id() == conversationId)
             return conversation;
     }
-    return ConversationRecord(QJsonObject{{"id", m_directId}});
+    return ConversationRecord(QJsonObject{{"id", conversationId}});
 }
 
 void ChatFixture::openChat(QSize size)
 {
-    signIn();
+    openConversation(m_directId, "alice", size);
+}
+
+void ChatFixture::openConversation(const QString &conversationId, const QString &username, QSize size)
+{
+    signIn(username);
     waitUntil([this] { return state().listsLoaded(); });
     m_window = std::make_unique<QWidget>();
     auto *layout = new QVBoxLayout(m_window.get());
@@ -51,7 +61,7 @@ void ChatFixture::openChat(QSize size)
     m_navigator = new Navigator(m_window.get());
     layout->addWidget(m_navigator);
     m_window->resize(size);
-    m_page = new ChatPage(state(), directConversation());
+    m_page = new ChatPage(state(), listedConversation(conversationId));
     m_navigator->open(m_page);
     m_window->show();
     m_window->activateWindow();

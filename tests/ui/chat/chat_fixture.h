@@ -26,6 +26,8 @@ protected:
     QJsonObject postFromBob(const QString &text);
     // Signs alice in and opens the direct conversation in a window of the size.
     void openChat(QSize size = {480, 640});
+    // Signs the user in and opens the conversation.
+    void openConversation(const QString &conversationId, const QString &username = "alice", QSize size = {480, 640});
 
     // A group of alice's and bob's, to forward to; seeded before openChat().
     QString addGroup(const QString &title = "项目组");
@@ -45,6 +47,7 @@ protected:
     // The message texts of the rows, in order.
     QStringList rowTexts() const;
     ConversationRecord directConversation() const;
+    ConversationRecord listedConversation(const QString &conversationId) const;
 
     std::unique_ptr<QWidget> m_window;
     Navigator *m_navigator = nullptr;
