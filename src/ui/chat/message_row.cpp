@@ -31,6 +31,8 @@ constexpr int kAvatarGap = theme::kGap + 2;
 constexpr int kCheckWidth = 28;
 constexpr int kMoreIconSize = 14;
 const QColor kOwnBubble{0x95, 0xEC, 0x69};
+// Set on a widget whose long press opens the options already.
+const char *const kWatchedProperty = "dravik-long-press";
 
 // The rounded box behind a message's body.
 class Bubble : public QWidget {
@@ -160,13 +162,7 @@ MessageRow::MessageRow(AppState &state, AvatarPainter &avatars, MessageRowData d
     };
     m_footer = footer;
 
-    for (QWidget *target : {m_bubble, m_footer}) {
-        auto *press = new LongPress(*target);
-        connect(press, &LongPress::pressed, this, [this](QPoint position) {
-            if (offersOptions())
-                emit optionsRequested(position, false);
-        });
-    }
+    watchLongPress(*m_footer);
     applyData();
 }
 
@@ -202,6 +198,10 @@ void MessageRow::applyData()
     static_cast<Bubble *>(m_bubble)->setOwn(m_data.mine);
     static_cast<Bubble *>(m_bubble)->setFlush(reachesEdge(m_data.message.kind()));
     m_content->setOptions(contentOptions());
+    // The parts of a body that take presses themselves, such as a picture or a card's buttons, are held too.
+    watchLongPress(*m_bubble);
+    for (QWidget *part : m_bubble->findChildren<QWidget *>())
+        watchLongPress(*part);
 
     m_footerText->setText(footerText());
     m_footerText->setTextStyle(theme::TextStyle::Caption);
@@ -244,6 +244,18 @@ MessageContentOptions MessageRow::contentOptions() const
             .onCardAction = acts ? m_data.onCardAction : nullptr,
             .onOpenMergedForward = acts ? m_data.onOpenMergedForward : nullptr,
             .onOpenLink = m_data.onOpenLink};
+}
+
+void MessageRow::watchLongPress(QWidget &target)
+{
+    if (target.property(kWatchedProperty).toBool())
+        return;
+    target.setProperty(kWatchedProperty, true);
+    auto *press = new LongPress(target);
+    connect(press, &LongPress::pressed, this, [this](QPoint position) {
+        if (offersOptions())
+            emit optionsRequested(position, false);
+    });
 }
 
 QList<QWidget *> MessageRow::parts() const

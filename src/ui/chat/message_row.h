@@ -117,6 +117,7 @@ private:
     // The parts that take the pointer outside the multi-selection.
     QList<QWidget *> parts() const;
     MessageContentOptions contentOptions() const;
+    void watchLongPress(QWidget &target);
 
     AppState &m_state;
     AvatarPainter &m_avatars;

@@ -4,6 +4,8 @@
 #include "core/media/attachment_downloads.h"
 #include "core/records/file_record.h"
 #include "ui/chat/forward_dialog.h"
+#include "ui/chat/media_message_preview.h"
+#include "ui/chat/media_viewer.h"
 #include "ui/chat/message_options.h"
 #include "ui/chat/receipts_dialog.h"
 #include "ui/kit/display_text.h"
@@ -132,6 +134,9 @@ TEST_F(MessageOptionsTest, AChoiceMadeAfterTheConversationsAccessChangedDoesNoth
 TEST_F(MessageOptionsTest, ALongPressOnTheBubbleOrEnterOnTheFooterOpensTheSheet)
 {
     seedMessages(1);
+    m_service.files().put("picture", 1, "not really a picture", {{"conversation_id", m_directId}});
+    domain().conversations().post(m_directId, m_bobId, "image",
+                                  {{"file_id", "picture"}, {"file_version", 1}, {"width", 400}, {"height", 300}});
     openChat();
     MessageRow &row = rowWithText("消息 1");
     QWidget &bubble = row.bubble();
@@ -141,6 +146,23 @@ TEST_F(MessageOptionsTest, ALongPressOnTheBubbleOrEnterOnTheFooterOpensTheSheet)
     QTest::mouseRelease(&bubble, Qt::LeftButton, Qt::NoModifier, bubble.rect().center());
     settle();
     ASSERT_TRUE(top() && top()->objectName() == "message-options");
+    QTest::keyClick(top(), Qt::Key_Escape);
+    settle();
+
+    // On a picture, whose preview takes presses itself, too.
+    MessageRow *picture = list().rows().last();
+    ASSERT_EQ(picture->data().message.kind(), "image");
+    list().scrollToEnd();
+    settle();
+    auto *preview = picture->bubble().findChild<MediaMessagePreview *>();
+    ASSERT_TRUE(preview);
+    QTest::mousePress(preview, Qt::LeftButton, Qt::NoModifier, preview->rect().center());
+    m_clock.advance(LongPress::kHoldFor);
+    settle();
+    QTest::mouseRelease(preview, Qt::LeftButton, Qt::NoModifier, preview->rect().center());
+    settle();
+    ASSERT_TRUE(top() && top()->objectName() == "message-options");
+    EXPECT_EQ(qobject_cast<MediaViewer *>(m_navigator->topPage()), nullptr);
     QTest::keyClick(top(), Qt::Key_Escape);
     settle();
 
