@@ -25,6 +25,7 @@
 #include "ui/kit/banner.h"
 #include "ui/kit/button.h"
 #include "ui/kit/empty_state.h"
+#include "ui/kit/gestures.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/label.h"
 #include "ui/kit/navigator.h"
@@ -82,7 +83,7 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     column->addWidget(m_pausedLine);
 
     m_earlier = new Button("加载更多", Button::Kind::Text, body);
-    m_earlier->setObjectName("chat-load-earlier");
+    m_earlier->setObjectName("load-earlier-messages");
     m_earlier->hide();
     connect(m_earlier, &Button::clicked, this, [this] { loadEarlier(); });
     column->addWidget(m_earlier, 0, Qt::AlignHCenter);
@@ -91,6 +92,7 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     connect(m_list, &MessageList::followingChanged, m_window, &MessageWindow::setFollowingNewest);
     connect(m_list, &MessageList::retryPressed, this, [this](const QString &id) { retry(id); });
     column->addWidget(m_list, 1);
+    new PullToRefresh(*m_list, [this] { return m_window->load(); });
 
     m_empty = new EmptyState(Icon("chat-outline"), "开始一次对话", "消息会安全保存在组织服务中", m_list);
     m_empty->setObjectName("chat-empty");
@@ -115,7 +117,8 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     m_dropProgress->setColor(theme::kSecondaryText);
     m_dropProgress->setContentsMargins(theme::kGapLarge, theme::kGapSmall, theme::kGapLarge, theme::kGapSmall);
     m_dropProgress->hide();
-    column->addWidget(m_dropProgress);
+    // Just under the progress bar, above the load error and the list.
+    column->insertWidget(column->indexOf(m_progress) + 1, m_dropProgress);
 
     m_activity = new AgentActivityPanel(m_state, m_conversation.id(), body);
     column->addWidget(m_activity);
@@ -133,6 +136,7 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     connect(m_attachments, &AttachmentSender::changed, this, [this] {
         m_dropProgress->setText(m_attachments->dropProgress().value_or(QString()));
         m_dropProgress->setVisible(m_attachments->dropProgress().has_value());
+        updateStatusLines();
     });
     m_drop = new ChatFileDrop(body, [this](const QStringList &paths) { m_attachments->sendDroppedFiles(paths); });
     m_drop->setEnabledCheck([this] { return m_attachments->canReceiveFiles(); });
@@ -142,7 +146,11 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     stack->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(m_drop);
     m_chatBody = m_drop;
-    m_leftView = new EmptyState(Icon("chat"), "会话已隐藏", "此会话及聊天记录已删除", page);
+    // The app bar says that the conversation is hidden; the page says what that means.
+    auto *left = new Label("此会话及聊天记录已删除", theme::TextStyle::Body, page);
+    left->setColor(theme::kSecondaryText);
+    left->setAlignment(Qt::AlignCenter);
+    m_leftView = left;
     m_leftView->setObjectName("chat-left");
     m_leftView->hide();
     stack->addWidget(m_leftView);

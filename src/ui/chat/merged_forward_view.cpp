@@ -12,6 +12,7 @@
 #include "ui/kit/surfaces.h"
 #include "ui/kit/theme.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace dravik {
@@ -19,6 +20,9 @@ namespace dravik {
 namespace {
 
 constexpr auto kTitle = "聊天记录";
+constexpr int kLargestWidth = 720;
+// Far more than the margins' stretch, so the card takes all the width up to its largest.
+constexpr int kCardStretch = 100;
 
 bool shownKind(const QString &kind)
 {
@@ -56,15 +60,26 @@ MergedForwardView::MergedForwardView(AppState &state, QString conversationId, Me
 
 QWidget *MergedForwardView::entriesList()
 {
+    auto *card = new Card;
+    auto *items = new QVBoxLayout(card);
+    items->setContentsMargins(theme::kGapLarge, theme::kGapLarge, theme::kGapLarge, theme::kGapLarge);
+    items->setSpacing(theme::kGapMedium);
+    for (int index = 0; index < m_entries.size(); ++index) {
+        if (index > 0)
+            items->addWidget(new Divider);
+        items->addWidget(entryItem(m_entries[index], index));
+    }
+    card->setMaximumWidth(kLargestWidth);
+
+    // The record reads as one column, as wide as a chat's, in the middle of a wide window.
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(theme::kGapLarge, theme::kGapMedium, theme::kGapLarge, theme::kGapLarge);
-    column->setSpacing(theme::kGapMedium);
-    for (int index = 0; index < m_entries.size(); ++index) {
-        if (index > 0)
-            column->addWidget(new Divider);
-        column->addWidget(entryItem(m_entries[index], index));
-    }
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(card, kCardStretch);
+    row->addStretch(1);
+    column->addLayout(row);
     column->addStretch(1);
     auto *pane = new ScrollPane(content);
     pane->setObjectName("merged-forward-entries");
@@ -90,6 +105,7 @@ QWidget *MergedForwardView::entryItem(const std::optional<MergedForwardEntry> &e
     column->addWidget(sender);
     const QJsonValue createdAt = entry->json().value("created_at");
     auto *time = new Label(shortTime(createdAt.toVariant()), theme::TextStyle::Caption);
+    time->setContentsMargins(0, 0, 0, theme::kGapSmall);
     time->setObjectName("merged-entry-time");
     time->setColor(theme::kSecondaryText);
     column->addWidget(time);
@@ -105,7 +121,11 @@ QWidget *MergedForwardView::entryItem(const std::optional<MergedForwardEntry> &e
     options.onOpenMedia = [this](const QString &mediaKind, const MediaMessageBody &media) {
         openMedia(MediaReference(mediaKind, media));
     };
-    column->addWidget(new MessageContent(std::move(options)));
+    auto *content = new MessageContent(std::move(options));
+    // A forwarded text can be selected and copied, as the platform's labels allow.
+    for (Label *text : content->findChildren<Label *>("message-text"))
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    column->addWidget(content);
     return item;
 }
 

@@ -114,11 +114,6 @@ private:
     bool m_keyboardFocus = false;
 };
 
-bool reachesEdge(const QString &kind)
-{
-    return kind == "image" || kind == "video";
-}
-
 } // namespace
 
 MessageRow::MessageRow(AppState &state, AvatarPainter &avatars, MessageRowData data, QString conversationId,
@@ -196,8 +191,9 @@ void MessageRow::applyData()
     m_forwarded->setVisible(!callRecord && !m_forwarded->text().isEmpty());
     m_bubble->setVisible(!callRecord);
     static_cast<Bubble *>(m_bubble)->setOwn(m_data.mine);
-    static_cast<Bubble *>(m_bubble)->setFlush(reachesEdge(m_data.message.kind()));
     m_content->setOptions(contentOptions());
+    // Only a picture or video reaches the bubble's edges; an expired one is a line of text like any other.
+    static_cast<Bubble *>(m_bubble)->setFlush(m_content->contentKind() == ContentKind::Media);
     // The parts of a body that take presses themselves, such as a picture or a card's buttons, are held too.
     watchLongPress(*m_bubble);
     for (QWidget *part : m_bubble->findChildren<QWidget *>())

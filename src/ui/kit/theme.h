@@ -45,6 +45,11 @@ inline const QColor kNotice{0x24, 0x2C, 0x28};
 inline const QColor kShadow{0x10, 0x20, 0x18, 0x24};
 inline const QColor kMediaBackdrop{0x00, 0x00, 0x00};    // behind an original picture or video
 inline const QColor kMediaBadge{0x00, 0x00, 0x00, 0x8C}; // a duration or a box laid over media
+inline const QColor kCallBackground{0x17, 0x2B, 0x24};
+inline const QColor kCallEnd{0xEB, 0x56, 0x61};
+inline const QColor kCallWarning{0xF5, 0xA6, 0x23};       // a failure on the dark call screen
+inline const QColor kCallControl{0xFF, 0xFF, 0xFF, 0x29}; // a round in-call control on the dark screen
+inline const QColor kCallControlDisabled{0xFF, 0xFF, 0xFF, 0x10};
 
 // Type sizes, in pixels
 inline constexpr int kCaptionSize = 12;

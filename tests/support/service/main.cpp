@@ -3,6 +3,7 @@
 // --demo, the demo organization's accounts and a session of its administrator instead.
 #include "base/ids.h"
 #include "support/service/demo_agent_inputs.h"
+#include "support/service/demo_board.h"
 #include "support/service/demo_organization.h"
 #include "support/service/demo_showcase.h"
 #include "support/service/stand_in_service.h"
@@ -145,6 +146,7 @@ int main(int argc, char **argv)
     if (options.demo) {
         demo = dravik::standin::seedDemoOrganization(service.domain());
         dravik::standin::seedDemoFiles(service.fileTree());
+        dravik::standin::seedDemoBoard(service.domain(), service.feedback(), service.quotas(), service.files(), demo);
         dravik::standin::seedDemoShowcase(service, demo);
         dravik::standin::seedDemoAgentInputs(service.domain(), service.agentInputs(), demo);
         info.insert("accounts", accountsOf(demo));

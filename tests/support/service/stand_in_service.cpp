@@ -29,6 +29,8 @@ StandInService::StandInService(quint16 port)
     });
     m_uploads.addRoutes(m_routes);
     m_agentInputs.addRoutes(m_routes);
+    m_feedback.addRoutes(m_routes);
+    m_quotas.addRoutes(m_routes);
     // One upload is both a stored upload and an entry of the shared files.
     m_routes.add("POST", "/files", [this](const DomainCall &call) {
         const QJsonObject uploaded = m_uploads.upload(call);

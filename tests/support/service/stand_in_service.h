@@ -3,6 +3,8 @@
 #pragma once
 
 #include "support/service/agent_inputs.h"
+#include "support/service/agent_quotas.h"
+#include "support/service/feedback.h"
 #include "support/service/file_tree.h"
 #include "support/service/history_relay.h"
 #include "support/service/image_uploads.h"
@@ -24,6 +26,8 @@ public:
     FileTree &fileTree() { return m_tree; }
     ImageUploads &uploads() { return m_uploads; }
     AgentInputs &agentInputs() { return m_agentInputs; }
+    Feedback &feedback() { return m_feedback; }
+    AgentQuotas &quotas() { return m_quotas; }
     Server &server() { return m_server; }
     QString address() const { return m_server.address(); }
     // Turns the next requests to one of the domain's endpoints down with the service's error body; the pattern is
@@ -41,6 +45,8 @@ private:
     FileTree m_tree{m_files};
     ImageUploads m_uploads;
     AgentInputs m_agentInputs{m_domain.conversations()};
+    Feedback m_feedback{m_domain.directory()};
+    AgentQuotas m_quotas{m_domain.directory()};
     Server m_server;
     DomainRoutes m_routes;
 };

@@ -57,7 +57,7 @@ TEST_F(ChatPageTest, OpensOnTheNewestPageInOrderAndPagesBackWithoutMovingTheRows
     settle();
     const QString read = list().rows().first()->messageId();
     const int before = shownTop(list(), read);
-    auto *earlier = m_window->findChild<Button *>("chat-load-earlier");
+    auto *earlier = m_window->findChild<Button *>("load-earlier-messages");
     ASSERT_TRUE(earlier && earlier->isVisible());
     QTest::mouseClick(earlier, Qt::LeftButton);
     waitUntil([this] { return !page().messageWindow().loadingEarlier(); });

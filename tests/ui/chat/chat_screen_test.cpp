@@ -15,6 +15,7 @@
 #include "ui/kit/notice_bar.h"
 #include "ui/kit/text_field.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -121,6 +122,44 @@ TEST_F(ChatScreenTest, AnEmptyConversationInvitesAFirstMessageUntilOneArrives)
     EXPECT_FALSE(empty->isVisible());
 }
 
+TEST_F(ChatScreenTest, TheProgressBarShowsWhileTheChatLoadsAndWhileAFileIsAttached)
+{
+    server().faultRoute("GET", "/v1/conversations/{conversation}/members", Fault::delayBy(1s));
+    signIn();
+    waitUntil([this] { return state().listsLoaded(); });
+    m_window = std::make_unique<QWidget>();
+    m_navigator = new Navigator(m_window.get());
+    m_window->resize(480, 640);
+    m_page = new ChatPage(state(), directConversation());
+    m_navigator->open(m_page);
+    m_window->show();
+    settle();
+    auto *progress = find("chat-progress");
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_FALSE(find("chat-empty")->isVisible());
+    waitUntil(
+        [this] { return !server().logged("GET", "/v1/conversations/" + m_directId.toUtf8() + "/members").isEmpty(); });
+    m_clock.advance(1s);
+    waitUntil([this] { return !page().messageWindow().loading(); });
+    settle();
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_TRUE(find("chat-empty")->isVisible());
+
+    const QString path = m_platform.root.path() + "/notes.txt";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("minutes");
+    file.close();
+    m_platform.fileDialogs->choice = {path};
+    server().faultRoute("POST", "/v1/files", Fault::delayBy(1s));
+    emit page().composer().attachRequested({});
+    waitUntil([this] { return !server().logged("POST", "/v1/files").isEmpty(); });
+    settle();
+    EXPECT_TRUE(progress->isVisible());
+    m_clock.advance(1s);
+    waitUntil([progress] { return !progress->isVisible(); });
+}
+
 TEST_F(ChatScreenTest, TheMenuOffersWhatTheConversationAndTheUserAllow)
 {
     const QString group = groupWithBobAndAgent();
@@ -217,6 +256,9 @@ TEST_F(ChatScreenTest, ACallNeedsAPeerWithRealtimeAudio)
     // Before the members are known there is nobody to call.
     click(find("chat-video-call"));
     EXPECT_EQ(notice(), "对方尚未启用实时语音");
+    waitUntil([this] {
+        return !server().logged("GET", ("/v1/conversations/" + m_directId + "/members").toUtf8()).isEmpty();
+    });
     m_clock.advance(1s);
     waitUntil([this] { return !page().messageWindow().loading(); });
     m_navigator->notices().hide();
@@ -294,16 +336,35 @@ TEST_F(ChatScreenTest, PausingAGroupsAgentsTellsTheServiceAndShowsThePausedLine)
     const auto posts = server().logged("POST", "/v1/conversations/" + group.toUtf8() + "/automation");
     ASSERT_EQ(posts.size(), 1);
     EXPECT_EQ(posts.first().body, R"({"paused":true})");
-    settle();
     EXPECT_EQ(notice(), "已暂停 Agent 讨论");
-    EXPECT_TRUE(line->isVisible());
+    // A refresh that was already running when the pause was asked for is followed by one more.
+    waitUntil([&] { return line->isVisible(); });
     EXPECT_EQ(line->text(), "Agent 自动讨论已暂停，发送消息或手动继续。");
     EXPECT_EQ(menuTexts().last(), "继续 Agent 讨论");
 
     wait(page().menu("resume"));
-    settle();
     EXPECT_EQ(notice(), "已恢复 Agent 讨论");
-    EXPECT_FALSE(line->isVisible());
+    waitUntil([&] { return !line->isVisible(); });
+}
+
+TEST_F(ChatScreenTest, RenamingStartsFromTheTitleAndTheAppBarShowsTheNewOne)
+{
+    const QString group = groupWithBobAndAgent();
+    openConversation(group);
+    auto renamed = page().menu("rename");
+    ASSERT_NE(topDialog(), nullptr);
+    EXPECT_EQ(topDialog()->title(), "会话名称");
+    EXPECT_EQ(topDialog()->findChild<TextField *>("text-dialog-field")->text(), "项目例会");
+    answer("季度例会");
+    wait(std::move(renamed));
+    waitUntil([this] { return page().title() == "季度例会"; });
+    EXPECT_EQ(server().logged("PATCH", "/v1/conversations/" + group.toUtf8()).size(), 1);
+
+    // An empty answer renames nothing.
+    auto empty = page().menu("rename");
+    answer("");
+    wait(std::move(empty));
+    EXPECT_EQ(server().logged("PATCH", "/v1/conversations/" + group.toUtf8()).size(), 1);
 }
 
 TEST_F(ChatScreenTest, HidingFromTheMenuAsksAndThenTheScreenSaysTheConversationIsHidden)
@@ -325,6 +386,7 @@ TEST_F(ChatScreenTest, HidingFromTheMenuAsksAndThenTheScreenSaysTheConversationI
     settle();
     EXPECT_TRUE(state().isConversationHidden(m_directId));
     EXPECT_EQ(page().title(), "会话已隐藏");
+    EXPECT_EQ(find<Label>("chat-left")->text(), "此会话及聊天记录已删除");
     EXPECT_FALSE(find("chat-menu")->isVisible());
 }
 
