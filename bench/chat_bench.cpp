@@ -22,7 +22,6 @@ constexpr auto kConversationId = "c-bench";
 // Messages are written in transactions of this many, as sync writes its pages.
 constexpr int kWriteBatch = 1000;
 constexpr QSize kListSize{480, 720};
-constexpr int kRowWidth = 480;
 constexpr int kScrollStepPixels = 120;
 constexpr qsizetype kLargeMessageBytes = 1024 * 1024;
 
@@ -101,7 +100,7 @@ void scrollMessageList(benchmark::State &state)
 }
 BENCHMARK(scrollMessageList)->ArgName("rows")->Arg(2'000)->Unit(benchmark::kMillisecond);
 
-// A row of one very long message, from its data to its first painted frame.
+// A list showing one very long message, from its data to its first painted frame.
 void layOutLargeMessage(benchmark::State &state, const QString &kind)
 {
     TestPlatform platform;
@@ -111,12 +110,13 @@ void layOutLargeMessage(benchmark::State &state, const QString &kind)
     for (int line = 0; text.size() * 3 < kLargeMessageBytes; ++line)
         text += sampleText(line) + '\n';
     for (auto _ : state) {
-        MessageRow row(appState, {.message = message(1, kind, text), .senderName = "王雨桐"}, kConversationId);
-        const int height = row.heightAt(kRowWidth);
-        row.resize(kRowWidth, std::min(height, kListSize.height()));
-        QImage frame(row.size(), QImage::Format_ARGB32_Premultiplied);
-        row.render(&frame);
-        benchmark::DoNotOptimize(height);
+        MessageList list(appState, kConversationId);
+        list.resize(kListSize);
+        list.setRows({{.message = message(1, kind, text), .senderName = "王雨桐"}});
+        list.show();
+        settle();
+        QImage frame(list.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        list.viewport()->render(&frame);
     }
 }
 BENCHMARK_CAPTURE(layOutLargeMessage, text, QString("text"))->Unit(benchmark::kMillisecond);
