@@ -11,6 +11,7 @@
 #include "ui/chat/attachment_sender.h"
 #include "ui/chat/chat_file_drop.h"
 #include "ui/chat/composer.h"
+#include "ui/chat/media_message_preview.h"
 #include "ui/kit/dialog.h"
 #include "ui/kit/label.h"
 #include "ui/kit/notice_bar.h"
@@ -243,6 +244,11 @@ TEST_F(AttachmentSenderTest, APickedPhotoOrVideoAsksForItsCaptionAndACancelledOn
     EXPECT_EQ(lastBody().value("caption"), "团建合影");
     EXPECT_EQ(lastBody().value("width"), 64);
     waitUntil([this] { return !sender().attaching(); });
+    // The sent picture shows in its row.
+    waitUntil([this] {
+        const auto previews = m_window->findChildren<MediaMessagePreview *>();
+        return previews.size() == 1 && !previews.first()->picture().isNull();
+    });
 
     // A video through the file action is still a video, and an empty caption is left out.
     m_platform.fileDialogs->choice = {file("clip.MP4", "video")};
