@@ -217,6 +217,13 @@ TEST_F(AttachmentSenderTest, CtrlVWithoutAnImagePastesTheTextAtTheCaretAndThePan
     waitUntil([this] { return composer().text() == "a粘贴的字b"; });
     EXPECT_EQ(state().conversationOperations().draft(m_directId), "a粘贴的字b");
     EXPECT_TRUE(notice().isEmpty());
+    // Over a selection, the paste takes its place.
+    pressOnFocus(Qt::Key_Left, Qt::ShiftModifier);
+    pressOnFocus(Qt::Key_Left, Qt::ShiftModifier);
+    m_platform.clipboard->copiedText = "文";
+    pressOnFocus(Qt::Key_V, Qt::ControlModifier);
+    waitUntil([this] { return composer().text() == "a粘贴文b"; });
+    EXPECT_EQ(composer().field().input()->textCursor().position(), 4);
 
     composer().field().setText({});
     settle();
@@ -339,6 +346,19 @@ TEST_F(AttachmentSenderTest, DroppedFilesAreListedConfirmedAndSentWithASummary)
     EXPECT_FALSE(sender().dropProgress().has_value());
     EXPECT_FALSE(shown("chat-drop-progress"));
     EXPECT_EQ(dialog("text-dialog"), nullptr) << "a drop asks for no caption";
+}
+
+TEST_F(AttachmentSenderTest, APartlyFailedDropNamesTheFilesToDropAgain)
+{
+    openChat();
+    dropFiles(local({file("图表.png", "not a picture"), file("notes.txt", "n")}));
+    waitForDialog("dropped-files-dialog");
+    click("dialog-confirm");
+    waitUntil([this] { return notice().startsWith("已发送 1 个文件，1 个失败，请重新拖入失败文件：\n图表.png："); });
+    EXPECT_EQ(kinds(), QStringList{"file"});
+    for (int turn = 0; turn < 10; ++turn)
+        settle();
+    saveScreenshots(*m_window, "chat-drop-summary");
 }
 
 TEST_F(AttachmentSenderTest, ADropWithNothingToSendSaysWhyAndACancelledOneSendsNothing)
