@@ -174,7 +174,7 @@ TEST_F(AttachmentSendingTest, APhotoThatCannotBeReadOrMadeIsRefusedWithWhatToDo)
     server().faultRoute("POST", "/v1/files", standin::Fault::refuse());
     EXPECT_THROW(wait(sending.sendAttachment(bmp, access(), std::nullopt, {})), TransportError);
     EXPECT_EQ(uploads(), 1);
-    EXPECT_TRUE(server().log().last().body.contains("filename=\"b-"));
+    EXPECT_TRUE(server().logged("POST", "/v1/files").last().body.contains("filename=\"b-"));
     EXPECT_TRUE(QDir(platform.platform().folders.temporary + "/attachments/uploads").isEmpty());
     EXPECT_TRUE(postedBodies().isEmpty());
 }

@@ -422,19 +422,23 @@ TEST_F(AttachmentSenderTest, ADropIsIgnoredWhileOtherWorkRunsOrAnotherPageCovers
     EXPECT_TRUE(notice().isEmpty());
 
     // While a send runs, neither a drop nor a pick starts.
-    server().faultRoute("POST", "/v1/conversations/{conversation}/messages", Fault::delayBy(1s));
+    m_platform.clipboard->copiedImage = png(8, 8);
     focusComposer();
-    typeIntoFocus("hello");
+    pressOnFocus(Qt::Key_V, Qt::ControlModifier);
+    waitUntil([this] { return composer().pendingImages().images().size() == 1; });
+    server().faultRoute("POST", "/v1/files", Fault::delayBy(1s));
     pressOnFocus(Qt::Key_Return);
-    waitUntil([this] {
-        return !server().logged("POST", "/v1/conversations/" + m_directId.toUtf8() + "/messages").isEmpty();
-    });
+    waitUntil([this] { return uploads() == 1; });
     EXPECT_FALSE(sender().canReceiveFiles());
     dropFiles(local({notes}));
     EXPECT_FALSE(sender().dropping());
+    m_platform.fileDialogs->choice = {notes};
+    wait(sender().pickAndSend(std::nullopt));
+    EXPECT_EQ(m_platform.fileDialogs->choice, QStringList{notes}) << "no dialog opened";
     m_clock.advance(1s);
     waitUntil([this] { return !sender().sending(); });
     EXPECT_TRUE(sender().canReceiveFiles());
+    EXPECT_EQ(uploads(), 1);
 }
 
 TEST_F(AttachmentSenderTest, TheMentionPickerOffersTheGroupsOwnMembersAndAChoiceAfterHomeReplacesOnlyTheQuery)
