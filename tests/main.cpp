@@ -10,7 +10,7 @@
 // The system's libraries keep what they allocate once; our own leaks still fail the test.
 extern "C" [[gnu::visibility("default")]] const char *__lsan_default_suppressions() // NOLINT
 {
-    return "leak:libfontconfig\nleak:libdbus-1\nleak:libsecret\nleak:libglib-2.0\n";
+    return "leak:libfontconfig\nleak:libdbus-1\nleak:libsecret\nleak:libglib-2.0\nleak:livekit_core.so\nleak:libpulse\n";
 }
 
 extern "C" [[gnu::visibility("default")]] const char *__lsan_default_options() // NOLINT

@@ -3,6 +3,8 @@
 #include "platform/clipboard.h"
 #include "platform/file_dialogs.h"
 #include "platform/lifecycle.h"
+#include "platform/media/cameras.h"
+#include "platform/media/media_permissions.h"
 #include "platform/opener.h"
 #include "platform/secure_storage.h"
 
@@ -19,6 +21,9 @@ Platform systemPlatform(std::shared_ptr<Channels> channels)
     platform.opener = systemOpener();
     platform.fileDialogs = systemFileDialogs();
     platform.clipboard = systemClipboard();
+    platform.mediaCoreFolder = applicationLibraryFolder();
+    platform.cameras = systemCameras(platform.mediaCoreFolder);
+    platform.mediaPermissions = std::make_shared<MediaPermissions>();
     return platform;
 }
 

@@ -8,10 +8,12 @@
 
 namespace dravik {
 
+class Cameras;
 class Channels;
 class Clipboard;
 class FileDialogs;
 class Lifecycle;
+class MediaPermissions;
 class Opener;
 class SecureStorage;
 
@@ -24,6 +26,10 @@ struct Platform {
     std::shared_ptr<FileDialogs> fileDialogs;
     std::shared_ptr<Clipboard> clipboard;
     WebSocketFactory webSockets;
+    // Calls: the folder of the media core's libraries, the cameras, and the user's leave to use them.
+    QString mediaCoreFolder;
+    std::shared_ptr<Cameras> cameras;
+    std::shared_ptr<MediaPermissions> mediaPermissions;
 };
 
 // The real services. The channels come from the engine.

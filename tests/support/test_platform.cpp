@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "base/files.h"
+#include "support/paths.h"
 
 namespace dravik::test {
 
@@ -67,6 +68,11 @@ Task<std::optional<QString>> ScriptedFileDialogs::saveLocation(QString name)
     return openFile({});
 }
 
+TestPlatform::TestPlatform()
+    : mediaCoreFolder(buildPath("data"))
+{
+}
+
 Platform TestPlatform::platform() const
 {
     Platform platform;
@@ -81,6 +87,9 @@ Platform TestPlatform::platform() const
     platform.clipboard = clipboard;
     // The real thing: tests speak to the stand-in service over loopback.
     platform.webSockets = systemWebSocket;
+    platform.mediaCoreFolder = mediaCoreFolder;
+    platform.cameras = cameras;
+    platform.mediaPermissions = permissions;
     return platform;
 }
 

@@ -5,9 +5,11 @@
 #include "platform/clipboard.h"
 #include "platform/file_dialogs.h"
 #include "platform/lifecycle.h"
+#include "platform/media/media_permissions.h"
 #include "platform/opener.h"
 #include "platform/platform.h"
 #include "platform/secure_storage.h"
+#include "support/media/pattern_camera.h"
 
 #include <QHash>
 #include <QSet>
@@ -75,6 +77,16 @@ public:
     QByteArray image() const override { return copiedImage; }
 };
 
+// Leave to use the microphone and the camera, as the test sets it.
+class ScriptedPermissions : public MediaPermissions {
+public:
+    bool microphoneAllowed = true;
+    bool cameraAllowed = true;
+
+    Task<bool> microphone() override { return ready(microphoneAllowed); }
+    Task<bool> camera() override { return ready(cameraAllowed); }
+};
+
 class TestPlatform {
 public:
     QTemporaryDir root;
@@ -84,7 +96,12 @@ public:
     std::shared_ptr<RecordingOpener> opener = std::make_shared<RecordingOpener>();
     std::shared_ptr<ScriptedFileDialogs> fileDialogs = std::make_shared<ScriptedFileDialogs>();
     std::shared_ptr<MemoryClipboard> clipboard = std::make_shared<MemoryClipboard>();
+    std::shared_ptr<PatternCameras> cameras = std::make_shared<PatternCameras>();
+    std::shared_ptr<ScriptedPermissions> permissions = std::make_shared<ScriptedPermissions>();
+    // The media core as the build placed it.
+    QString mediaCoreFolder;
 
+    TestPlatform();
     Platform platform() const;
 };
 

@@ -67,6 +67,14 @@ CallRecord CallRecord::withState(const QString &state) const
     return CallRecord(with("state", state));
 }
 
+CallRecord CallRecord::mergedWith(const CallRecord &other) const
+{
+    auto merged = json();
+    for (auto key = other.json().begin(); key != other.json().end(); ++key)
+        merged.insert(key.key(), key.value());
+    return CallRecord(merged);
+}
+
 CallRecord CallRecord::withAcceptRequested(bool requested) const
 {
     return CallRecord(with("_accept_requested", requested));

@@ -28,6 +28,8 @@ public:
     bool acceptRequested() const;
 
     CallRecord withState(const QString &state) const;
+    // A copy with every key of the other record written over it; no key is removed.
+    CallRecord mergedWith(const CallRecord &other) const;
     CallRecord withAcceptRequested(bool requested) const;
 };
 

@@ -223,6 +223,11 @@ void Composer::setCapabilitiesStrip(QWidget *strip)
     refresh();
 }
 
+void Composer::setSecurePrompt(QWidget *prompt)
+{
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, prompt);
+}
+
 QString Composer::text() const
 {
     return m_field->text();

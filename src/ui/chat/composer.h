@@ -60,6 +60,8 @@ public:
     // The strip of what the conversation's agents can receive, shown while the more panel is open or images are
     // pending.
     void setCapabilitiesStrip(QWidget *strip);
+    // What offers an agent's secure form by itself; it stands first, above everything else.
+    void setSecurePrompt(QWidget *prompt);
 
     QString text() const;
     bool secretMode() const { return m_secretMode; }

@@ -12,18 +12,19 @@
 #include "ui/admin/create_organization_member.h"
 #include "ui/admin/human_invitation_page.h"
 #include "ui/admin/organization_management_page.h"
+#include "ui/admin/organizations_page.h"
 #include "ui/agents/agent_invitation_page.h"
 #include "ui/calls/call_page.h"
 #include "ui/chat/chat_page.h"
 #include "ui/common/person_avatar.h"
 #include "ui/files/files_page.h"
+#include "ui/forum/forum_page.h"
 #include "ui/home/contact_list.h"
 #include "ui/home/conversation_list.h"
 #include "ui/home/group_members_dialog.h"
 #include "ui/home/hidden_conversations_page.h"
 #include "ui/home/home_header.h"
 #include "ui/home/organization_shortcuts.h"
-#include "ui/home/organizations_page.h"
 #include "ui/home/placeholder_page.h"
 #include "ui/kit/banner.h"
 #include "ui/kit/dialogs.h"
@@ -34,6 +35,8 @@
 #include "ui/kit/tabs.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/theme.h"
+#include "ui/profile/profile_tab.h"
+#include "ui/profile/work_tab.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -147,9 +150,10 @@ HomePage::HomePage(AppState &state, AvatarCache &cache, WindowCloseController *w
     m_tabs->addWidget(m_conversations);
     m_tabs->addWidget(m_contacts);
     m_tabs->addWidget(new FilesPage(m_state, {.title = "组织文件", .embedded = true}));
-    m_tabs->addWidget(makePlaceholder("论坛", "forum"));
-    m_tabs->addWidget(makePlaceholder("工作", "briefcase"));
-    m_tabs->addWidget(makePlaceholder("我", "account"));
+    m_tabs->addWidget(new ForumPage(m_state));
+    m_tabs->addWidget(new WorkTab(m_state, m_cache, [this] { return refresh(); }));
+    m_tabs->addWidget(
+        new ProfileTab(m_state, m_cache, m_windowClose, [this](CallRecord call) { return openCall(call); }));
 
     auto *listColumn = new QVBoxLayout(m_listPane);
     listColumn->setContentsMargins(0, 0, 0, 0);
@@ -390,7 +394,7 @@ Task<> HomePage::openCall(CallRecord call)
     if (m_state.incomingCall() && m_state.incomingCall()->id() == id)
         m_state.setIncomingCall(std::nullopt);
     m_openCallId = id;
-    co_await settled(navigator->push(new CallPage(m_state, call)));
+    co_await CallPage::open(*navigator, m_state, call);
     m_openCallId.clear();
 }
 

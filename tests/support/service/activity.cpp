@@ -3,7 +3,22 @@
 #include "base/time.h"
 #include "support/service/domain_refusal.h"
 
+#include <QJsonDocument>
+#include <QMessageAuthenticationCode>
+
 namespace dravik::standin {
+
+QString signMediaToken(const QByteArray &secret, const QString &memberId, const QString &room)
+{
+    const auto encode = [](const QByteArray &bytes) {
+        return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    };
+    const QJsonObject claims{{"sub", memberId}, {"video", QJsonObject{{"room", room}, {"roomJoin", true}}}};
+    const auto signedPart =
+        encode(R"({"alg":"HS256","typ":"JWT"})") + "." + encode(QJsonDocument(claims).toJson(QJsonDocument::Compact));
+    const auto signature = QMessageAuthenticationCode::hash(signedPart, secret, QCryptographicHash::Sha256);
+    return QString::fromLatin1(signedPart + "." + encode(signature));
+}
 
 Activity::Activity(Conversations &conversations, EventLog &events)
     : m_conversations(conversations)
@@ -52,9 +67,9 @@ QJsonObject Activity::act(const QString &callId, const QString &memberId, const 
         next = "rejected";
     else if (action == "cancel" && isCaller && state == "ringing")
         next = "cancelled";
-    else if (action == "end" && (state == "ringing" || state == "accepted"))
+    else if ((action == "hangup" || action == "end") && (state == "ringing" || state == "accepted"))
         next = "ended";
-    else if (action != "accept" && action != "reject" && action != "cancel" && action != "end")
+    else if (action != "accept" && action != "reject" && action != "cancel" && action != "hangup" && action != "end")
         throw DomainRefusal::badRequest("未知的通话操作");
     else
         throw DomainRefusal::conflict("call_state", "通话状态已变化");
@@ -79,6 +94,37 @@ QJsonObject Activity::setState(const QString &callId, const QString &state)
 bool Activity::hasCall(const QString &callId) const
 {
     return m_calls.contains(callId);
+}
+
+void Activity::expireIfDue(const QString &callId)
+{
+    const auto found = m_calls.find(callId);
+    if (found == m_calls.end() || found->value("state").toString() != "ringing")
+        return;
+    const auto expires = parseTime(found->value("expires_at").toString());
+    if (expires && *expires < now())
+        setState(callId, "missed");
+}
+
+void Activity::setMediaServer(const QString &url, const QByteArray &secret)
+{
+    m_mediaUrl = url;
+    m_mediaSecret = secret;
+}
+
+QJsonObject Activity::mediaToken(const QString &callId, const QString &memberId)
+{
+    const auto call = this->call(callId);
+    if (call.value("state").toString() != "accepted")
+        throw DomainRefusal::conflict("call_state", "通话尚未接通");
+    const bool video = call.value("mode").toString() == "video";
+    return {
+        {"url", m_mediaUrl},
+        {"token", signMediaToken(m_mediaSecret, memberId, callId)},
+        {"mode", video ? "video" : "audio"},
+        {"video_output", video},
+        {"peer_video_input", video},
+    };
 }
 
 QJsonObject Activity::call(const QString &callId) const

@@ -56,9 +56,28 @@ void addActivityRoutes(DomainRoutes &routes, ServiceDomain &domain)
 
     routes.add("GET", "/calls", [&](const DomainCall &call) { return listOf(activity.callsOf(call.callerId)); });
 
-    routes.add("GET", "/calls/{call}", [&](const DomainCall &call) { return partyCall(activity, call); });
+    routes.add("POST", "/calls", [&](const DomainCall &call) {
+        const auto mode = call.text("mode");
+        if (mode != "audio" && mode != "video")
+            throw DomainRefusal::badRequest("未知的通话类型");
+        if (call.text("client_call_id").isEmpty())
+            throw DomainRefusal::badRequest("通话缺少客户端编号");
+        const auto id = activity.ring(call.text("conversation_id"), call.callerId, call.text("callee_id"), mode);
+        return activity.call(id);
+    });
+
+    routes.add("POST", "/calls/{call}/token", [&](const DomainCall &call) {
+        partyCall(activity, call);
+        return activity.mediaToken(call.param("call"), call.callerId);
+    });
+
+    routes.add("GET", "/calls/{call}", [&](const DomainCall &call) {
+        activity.expireIfDue(call.param("call"));
+        return partyCall(activity, call);
+    });
 
     routes.add("POST", "/calls/{call}/actions", [&](const DomainCall &call) {
+        activity.expireIfDue(call.param("call"));
         partyCall(activity, call);
         return activity.act(call.param("call"), call.callerId, call.text("action"));
     });

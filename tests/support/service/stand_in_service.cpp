@@ -39,6 +39,8 @@ StandInService::StandInService(quint16 port)
     addConversationRoutes(m_routes, m_domain);
     addActivityRoutes(m_routes, m_domain);
     addEnrollmentRoutes(m_routes, m_domain);
+    addAdministrationRoutes(m_routes, m_domain, [this] { return m_server.address(); });
+    addOversightRoutes(m_routes, m_domain);
     m_history.addRoutes(m_routes, m_server);
     m_files.addRoutes(m_routes);
     m_tree.addRoutes(m_routes);
@@ -46,6 +48,9 @@ StandInService::StandInService(quint16 port)
         m_history.addFile(fileId, version, "original", bytes);
     });
     m_uploads.addRoutes(m_routes);
+    m_agentInputs.addRoutes(m_routes);
+    m_feedback.addRoutes(m_routes);
+    m_quotas.addRoutes(m_routes);
     // One upload is both a stored upload and an entry of the shared files; a picture also gets its preview.
     m_routes.add("POST", "/files", [this](const DomainCall &call) {
         const QJsonObject uploaded = m_uploads.upload(call);

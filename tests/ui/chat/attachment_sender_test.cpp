@@ -444,7 +444,7 @@ TEST_F(AttachmentSenderTest, ADropIsIgnoredWhileOtherWorkRunsOrAnotherPageCovers
 TEST_F(AttachmentSenderTest, TheMentionPickerOffersTheGroupsOwnMembersAndAChoiceAfterHomeReplacesOnlyTheQuery)
 {
     const QString groupId = domain().conversations().addGroup(m_bobId, "项目组", {m_aliceId, m_bobId});
-    openChat({480, 640}, groupId);
+    openConversation(groupId);
     waitUntil([this] { return !page().messageWindow().members().isEmpty(); });
     focusComposer();
     typeIntoFocus("请 @");

@@ -146,8 +146,7 @@ TEST_F(ChatPageTest, AMessageThatCouldNotGoOutIsSentAgainFromItsRow)
     ASSERT_TRUE(row->data().pending);
 
     server().clearFaults();
-    const auto footer = row->findChildren<Label *>(Qt::FindDirectChildrenOnly).last()->geometry().center();
-    QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, footer);
+    QTest::mouseClick(&row->footer(), Qt::LeftButton);
     waitUntil([this] { return !list().rows().last()->data().pending; });
     EXPECT_EQ(domain().conversations().messages(m_directId).size(), 1);
 }

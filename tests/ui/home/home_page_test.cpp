@@ -370,6 +370,9 @@ TEST_F(HomePageTest, OpensARingingCallForTheUserOnce)
     settle();
     EXPECT_EQ(navigator().topPage(), callPage);
 
+    // A call page is left once its call is over.
+    emit state().callTracker().callEvent(ringing("first", m_aliceId, 30).withState("ended"));
+    settle();
     navigator().pop();
     settle();
     EXPECT_EQ(home().openCallId(), "");

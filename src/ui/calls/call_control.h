@@ -1,0 +1,36 @@
+// A round button of the call screen with its label as a caption below and as its tooltip. The caption and the circle
+// are one button, so a tap on either does the same.
+#pragma once
+
+#include "ui/kit/icon.h"
+
+#include <QAbstractButton>
+
+namespace dravik {
+
+class CallControl : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    static constexpr int kRoundSize = 56;
+
+    CallControl(const Icon &icon, const QString &label, QColor fill, QWidget *parent = nullptr);
+
+    void setLook(const Icon &icon, const QString &label);
+    const QString &label() const { return m_label; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    Icon m_icon;
+    QString m_label;
+    QColor m_fill;
+    bool m_hovered = false;
+};
+
+} // namespace dravik
