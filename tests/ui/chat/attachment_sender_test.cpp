@@ -8,10 +8,13 @@
 #include "core/state/conversation_operations.h"
 #include "support/input.h"
 #include "support/screenshots.h"
+#include "ui/agents/conversation_strips.h"
 #include "ui/chat/attachment_sender.h"
 #include "ui/chat/chat_file_drop.h"
 #include "ui/chat/composer.h"
 #include "ui/chat/media_message_preview.h"
+#include "ui/chat/merge_selection.h"
+#include "ui/chat/message_row.h"
 #include "ui/kit/dialog.h"
 #include "ui/kit/label.h"
 #include "ui/kit/notice_bar.h"
@@ -348,6 +351,20 @@ TEST_F(AttachmentSenderTest, DroppedFilesAreListedConfirmedAndSentWithASummary)
     EXPECT_EQ(dialog("text-dialog"), nullptr) << "a drop asks for no caption";
 }
 
+TEST_F(AttachmentSenderTest, TheDropQuestionInAGroupWithAnAgentSaysWhatTheAgentCanTake)
+{
+    const QString groupId = domain().conversations().addGroup(m_aliceId, "项目组", {m_aliceId, m_bobId, m_agentId});
+    openConversation(groupId);
+    waitUntil([this] { return page().messageWindow().members().size() == 3; });
+    dropFiles(local({file("方案.docx", "d")}));
+    waitForDialog("dropped-files-dialog");
+    EXPECT_EQ(find<Label>("dropped-files-target")->text(), "发送到：项目组");
+    EXPECT_NE(dialog("dropped-files-dialog")->findChild<AttachmentCapabilities *>(), nullptr);
+    saveScreenshots(*m_window, "chat-dropped-files-dialog-group");
+    click("dialog-cancel");
+    waitUntil([this] { return !sender().dropping(); });
+}
+
 TEST_F(AttachmentSenderTest, APartlyFailedDropNamesTheFilesToDropAgain)
 {
     openChat();
@@ -398,11 +415,16 @@ TEST_F(AttachmentSenderTest, ADropIsIgnoredWhileOtherWorkRunsOrAnotherPageCovers
     openChat();
     const QString notes = file("a.txt", "a");
 
-    sender().setMergeSelecting(true);
+    // Selecting messages to merge.
+    postFromBob("合并我");
+    waitUntil([this] { return !list().rows().isEmpty(); });
+    auto *merge = page().findChild<MergeSelection *>();
+    merge->start(list().rows().last()->data().message);
     dragOver(local({notes}));
     EXPECT_FALSE(dropTarget().hovering());
     drop();
-    sender().setMergeSelecting(false);
+    merge->cancel();
+    EXPECT_TRUE(sender().canReceiveFiles());
 
     sender().setVoiceCapturing(true);
     dropFiles(local({notes}));

@@ -217,6 +217,9 @@ TEST_F(ChatScreenTest, ACallNeedsAPeerWithRealtimeAudio)
     // Before the members are known there is nobody to call.
     click(find("chat-video-call"));
     EXPECT_EQ(notice(), "对方尚未启用实时语音");
+    // The delay counts from when the request arrives.
+    const QByteArray members = "/v1/conversations/" + m_directId.toUtf8() + "/members";
+    waitUntil([&] { return !server().logged("GET", members).isEmpty(); });
     m_clock.advance(1s);
     waitUntil([this] { return !page().messageWindow().loading(); });
     m_navigator->notices().hide();
