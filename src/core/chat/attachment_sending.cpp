@@ -119,7 +119,7 @@ Task<bool> AttachmentSending::sendAttachment(QString path, MediaAccess access, s
     if (!current(access))
         co_return false;
     if (length > kSentFileLimitBytes)
-        throw MediaFormatException(kFileTooLargeMessage);
+        throw MediaFormatException(kTooLargeImageMessage);
     QString uploadPath = path;
     if (kind == media_kind::kImage) {
         prepared = co_await prepareImage(path, temporaryFolder());
@@ -131,7 +131,7 @@ Task<bool> AttachmentSending::sendAttachment(QString path, MediaAccess access, s
     if (!current(access))
         co_return false;
     if (uploadLength > kSentFileLimitBytes)
-        throw MediaFormatException(kFileTooLargeMessage);
+        throw MediaFormatException(kTooLargeImageMessage);
 
     QString caption;
     if (kind && prompt) {
