@@ -297,16 +297,15 @@ TEST_F(ChatScreenTest, PausingAGroupsAgentsTellsTheServiceAndShowsThePausedLine)
     const auto posts = server().logged("POST", "/v1/conversations/" + group.toUtf8() + "/automation");
     ASSERT_EQ(posts.size(), 1);
     EXPECT_EQ(posts.first().body, R"({"paused":true})");
-    settle();
+    // The line follows the conversation's record, which a refresh that may still follow brings.
+    waitUntil([line] { return line->isVisible(); });
     EXPECT_EQ(notice(), "已暂停 Agent 讨论");
-    EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(line->text(), "Agent 自动讨论已暂停，发送消息或手动继续。");
     EXPECT_EQ(menuTexts().last(), "继续 Agent 讨论");
 
     wait(page().menu("resume"));
-    settle();
+    waitUntil([line] { return !line->isVisible(); });
     EXPECT_EQ(notice(), "已恢复 Agent 讨论");
-    EXPECT_FALSE(line->isVisible());
 }
 
 TEST_F(ChatScreenTest, HidingFromTheMenuAsksAndThenTheScreenSaysTheConversationIsHidden)
