@@ -1,6 +1,7 @@
 #include "core/chat/attachment_sending.h"
 
 #include "base/background.h"
+#include "base/units.h"
 #include "core/api/api.h"
 #include "core/chat/media_reference.h"
 #include "core/media/media_format_exception.h"
@@ -23,8 +24,8 @@ const QString kInvalidFileMessage = "服务端未返回有效的文件信息";
 const QString kFolderRefusal = "请先将文件夹压缩再发送";
 const QString kUnreadableRefusal = "无法读取此文件";
 const QString kTooLargeRefusal = "超过 100 MiB";
-constexpr qint64 kMebibyte = 1'048'576;
-constexpr qint64 kKibibyte = 1024;
+constexpr qint64 kMebibyte = 1_MiB;
+constexpr qint64 kKibibyte = 1_KiB;
 
 enum class EntryType { file, folder, other };
 
@@ -119,7 +120,7 @@ Task<bool> AttachmentSending::sendAttachment(QString path, MediaAccess access, s
     if (!current(access))
         co_return false;
     if (length > kSentFileLimitBytes)
-        throw MediaFormatException(kFileTooLargeMessage);
+        throw MediaFormatException(kTooLargeImageMessage);
     QString uploadPath = path;
     if (kind == media_kind::kImage) {
         prepared = co_await prepareImage(path, temporaryFolder());
@@ -131,7 +132,7 @@ Task<bool> AttachmentSending::sendAttachment(QString path, MediaAccess access, s
     if (!current(access))
         co_return false;
     if (uploadLength > kSentFileLimitBytes)
-        throw MediaFormatException(kFileTooLargeMessage);
+        throw MediaFormatException(kTooLargeImageMessage);
 
     QString caption;
     if (kind && prompt) {

@@ -9,6 +9,7 @@
 #include "base/task.h"
 #include "core/chat/media_access.h"
 #include "core/media/pending_image_batch.h"
+#include "core/media/prepared_media_upload.h"
 
 #include <QStringList>
 
@@ -19,10 +20,10 @@ namespace dravik {
 
 class AppState;
 
-// The largest file that goes into a conversation; a file of exactly this size is sent.
-inline constexpr qint64 kSentFileLimitBytes = 104'857'600;
+// The largest file that goes into a conversation, the bound of a prepared image as well; a file of exactly this
+// size is sent.
+inline constexpr qint64 kSentFileLimitBytes = kImageFileLimitBytes;
 
-inline const QString kFileTooLargeMessage = "文件不能超过 100 MiB";
 inline const QString kUploadStoppedMessage = "会话已切换，已停止上传。";
 inline const QString kSendStoppedMessage = "会话已切换，已停止发送。";
 

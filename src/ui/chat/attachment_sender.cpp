@@ -134,7 +134,7 @@ Task<> AttachmentSender::send()
     } catch (const std::exception &error) {
         showError(m_screen, error);
     }
-    setFlags(false, false, m_dropping);
+    setFlags(false, false, false);
 }
 
 Task<std::optional<QString>> AttachmentSender::askCaption(QString kind)

@@ -144,6 +144,11 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     });
     m_drop = new ChatFileDrop(body, [this](const QStringList &paths) { m_attachments->sendDroppedFiles(paths); });
     m_drop->setEnabledCheck([this] { return m_attachments->canReceiveFiles(); });
+    // Selecting messages to merge keeps files out; the drop question shows what the agents here can take.
+    connect(m_merge, &MergeSelection::changed, m_attachments,
+            [this] { m_attachments->setMergeSelecting(m_merge->selecting()); });
+    m_attachments->setCapabilitiesStrip(
+        [this] { return new AttachmentCapabilities(m_state, m_conversation.id(), m_window->members()); });
 
     auto *page = new QWidget;
     auto *stack = new QVBoxLayout(page);

@@ -65,8 +65,10 @@ QWidget *content(QWidget *capabilities, const QString &targetTitle, const QList<
     target->setObjectName("dropped-files-target");
     target->setColor(theme::kSecondaryText);
     layout->addWidget(target);
-    if (capabilities)
+    if (capabilities) {
+        layout->addSpacing(theme::kGap);
         layout->addWidget(capabilities);
+    }
     layout->addSpacing(kGapAfterTarget);
     for (const DroppedChatFile &file : accepted)
         layout->addWidget(fileRow(file));

@@ -80,6 +80,12 @@ protected:
 
     qsizetype uploads() { return requests("POST", "/files"); }
 
+    // A queued message goes out with the flush that follows a running one, after its send returned.
+    void waitForPosts(qsizetype count)
+    {
+        waitUntil([&] { return domain().conversations().messages(directId).size() >= count; });
+    }
+
     StatePointer state = newState();
     AttachmentSending sending{*state, directId};
 };
@@ -96,6 +102,7 @@ TEST_F(AttachmentSendingTest, EachKindOfFileGoesOutWithItsBodyInOrder)
     const auto empty = [](QString) { return ready(std::optional<QString>(QString())); };
     EXPECT_TRUE(wait(sending.sendAttachment(file("q.PNG", png(8, 8)), access(), std::nullopt, empty)));
 
+    waitForPosts(4);
     EXPECT_EQ(postedKinds(), (QStringList{"file", "image", "video", "image"}));
     EXPECT_EQ(postedBodies(),
               (QStringList{
@@ -121,6 +128,7 @@ TEST_F(AttachmentSendingTest, AFileOfExactlyTheLimitIsSentAndOneByteMoreIsRefuse
 
     const QString limit = sparse("limit.bin", kSentFileLimitBytes);
     EXPECT_TRUE(wait(sending.sendAttachment(limit, access(), std::nullopt, {})));
+    waitForPosts(1);
     EXPECT_EQ(postedKinds(), QStringList{"file"});
 }
 
@@ -215,8 +223,7 @@ TEST_F(AttachmentSendingTest, DroppedFilesGoOutByTheirEndingsAndAFailureDoesNotS
     EXPECT_EQ(outcome.sent, 2);
     ASSERT_EQ(outcome.failures.size(), 1);
     EXPECT_TRUE(outcome.failures[0].startsWith("bad.png：“bad.png”"));
-    // The outbox posts what was queued on its own time.
-    waitUntil([this] { return postedKinds().size() == 2; });
+    waitForPosts(2);
     EXPECT_EQ(postedKinds(), (QStringList{"video", "file"}));
     EXPECT_EQ(dropSummary(outcome), "已发送 2 个文件，1 个失败，请重新拖入失败文件：\n" + outcome.failures[0]);
     EXPECT_EQ(dropSummary({.sent = 3}), "已发送 3 个文件");
@@ -251,6 +258,7 @@ TEST_F(AttachmentSendingTest, PastedImagesGoOutUnderTheirOwnIdsAndAFailedUploadK
 
     EXPECT_EQ(wait(batch.sendAll(sending.pendingImageSend(access()), sending.pendingImageUpload(access()))), 2);
     EXPECT_EQ(uploads(), 2);
+    waitForPosts(2);
     EXPECT_EQ(postedBodies(), (QStringList{R"({"file_id":"file-1","file_version":1,"width":10,"height":20,)"
                                            R"("name":"一.png"})",
                                            R"({"file_id":"file-2","file_version":1,"width":30,"height":40,)"
@@ -301,6 +309,7 @@ TEST_F(AttachmentSendingTest, AVoiceClipGoesOutWithItsWholeMillisecondsUnlessCan
 
     using std::chrono::microseconds;
     wait(sending.sendVoice({.path = clip, .duration = microseconds(1'999'600), .isCancelled = [] { return false; }}));
+    waitForPosts(1);
     EXPECT_EQ(postedBodies(), QStringList{R"({"file_id":"file-1","file_version":1,"duration_ms":1999})"});
     // Sent as it was recorded, with no media kind.
     const auto upload = server().logged("POST", "/v1/files").first();

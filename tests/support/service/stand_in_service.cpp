@@ -1,10 +1,30 @@
 #include "support/service/stand_in_service.h"
 
+#include <QBuffer>
+#include <QImage>
+
 namespace dravik::standin {
 
 namespace {
 
 const QString kChangeSignalPath = "/v1/events/ws";
+// The longest side of the preview the service makes of an uploaded picture, in pixels.
+constexpr int kPreviewSide = 480;
+
+// A JPEG of the picture at preview size, or nothing for bytes that are no picture.
+QByteArray previewOf(const QByteArray &bytes)
+{
+    QImage image;
+    if (!image.loadFromData(bytes))
+        return {};
+    if (std::max(image.width(), image.height()) > kPreviewSide)
+        image = image.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return jpeg;
+}
 
 } // namespace
 
@@ -31,9 +51,15 @@ StandInService::StandInService(quint16 port)
     m_agentInputs.addRoutes(m_routes);
     m_feedback.addRoutes(m_routes);
     m_quotas.addRoutes(m_routes);
-    // One upload is both a stored upload and an entry of the shared files.
+    // One upload is both a stored upload and an entry of the shared files; a picture also gets its preview.
     m_routes.add("POST", "/files", [this](const DomainCall &call) {
         const QJsonObject uploaded = m_uploads.upload(call);
+        const QString fileId = uploaded.value("id").toString();
+        if (uploaded.value("media").toObject().value("kind") == "image") {
+            const QByteArray preview = previewOf(m_uploads.content(fileId));
+            if (!preview.isEmpty())
+                m_history.addFile(fileId, uploaded.value("version").toInteger(), "preview", preview);
+        }
         return m_tree.adoptUpload(call, uploaded);
     });
 

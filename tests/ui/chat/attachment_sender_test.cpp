@@ -8,9 +8,13 @@
 #include "core/state/conversation_operations.h"
 #include "support/input.h"
 #include "support/screenshots.h"
+#include "ui/agents/conversation_strips.h"
 #include "ui/chat/attachment_sender.h"
 #include "ui/chat/chat_file_drop.h"
 #include "ui/chat/composer.h"
+#include "ui/chat/media_message_preview.h"
+#include "ui/chat/merge_selection.h"
+#include "ui/chat/message_row.h"
 #include "ui/kit/dialog.h"
 #include "ui/kit/label.h"
 #include "ui/kit/notice_bar.h"
@@ -216,6 +220,13 @@ TEST_F(AttachmentSenderTest, CtrlVWithoutAnImagePastesTheTextAtTheCaretAndThePan
     waitUntil([this] { return composer().text() == "a粘贴的字b"; });
     EXPECT_EQ(state().conversationOperations().draft(m_directId), "a粘贴的字b");
     EXPECT_TRUE(notice().isEmpty());
+    // Over a selection, the paste takes its place.
+    pressOnFocus(Qt::Key_Left, Qt::ShiftModifier);
+    pressOnFocus(Qt::Key_Left, Qt::ShiftModifier);
+    m_platform.clipboard->copiedText = "文";
+    pressOnFocus(Qt::Key_V, Qt::ControlModifier);
+    waitUntil([this] { return composer().text() == "a粘贴文b"; });
+    EXPECT_EQ(composer().field().input()->textCursor().position(), 4);
 
     composer().field().setText({});
     settle();
@@ -243,6 +254,11 @@ TEST_F(AttachmentSenderTest, APickedPhotoOrVideoAsksForItsCaptionAndACancelledOn
     EXPECT_EQ(lastBody().value("caption"), "团建合影");
     EXPECT_EQ(lastBody().value("width"), 64);
     waitUntil([this] { return !sender().attaching(); });
+    // The sent picture shows in its row.
+    waitUntil([this] {
+        const auto previews = m_window->findChildren<MediaMessagePreview *>();
+        return previews.size() == 1 && !previews.first()->picture().isNull();
+    });
 
     // A video through the file action is still a video, and an empty caption is left out.
     m_platform.fileDialogs->choice = {file("clip.MP4", "video")};
@@ -335,6 +351,33 @@ TEST_F(AttachmentSenderTest, DroppedFilesAreListedConfirmedAndSentWithASummary)
     EXPECT_EQ(dialog("text-dialog"), nullptr) << "a drop asks for no caption";
 }
 
+TEST_F(AttachmentSenderTest, TheDropQuestionInAGroupWithAnAgentSaysWhatTheAgentCanTake)
+{
+    const QString groupId = domain().conversations().addGroup(m_aliceId, "项目组", {m_aliceId, m_bobId, m_agentId});
+    openConversation(groupId);
+    waitUntil([this] { return page().messageWindow().members().size() == 3; });
+    dropFiles(local({file("方案.docx", "d")}));
+    waitForDialog("dropped-files-dialog");
+    EXPECT_EQ(find<Label>("dropped-files-target")->text(), "发送到：项目组");
+    EXPECT_NE(dialog("dropped-files-dialog")->findChild<AttachmentCapabilities *>(), nullptr);
+    saveScreenshots(*m_window, "chat-dropped-files-dialog-group");
+    click("dialog-cancel");
+    waitUntil([this] { return !sender().dropping(); });
+}
+
+TEST_F(AttachmentSenderTest, APartlyFailedDropNamesTheFilesToDropAgain)
+{
+    openChat();
+    dropFiles(local({file("图表.png", "not a picture"), file("notes.txt", "n")}));
+    waitForDialog("dropped-files-dialog");
+    click("dialog-confirm");
+    waitUntil([this] { return notice().startsWith("已发送 1 个文件，1 个失败，请重新拖入失败文件：\n图表.png："); });
+    EXPECT_EQ(kinds(), QStringList{"file"});
+    for (int turn = 0; turn < 10; ++turn)
+        settle();
+    saveScreenshots(*m_window, "chat-drop-summary");
+}
+
 TEST_F(AttachmentSenderTest, ADropWithNothingToSendSaysWhyAndACancelledOneSendsNothing)
 {
     openChat();
@@ -372,11 +415,16 @@ TEST_F(AttachmentSenderTest, ADropIsIgnoredWhileOtherWorkRunsOrAnotherPageCovers
     openChat();
     const QString notes = file("a.txt", "a");
 
-    sender().setMergeSelecting(true);
+    // Selecting messages to merge.
+    postFromBob("合并我");
+    waitUntil([this] { return !list().rows().isEmpty(); });
+    auto *merge = page().findChild<MergeSelection *>();
+    merge->start(list().rows().last()->data().message);
     dragOver(local({notes}));
     EXPECT_FALSE(dropTarget().hovering());
     drop();
-    sender().setMergeSelecting(false);
+    merge->cancel();
+    EXPECT_TRUE(sender().canReceiveFiles());
 
     sender().setVoiceCapturing(true);
     dropFiles(local({notes}));
@@ -396,19 +444,23 @@ TEST_F(AttachmentSenderTest, ADropIsIgnoredWhileOtherWorkRunsOrAnotherPageCovers
     EXPECT_TRUE(notice().isEmpty());
 
     // While a send runs, neither a drop nor a pick starts.
-    server().faultRoute("POST", "/v1/conversations/{conversation}/messages", Fault::delayBy(1s));
+    m_platform.clipboard->copiedImage = png(8, 8);
     focusComposer();
-    typeIntoFocus("hello");
+    pressOnFocus(Qt::Key_V, Qt::ControlModifier);
+    waitUntil([this] { return composer().pendingImages().images().size() == 1; });
+    server().faultRoute("POST", "/v1/files", Fault::delayBy(1s));
     pressOnFocus(Qt::Key_Return);
-    waitUntil([this] {
-        return !server().logged("POST", "/v1/conversations/" + m_directId.toUtf8() + "/messages").isEmpty();
-    });
+    waitUntil([this] { return uploads() == 1; });
     EXPECT_FALSE(sender().canReceiveFiles());
     dropFiles(local({notes}));
     EXPECT_FALSE(sender().dropping());
+    m_platform.fileDialogs->choice = {notes};
+    wait(sender().pickAndSend(std::nullopt));
+    EXPECT_EQ(m_platform.fileDialogs->choice, QStringList{notes}) << "no dialog opened";
     m_clock.advance(1s);
     waitUntil([this] { return !sender().sending(); });
     EXPECT_TRUE(sender().canReceiveFiles());
+    EXPECT_EQ(uploads(), 1);
 }
 
 TEST_F(AttachmentSenderTest, TheMentionPickerOffersTheGroupsOwnMembersAndAChoiceAfterHomeReplacesOnlyTheQuery)

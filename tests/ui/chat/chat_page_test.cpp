@@ -60,7 +60,8 @@ TEST_F(ChatPageTest, OpensOnTheNewestPageInOrderAndPagesBackWithoutMovingTheRows
     auto *earlier = m_window->findChild<Button *>("load-earlier-messages");
     ASSERT_TRUE(earlier && earlier->isVisible());
     QTest::mouseClick(earlier, Qt::LeftButton);
-    waitUntil([this] { return !page().messageWindow().loadingEarlier(); });
+    // A refresh that the state's notifications start meanwhile may be the one that brings the rows, after the load.
+    waitUntil([this] { return !page().messageWindow().loadingEarlier() && rowTexts().size() == 30; });
     settle();
 
     EXPECT_EQ(rowTexts(), numbered(1, 30));
