@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include "base/files.h"
+#include "support/desktop.h"
 #include "support/paths.h"
 #include "support/wait.h"
 
@@ -25,14 +26,6 @@ const QColor kPageBackground(0xF4, 0xF6, 0xF5);
 // The kinds of window that the tray icon and the tray's menu say they are.
 const QString kTrayIconType = "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE, _NET_WM_WINDOW_TYPE_NORMAL";
 const QString kMenuType = "_NET_WM_WINDOW_TYPE_NORMAL";
-
-QString xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start("xdotool", arguments);
-    process.waitForFinished(kProcessLimitMs);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
 
 // The visible top-level window with exactly this title, or "".
 QString visibleWindow(const QString &title)

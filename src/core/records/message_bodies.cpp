@@ -96,14 +96,15 @@ QString MergedForwardEntry::kind() const
     return text("kind");
 }
 
-QJsonObject MergedForwardEntry::body() const
+std::optional<QJsonObject> MergedForwardEntry::body() const
 {
-    return value("body").toObject();
+    const auto found = value("body");
+    return found.isObject() ? std::optional(found.toObject()) : std::nullopt;
 }
 
-QString MergedForwardEntry::senderName() const
+std::optional<QString> MergedForwardEntry::senderName() const
 {
-    return text("sender_name");
+    return optionalText("sender_name");
 }
 
 std::optional<QDateTime> MergedForwardEntry::createdAt() const
@@ -121,9 +122,17 @@ bool MergedForwardRecord::hasEntryList() const
     return value("entries").isArray();
 }
 
-QList<MergedForwardEntry> MergedForwardRecord::entries() const
+QList<std::optional<MergedForwardEntry>> MergedForwardRecord::entries() const
 {
-    return records<MergedForwardEntry>("entries");
+    QList<std::optional<MergedForwardEntry>> found;
+    const auto items = value("entries").toArray();
+    for (const auto &item : items) {
+        if (item.isObject())
+            found.append(MergedForwardEntry(item.toObject()));
+        else
+            found.append(std::nullopt);
+    }
+    return found;
 }
 
 qsizetype MergedForwardRecord::entryCount() const

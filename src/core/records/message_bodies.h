@@ -60,8 +60,9 @@ public:
     using Record::Record;
 
     QString kind() const;
-    QJsonObject body() const;
-    QString senderName() const;
+    // Nothing when the body is no object.
+    std::optional<QJsonObject> body() const;
+    std::optional<QString> senderName() const;
     std::optional<QDateTime> createdAt() const;
 };
 
@@ -71,7 +72,8 @@ public:
 
     qint64 version() const;
     bool hasEntryList() const;
-    QList<MergedForwardEntry> entries() const;
+    // Each item in its place; one that is no object is nothing.
+    QList<std::optional<MergedForwardEntry>> entries() const;
     qsizetype entryCount() const;
 };
 

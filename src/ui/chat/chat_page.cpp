@@ -1,6 +1,7 @@
 #include "ui/chat/chat_page.h"
 
 #include "base/json.h"
+#include "core/chat/content_plan.h"
 #include "core/state/app_state.h"
 #include "core/state/conversation_operations.h"
 #include "core/state/outbox.h"
@@ -10,14 +11,21 @@
 #include "ui/chat/history_panel.h"
 #include "ui/chat/media_message_preview.h"
 #include "ui/chat/media_viewer.h"
+#include "ui/chat/merge_selection.h"
+#include "ui/chat/merge_toolbar.h"
+#include "ui/chat/message_actions.h"
 #include "ui/chat/message_list.h"
+#include "ui/chat/message_options.h"
 #include "ui/chat/message_window.h"
 #include "ui/kit/banner.h"
 #include "ui/kit/button.h"
 #include "ui/kit/empty_state.h"
+#include "ui/kit/gestures.h"
 #include "ui/kit/icon.h"
+#include "ui/kit/label.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/notice_bar.h"
+#include "ui/kit/progress.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/theme.h"
 
@@ -34,6 +42,9 @@ namespace {
 
 // The history navigator floats this far inside the list's top, right and bottom edges.
 constexpr int kPanelInset = 8;
+// What the rows keep free at their right end while the navigator floats there, and otherwise.
+constexpr int kRoomBesideNavigator = 64;
+constexpr int kRoomAlone = 16;
 
 // The message an outbox row stands for, as its row shows it until the service accepts it.
 MessageRecord pendingMessage(const AppState &state, const OutboxRow &row)
@@ -44,6 +55,7 @@ MessageRecord pendingMessage(const AppState &state, const OutboxRow &row)
     message.insert("conversation_id", row.conversationId);
     message.insert("sender_id", state.userId());
     message.insert("sender_name", state.user() ? state.user()->displayName() : QString());
+    message.insert("sender_kind", state.user() ? state.user()->kind() : QString("human"));
     message.insert("created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
     return MessageRecord(message);
 }
@@ -60,10 +72,17 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     m_window = new MessageWindow(m_state, m_conversation.id(), this);
     m_window->setShown([this] { return shown(); });
 
+    buildAppBar();
+
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+
+    m_progress = new ProgressBar(body);
+    m_progress->setObjectName("chat-progress");
+    m_progress->setIndeterminate(true);
+    column->addWidget(m_progress);
 
     m_loadError = new Banner(Banner::Kind::Error, body);
     m_loadError->setObjectName("chat-load-error");
@@ -72,16 +91,29 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     connect(m_loadError, &Banner::actionPressed, this, [this] { m_window->load(); });
     column->addWidget(m_loadError);
 
+    m_pausedLine = new Label(kPausedText, theme::TextStyle::Caption, body);
+    m_pausedLine->setObjectName("chat-automation-paused");
+    m_pausedLine->setColor(theme::kWarning);
+    m_pausedLine->setContentsMargins(theme::kGapLarge, theme::kGapSmall, theme::kGapLarge, theme::kGapSmall);
+    m_pausedLine->hide();
+    column->addWidget(m_pausedLine);
+
     m_earlier = new Button("加载更多", Button::Kind::Text, body);
-    m_earlier->setObjectName("chat-load-earlier");
+    m_earlier->setObjectName("load-earlier-messages");
     m_earlier->hide();
     connect(m_earlier, &Button::clicked, this, [this] { loadEarlier(); });
     column->addWidget(m_earlier, 0, Qt::AlignHCenter);
 
-    m_list = new MessageList(m_conversation.id(), body);
+    m_list = new MessageList(m_state, m_conversation.id(), body);
     connect(m_list, &MessageList::followingChanged, m_window, &MessageWindow::setFollowingNewest);
     connect(m_list, &MessageList::retryPressed, this, [this](const QString &id) { retry(id); });
     column->addWidget(m_list, 1);
+    new PullToRefresh(*m_list, [this] { return m_window->load(); });
+
+    m_empty = new EmptyState(Icon("chat-outline"), "开始一次对话", "消息会安全保存在组织服务中", m_list);
+    m_empty->setObjectName("chat-empty");
+    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_empty->hide();
 
     m_navigator = new HistoryNavigator(m_state, this);
     m_panel = new HistoryPanel(*m_navigator,
@@ -104,6 +136,7 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
             m_composer->pastePlainText(QGuiApplication::clipboard()->text());
     });
     column->addWidget(m_composer);
+    mountMessageActions(body);
 
     auto *page = new QWidget;
     auto *stack = new QVBoxLayout(page);
@@ -117,6 +150,7 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     setBody(page);
 
     connect(m_window, &MessageWindow::changed, this, &ChatPage::showWindow);
+    connect(&m_state, &AppState::changed, this, &ChatPage::updateAppBar);
     connect(m_window, &MessageWindow::left, this, &ChatPage::leave);
     m_openedApi = m_state.api();
     m_openedGeneration = m_state.sessionGeneration();
@@ -130,6 +164,8 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
         });
     }
     m_window->start();
+    updateAppBar();
+    updateStatusLines();
 }
 
 ChatPage::~ChatPage()
@@ -141,7 +177,7 @@ void ChatPage::setConversation(ConversationRecord conversation)
 {
     m_conversation = std::move(conversation);
     m_composer->setConversation(m_conversation);
-    setTitle(m_state.conversationOperations().conversationTitle(m_conversation));
+    updateAppBar();
 }
 
 bool ChatPage::shown() const
@@ -174,8 +210,10 @@ void ChatPage::showEvent(QShowEvent *event)
 
 bool ChatPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_list && event->type() == QEvent::Resize)
+    if (watched == m_list && event->type() == QEvent::Resize) {
+        m_empty->setGeometry(m_list->rect());
         placePanel();
+    }
     return Page::eventFilter(watched, event);
 }
 
@@ -226,12 +264,16 @@ void ChatPage::leave()
         QMetaObject::invokeMethod(this, [this] { Navigator::of(this)->pop(); }, Qt::QueuedConnection);
         return;
     }
+    m_left = true;
     m_chatBody->hide();
     m_leftView->show();
+    updateAppBar();
 }
 
 void ChatPage::showWindow(bool windowChanged)
 {
+    updateStatusLines();
+    updateAppBar();
     if (m_window->loadError()) {
         m_loadError->setText(*m_window->loadError());
         m_loadError->show();
@@ -240,34 +282,122 @@ void ChatPage::showWindow(bool windowChanged)
     }
     m_earlier->setVisible(m_window->hasEarlier());
     m_earlier->setEnabled(!m_window->loadingEarlier());
-    m_earlier->setBusy(m_window->loadingEarlier());
+    m_earlier->setLabel(m_window->loadingEarlier() ? "加载中…" : "加载更多");
     m_panel->setEarlier(m_window->hasEarlier(), m_window->loadingEarlier());
     m_panel->setVisible(!m_window->messages().isEmpty());
     placePanel();
     if (!windowChanged && !m_window->loadingEarlier())
         return;
 
-    const QString userId = m_state.userId();
+    showRows();
+    m_navigator->setMessages(m_window->messages());
+}
+
+void ChatPage::mountMessageActions(QWidget *body)
+{
+    m_actions =
+        new MessageActions(m_state, *this, m_conversation.id(),
+                           {.openMedia =
+                                [this](const MediaReference &reference) {
+                                    if (Navigator *navigator = Navigator::of(this))
+                                        navigator->push(new MediaViewer(m_state, m_conversation.id(), reference));
+                                },
+                            .reload = [this] { m_window->load(); }});
+    m_merge = new MergeSelection(m_state, *this, m_conversation.id());
+    m_options = new MessageOptions(
+        m_state, *this, m_conversation.id(),
+        {.selectedText = {},
+         .canSelectForMerge = &MergeSelection::canSelect,
+         .startMultiSelection = [this](const MessageRecord &message) { m_merge->start(message); },
+         .saveAs = [this](const MessageRecord &message) { m_actions->saveMessageAttachment(message); },
+         .members = [this] { return m_window->members(); }});
+    connect(m_list, &MessageList::optionsRequested, this, [this](const QString &id, QPoint position, bool atPointer) {
+        if (const auto message = shownMessage(id))
+            m_options->open(*message, atPointer ? std::optional(position) : std::nullopt);
+    });
+    connect(m_list, &MessageList::selectionToggled, this, [this](const QString &id) {
+        if (const auto message = shownMessage(id))
+            m_merge->toggle(*message);
+    });
+    // The toolbar takes the composer's place while messages are being selected.
+    m_mergeBar = new MergeToolbar(*m_merge, body);
+    m_mergeBar->hide();
+    body->layout()->addWidget(m_mergeBar);
+    connect(m_merge, &MergeSelection::changed, this, [this] {
+        m_composer->setVisible(!m_merge->selecting());
+        m_mergeBar->setVisible(m_merge->selecting());
+        updateAppBar();
+        showRows();
+    });
+}
+
+std::optional<MessageRecord> ChatPage::shownMessage(const QString &id) const
+{
+    for (const MessageRecord &message : m_window->messages()) {
+        if (message.id() == id)
+            return message;
+    }
+    return std::nullopt;
+}
+
+MessageRowData ChatPage::rowData(const MessageRecord &message, const MediaPreviewFactory &preview)
+{
+    // Who sent it: a member of the organization, else of the conversation, else as the message names them.
+    auto sender = m_state.member(message.senderId());
+    if (!sender) {
+        for (const MemberRecord &member : m_window->members()) {
+            if (member.id() == message.senderId())
+                sender = member;
+        }
+    }
+    if (!sender) {
+        sender = MemberRecord(QJsonObject{{"id", message.senderId()},
+                                          {"kind", message.senderKind()},
+                                          {"display_name", message.senderName().value_or(QString())}});
+    }
+    const bool mine = message.senderId() == m_state.userId();
+    const QString name =
+        sender->displayName().isEmpty() ? message.senderName().value_or(QString()) : sender->displayName();
+    std::function<void()> openForwarded;
+    const auto forwarded = CardMessageBody(message.body().json()).mergedForward();
+    if (message.kind() == message_kind::kCard && forwarded)
+        openForwarded = [this, record = *forwarded] { openMergedForward(record); };
+    return {.message = message,
+            .senderName = name,
+            .avatar = mine ? m_state.user() : sender,
+            .mine = mine,
+            .selecting = m_merge->selecting(),
+            .selected = m_merge->contains(message.id()),
+            .selectable = MergeSelection::canSelect(message) && !m_merge->sending(),
+            .selectionHeld = m_merge->sending(),
+            .mediaPreview = preview,
+            .onOpenAttachment = [this](const QJsonObject &file) { m_actions->openAttachment(file); },
+            .onSaveAs = [this, message] { m_actions->saveMessageAttachment(message); },
+            .onCardAction = [this, message](const CardMessageBody &,
+                                            const CardActionRecord &action) { m_actions->cardAction(message, action); },
+            .onOpenMergedForward = std::move(openForwarded),
+            .onOpenLink = [this](const QString &target) { m_actions->showLink(target); }};
+}
+
+void ChatPage::showRows()
+{
     QList<MessageRowData> rows;
     const MediaPreviewFactory preview = [this](const QString &kind, const MediaMessageBody &body) {
         return mediaPreview(kind, body);
     };
-    for (const MessageRecord &message : m_window->messages()) {
-        QString name = message.senderName().value_or(QString());
-        if (const auto member = m_state.member(message.senderId()))
-            name = member->displayName();
-        rows.append(
-            {.message = message, .senderName = name, .mine = message.senderId() == userId, .mediaPreview = preview});
-    }
+    for (const MessageRecord &message : m_window->messages())
+        rows.append(rowData(message, preview));
     for (const OutboxRow &row : m_window->outboxRows()) {
         rows.append({.message = pendingMessage(m_state, row),
                      .senderName = {},
+                     .avatar = m_state.user(),
                      .mine = true,
                      .pending = true,
-                     .pendingStatus = row.error});
+                     .pendingStatus = row.error,
+                     .onOpenLink = [this](const QString &target) { m_actions->showLink(target); }});
     }
+    m_list->setTrailingRoom(m_window->messages().isEmpty() ? kRoomAlone : kRoomBesideNavigator);
     m_list->setRows(std::move(rows));
-    m_navigator->setMessages(m_window->messages());
 }
 
 Task<> ChatPage::send()

@@ -3,16 +3,21 @@
 // history navigator and the composer.
 #pragma once
 
-#include "base/task.h"
+#include "base/async.h"
+#include "core/records/call_record.h"
 #include "core/records/conversation_record.h"
+#include "core/records/member_record.h"
 #include "core/records/message_bodies.h"
 #include "core/records/message_record.h"
+#include "ui/chat/message_row.h"
+#include "ui/kit/menu.h"
 #include "ui/kit/page.h"
 
 #include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace dravik {
 
@@ -23,9 +28,18 @@ class Banner;
 class Button;
 class HistoryNavigator;
 class HistoryPanel;
+class MessageActions;
 class MessageList;
+class MessageOptions;
 class MessageWindow;
+class MergeSelection;
+class MergeToolbar;
 class Composer;
+class EmptyState;
+class IconButton;
+class Label;
+class MergedForwardRecord;
+class ProgressBar;
 
 class ChatPage : public Page {
     Q_OBJECT
@@ -33,6 +47,14 @@ class ChatPage : public Page {
 public:
     // Called with a new conversation that the chat created, such as a further session with the same colleague.
     using OpenConversation = std::function<void(const ConversationRecord &)>;
+    // Shows the call that the chat started and ends when its screen closes.
+    using OpenCall = std::function<Task<>(CallRecord call)>;
+
+    static inline const QString kConnectedSuffix = " 位成员 · 已连接";
+    static inline const QString kReconnectingText = "正在重连 · 消息已保存在本机";
+    static inline const QString kPausedText = "Agent 自动讨论已暂停，发送消息或手动继续。";
+    static inline const QString kNoRealtimeAudioText = "对方尚未启用实时语音";
+    static inline const QString kNoPeerText = "对方已不可用，无法新建会话";
 
     ChatPage(AppState &state, ConversationRecord conversation, OpenConversation openConversation = {},
              QWidget *parent = nullptr);
@@ -46,12 +68,31 @@ public:
     MessageList &messageList() const { return *m_list; }
     HistoryNavigator &historyNavigator() const { return *m_navigator; }
     Composer &composer() const { return *m_composer; }
+    MessageOptions &messageOptions() const { return *m_options; }
+    MessageActions &messageActions() const { return *m_actions; }
+    // The multi-selection: its count, cancel() and send() are what the app bar and the toolbar offer while it is on.
+    MergeSelection &mergeSelection() const { return *m_merge; }
+    MergeToolbar &mergeToolbar() const { return *m_mergeBar; }
 
     // Whether the screen is on top in a window in the foreground.
     bool shown() const;
 
     Task<> send();
     Task<> loadEarlier();
+
+    // The app bar's actions. A call is one at a time: asking again while one starts or shows does nothing.
+    void setOpenCall(OpenCall openCall) { m_openCall = std::move(openCall); }
+    Task<> call(QString mode = "audio");
+    Task<> newSession();
+    // The chat menu's entries as they stand, and running one by its value.
+    QList<MenuItem> menuItems() const;
+    Task<> menu(QString value);
+    bool canRename(const ConversationRecord &conversation) const;
+    // The record as the state lists it now, else the one the screen was opened with.
+    ConversationRecord currentConversation() const;
+
+    Task<> openMergedForward(MergedForwardRecord record);
+
     // Scrolls the message's row to the top of the list and tints it; the list stops following the newest.
     void jumpToHistory(const MessageRecord &message);
     void toBottom();
@@ -63,12 +104,28 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void buildAppBar();
+    void updateAppBar();
+    void updateStatusLines();
+    // The first member of the conversation other than the user, as the directory knows them when it does.
+    std::optional<MemberRecord> listedPeer() const;
+    Task<> startCall(QString mode);
+    Task<> openMenu();
+    Task<> showMembers();
+    Task<> rename();
+    Task<> sendCard();
+    Task<> setAutomationPaused(bool paused);
     void showWindow(bool windowChanged);
     // Tells the notifications which conversation is before the user: this one while it is shown.
     void syncNotificationFocus();
     void leave();
     void placePanel();
     Task<> retry(QString id);
+    // Builds the rows anew from the window, the outbox and the selection.
+    void showRows();
+    MessageRowData rowData(const MessageRecord &message, const MediaPreviewFactory &preview);
+    std::optional<MessageRecord> shownMessage(const QString &id) const;
+    void mountMessageActions(QWidget *body);
     QWidget *mediaPreview(const QString &kind, const MediaMessageBody &body);
 
     AppState &m_state;
@@ -82,6 +139,21 @@ private:
     Banner *m_loadError = nullptr;
     Button *m_earlier = nullptr;
     Composer *m_composer = nullptr;
+    ProgressBar *m_progress = nullptr;
+    Label *m_pausedLine = nullptr;
+    EmptyState *m_empty = nullptr;
+    IconButton *m_newSession = nullptr;
+    IconButton *m_audioCall = nullptr;
+    IconButton *m_videoCall = nullptr;
+    IconButton *m_menu = nullptr;
+    IconButton *m_cancelSelection = nullptr;
+    OpenCall m_openCall;
+    SingleFlight m_callFlight;
+    bool m_left = false;
+    MessageOptions *m_options = nullptr;
+    MessageActions *m_actions = nullptr;
+    MergeSelection *m_merge = nullptr;
+    MergeToolbar *m_mergeBar = nullptr;
     QWidget *m_chatBody = nullptr;
     QWidget *m_leftView = nullptr;
     QPointer<Navigator> m_followedNavigator;

@@ -20,10 +20,13 @@ Task<bool> confirmHideConversation(QWidget &context, AppState *state, Conversati
     QString title = conversation.title().value_or(QString());
     if (title.trimmed().isEmpty())
         title = state->conversationOperations().conversationTitle(conversation);
-    const QString text = "「" + title + "」只会从本机的会话列表和缓存中隐藏，其他设备和其他成员不受影响。";
+    const QString text =
+        "“" + title +
+        "”将从本机列表隐藏，本机缓存的聊天记录会被清除。服务器和其他成员仍保留该会话与全部消息，本操作不影响他们。";
     co_return co_await confirm(context, "仅在本机隐藏此会话？", text,
                                {.confirmLabel = "仅本机隐藏",
                                 .cancelLabel = "取消",
+                                .destructive = true,
                                 .closesOnClickOutside = false,
                                 .action = [state, id] { return state->conversationOperations().hideConversation(id); },
                                 .busyLabel = kBusyLabel});
@@ -34,8 +37,9 @@ Task<bool> confirmDeleteMember(QWidget &context, AppState *state, MemberRecord m
     if (!state->directory().canDeleteMember(member))
         co_return false;
     const QString id = member.id();
-    const QString text = "将删除「" + member.displayName() +
-                         "」。它的凭证会立即吊销，与它的单聊和相关记录会被移除，群聊历史保留。此操作无法撤销。";
+    const QString text =
+        "删除“" + member.displayName() +
+        "”后，其凭证立即撤销，无法继续连接。与该员工的私聊及记录将移除；群内历史消息会保留。此操作无法撤销。";
     co_return co_await confirm(context, "删除数字员工？", text,
                                {.confirmLabel = "删除数字员工",
                                 .cancelLabel = "取消",

@@ -46,6 +46,7 @@ public:
     const std::optional<QString> &error() const { return m_error; }
     const std::optional<QString> &file() const { return m_file; }
     bool usable() const { return m_access.current(); }
+    const MediaReference &reference() const { return m_reference; }
 
     Task<> load();
     Task<> openOriginal();

@@ -18,6 +18,9 @@ namespace dravik {
 
 namespace {
 
+// The space between a media caption and the edges of its bubble.
+constexpr int kCaptionInset = 10;
+
 const QString kDefaultFileName = "文件";
 
 QHBoxLayout *plainRow(QWidget *owner)
@@ -154,6 +157,8 @@ QWidget *MessageContent::buildMedia()
     if (const QString caption = media.caption(); !caption.isEmpty()) {
         auto *line = new Label(caption, theme::TextStyle::Body);
         line->setObjectName("media-caption");
+        // The picture reaches the bubble's edges; the caption under it keeps a bubble's inner margin.
+        line->setContentsMargins(kCaptionInset, 0, kCaptionInset, kCaptionInset);
         line->setWrapping(true);
         layout->addWidget(line);
     }

@@ -14,8 +14,9 @@ constexpr int kListPadding = 8;
 
 } // namespace
 
-MessageList::MessageList(QString conversationId, QWidget *parent)
+MessageList::MessageList(AppState &state, QString conversationId, QWidget *parent)
     : QAbstractScrollArea(parent)
+    , m_state(state)
     , m_conversationId(std::move(conversationId))
 {
     setObjectName("message-list");
@@ -37,9 +38,14 @@ void MessageList::setRows(QList<MessageRowData> rows)
         if (row) {
             row->setData(std::move(data));
         } else {
-            row = new MessageRow(std::move(data), m_conversationId, viewport());
+            row = new MessageRow(m_state, std::move(data), m_conversationId, viewport());
+            row->setTrailingRoom(m_trailingRoom);
             row->installEventFilter(this);
             connect(row, &MessageRow::retryPressed, this, [this, row] { emit retryPressed(row->messageId()); });
+            connect(row, &MessageRow::optionsRequested, this, [this, row](QPoint position, bool atPointer) {
+                emit optionsRequested(row->messageId(), position, atPointer);
+            });
+            connect(row, &MessageRow::selectionToggled, this, [this, row] { emit selectionToggled(row->messageId()); });
             row->hide();
         }
         row->setHighlighted(id == m_highlighted);
@@ -164,6 +170,18 @@ void MessageList::setHighlighted(const QString &messageId)
         row->setHighlighted(row->messageId() == messageId);
 }
 
+void MessageList::setTrailingRoom(int pixels)
+{
+    if (pixels == m_trailingRoom)
+        return;
+    m_trailingRoom = pixels;
+    if (!m_following)
+        m_anchor = anchor();
+    for (MessageRow *row : m_order)
+        row->setTrailingRoom(pixels);
+    relayout();
+}
+
 void MessageList::setFollowing(bool following)
 {
     if (following == m_following)
@@ -202,7 +220,7 @@ bool MessageList::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::Paint) {
         QPainter painter(viewport());
-        painter.fillRect(viewport()->rect(), theme::kBackground);
+        painter.fillRect(viewport()->rect(), theme::kChatBackground);
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);

@@ -13,6 +13,8 @@
 
 namespace dravik {
 
+class AppState;
+
 class MessageList : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -20,7 +22,7 @@ public:
     // Within this distance of the end the list follows new messages.
     static constexpr int kFollowDistance = 48;
 
-    explicit MessageList(QString conversationId, QWidget *parent = nullptr);
+    MessageList(AppState &state, QString conversationId, QWidget *parent = nullptr);
 
     // The rows in order. Rows whose message id is known are updated in place.
     void setRows(QList<MessageRowData> rows);
@@ -37,10 +39,14 @@ public:
     void scrollToRow(const QString &messageId);
     // Tints the row of the message; none with an empty id.
     void setHighlighted(const QString &messageId);
+    // The room every row keeps free at its right end.
+    void setTrailingRoom(int pixels);
 
 signals:
     void followingChanged(bool following);
     void retryPressed(const QString &messageId);
+    void optionsRequested(const QString &messageId, QPoint globalPosition, bool atPointer);
+    void selectionToggled(const QString &messageId);
     void scrolled();
 
 protected:
@@ -64,7 +70,9 @@ private:
     void setFollowing(bool following);
     int contentHeight() const;
 
+    AppState &m_state;
     QString m_conversationId;
+    int m_trailingRoom = 0;
     QList<MessageRow *> m_order;
     QList<int> m_tops;
     QHash<QString, MessageRow *> m_rows;

@@ -1,12 +1,20 @@
 #include "ui/chat/message_row.h"
 
+#include "core/state/app_state.h"
 #include "ui/chat/message_content.h"
+#include "ui/common/person_avatar.h"
 #include "ui/kit/display_text.h"
+#include "ui/kit/gestures.h"
+#include "ui/kit/icon.h"
+#include "ui/kit/icon_view.h"
 #include "ui/kit/label.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/toggles.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -20,6 +28,9 @@ constexpr qreal kHighlightRadius = 12;
 constexpr qreal kHighlightOpacity = 0.1;
 constexpr int kRowMargin = theme::kGapLarge;
 constexpr int kRowGap = theme::kGapSmall;
+constexpr int kAvatarGap = theme::kGap + 2;
+constexpr int kCheckWidth = 28;
+constexpr int kMoreIconSize = 14;
 const QColor kOwnBubble{0x95, 0xEC, 0x69};
 
 // The rounded box behind a message's body.
@@ -28,6 +39,7 @@ public:
     explicit Bubble(QWidget *parent)
         : QWidget(parent)
     {
+        setObjectName("message-bubble");
     }
     void setOwn(bool own)
     {
@@ -50,29 +62,109 @@ private:
     bool m_own = false;
 };
 
-bool reachesEdge(const QString &kind)
-{
-    return kind == "image" || kind == "video";
-}
+// The time under the bubble with its "more" mark, or an outbox row's sending state. A click on it is its own.
+class Footer : public QWidget {
+public:
+    Footer(Label *text, QWidget *more, QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName("message-footer");
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(theme::kGapSmall);
+        text->setParent(this);
+        more->setParent(this);
+        row->addWidget(text);
+        row->addWidget(more, 0, Qt::AlignVCenter);
+    }
+
+    std::function<void()> onClick;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool presses = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                             event->key() == Qt::Key_Space || event->key() == Qt::Key_Menu;
+        if (presses && onClick)
+            onClick();
+        else
+            QWidget::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        update();
+    }
+    void focusOutEvent(QFocusEvent *) override { update(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_keyboardFocus || !hasFocus())
+            return;
+        QPainter painter(this);
+        theme::paintFocusRing(painter, QRectF(rect()), theme::kRadiusSmall);
+    }
+    void mousePressEvent(QMouseEvent *event) override { event->setAccepted(event->button() == Qt::LeftButton); }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
+            onClick();
+    }
+
+private:
+    bool m_keyboardFocus = false;
+};
 
 } // namespace
 
-MessageRow::MessageRow(MessageRowData data, QString conversationId, QWidget *parent)
+MessageRow::MessageRow(AppState &state, MessageRowData data, QString conversationId, QWidget *parent)
     : QWidget(parent)
+    , m_state(state)
     , m_data(std::move(data))
     , m_conversationId(std::move(conversationId))
 {
+    m_check = new CheckBox({}, this);
+    m_check->setObjectName("message-select");
+    connect(m_check, &CheckBox::clicked, this, [this] {
+        // The box shows the selection; only the selection changes it.
+        m_check->setChecked(m_data.selected);
+        emit selectionToggled();
+    });
+
+    m_avatar = new PersonAvatar(m_state, m_state.avatars(), m_data.avatar, {.size = kAvatarSize}, this);
+    m_avatar->setObjectName("message-avatar");
+
     m_sender = new Label({}, theme::TextStyle::Caption, this);
     m_sender->setColor(theme::kSecondaryText);
+    m_forwarded = new Label({}, theme::TextStyle::Caption, this);
+    m_forwarded->setObjectName("message-forwarded");
+    m_forwarded->setColor(theme::kSecondaryText);
 
     auto *bubble = new Bubble(this);
     new QVBoxLayout(bubble);
     m_bubble = bubble;
-    m_content = new MessageContent(
-        {.conversationId = m_conversationId, .message = m_data.message, .mediaPreview = m_data.mediaPreview}, bubble);
+    m_content = new MessageContent(contentOptions(), bubble);
     bubble->layout()->addWidget(m_content);
 
-    m_footer = new Label({}, theme::TextStyle::Caption, this);
+    m_footerText = new Label({}, theme::TextStyle::Caption);
+    auto *more = new IconView(Icon("dots-horizontal"), kMoreIconSize);
+    more->setObjectName("message-more");
+    m_more = more;
+    auto *footer = new Footer(m_footerText, more, this);
+    footer->onClick = [this] {
+        if (m_data.pending)
+            emit retryPressed();
+        else if (offersOptions())
+            emit optionsRequested(QCursor::pos(), false);
+    };
+    m_footer = footer;
+
+    for (QWidget *target : {m_bubble, m_footer}) {
+        auto *press = new LongPress(*target);
+        connect(press, &LongPress::pressed, this, [this](QPoint position) {
+            if (offersOptions())
+                emit optionsRequested(position, false);
+        });
+    }
     applyData();
 }
 
@@ -82,28 +174,84 @@ void MessageRow::setData(MessageRowData data)
     applyData();
 }
 
+void MessageRow::setTrailingRoom(int pixels)
+{
+    if (pixels == m_trailingRoom)
+        return;
+    m_trailingRoom = pixels;
+    m_measuredWidth = -1;
+    placeParts();
+}
+
 void MessageRow::applyData()
 {
-    setObjectName((m_data.pending ? "pending-message-" : "message-") + m_data.message.id());
+    const bool callRecord = isCallRecord();
+    setObjectName((m_data.pending ? "pending-message-"
+                   : callRecord   ? "call-record-"
+                                  : "message-") +
+                  m_data.message.id());
     m_sender->setText(m_data.senderName);
-    m_sender->setVisible(!m_data.mine && !m_data.senderName.isEmpty());
+    m_sender->setVisible(!callRecord && !m_data.mine && !m_data.senderName.isEmpty());
+    m_forwarded->setText(forwardedText());
+    m_forwarded->setVisible(!callRecord && !m_forwarded->text().isEmpty());
+    m_avatar->setMember(m_data.avatar, m_data.avatar ? std::nullopt : std::optional(m_data.senderName));
+    m_avatar->setVisible(!callRecord);
+    m_bubble->setVisible(!callRecord);
     static_cast<Bubble *>(m_bubble)->setOwn(m_data.mine);
-    static_cast<Bubble *>(m_bubble)->setFlush(reachesEdge(m_data.message.kind()));
-    m_content->setOptions({.conversationId = m_conversationId,
-                           .message = m_data.message,
-                           .mine = m_data.mine,
-                           .pending = m_data.pending,
-                           .mediaPreview = m_data.mediaPreview});
-    m_footer->setText(footerText());
+    m_content->setOptions(contentOptions());
+    // Only a picture or video reaches the bubble's edges; an expired one is a line of text like any other.
+    static_cast<Bubble *>(m_bubble)->setFlush(m_content->contentKind() == ContentKind::Media);
+
+    m_footerText->setText(footerText());
+    m_footerText->setTextStyle(theme::TextStyle::Caption);
+    m_footerText->setColor(m_data.pendingStatus ? theme::kError : theme::kSecondaryText);
+    if (callRecord)
+        m_footerText->setAlignment(Qt::AlignCenter);
+    m_more->setVisible(!m_data.pending && !callRecord);
+    m_footer->setCursor(m_data.pending || !callRecord ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    m_footer->setAccessibleName(m_footerText->text());
+    m_footer->setFocusPolicy(callRecord || m_data.selecting ? Qt::NoFocus : Qt::TabFocus);
     m_footer->adjustSize();
-    m_footer->setColor(m_data.pendingStatus ? theme::kError : theme::kSecondaryText);
-    m_footer->setCursor(m_data.pending ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setAccessibleName(m_data.senderName + " " + m_content->accessibleText());
+
+    m_check->setVisible(m_data.selecting && !callRecord);
+    m_check->setChecked(m_data.selected);
+    m_check->setEnabled(m_data.selectable && !m_data.selectionHeld);
+    m_check->setAccessibleName(m_data.selectable ? kSelectableName : kUnselectableName);
+    // While selecting, the row as a whole takes the clicks and its parts none.
+    for (QWidget *part : parts())
+        part->setAttribute(Qt::WA_TransparentForMouseEvents, m_data.selecting);
+    setCursor(m_data.selecting && m_data.selectable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+
+    setAccessibleName(callRecord ? m_footerText->text() : m_data.senderName + " " + m_content->accessibleText());
     m_measuredWidth = -1;
+    placeParts();
+}
+
+MessageContentOptions MessageRow::contentOptions() const
+{
+    // Nothing in a message still being sent acts, but a link tells where it goes.
+    const bool acts = !m_data.pending;
+    return {.conversationId = m_conversationId,
+            .message = m_data.message,
+            .mine = m_data.mine,
+            .pending = m_data.pending,
+            .mediaPreview = m_data.mediaPreview,
+            .onOpenAttachment = acts ? m_data.onOpenAttachment : nullptr,
+            .onSaveAs = acts ? m_data.onSaveAs : nullptr,
+            .onCardAction = acts ? m_data.onCardAction : nullptr,
+            .onOpenMergedForward = acts ? m_data.onOpenMergedForward : nullptr,
+            .onOpenLink = m_data.onOpenLink};
+}
+
+QList<QWidget *> MessageRow::parts() const
+{
+    return {m_avatar, m_sender, m_forwarded, m_bubble, m_footer};
 }
 
 QString MessageRow::footerText() const
 {
+    if (isCallRecord())
+        return m_data.message.body().text().value_or(kCallRecordText);
     if (m_data.pending)
         return m_data.pendingStatus.value_or(kSendingText);
     const auto created = m_data.message.createdAt();
@@ -113,28 +261,75 @@ QString MessageRow::footerText() const
     return text;
 }
 
-MessageRow::Placement MessageRow::place(int width) const
+QString MessageRow::forwardedText() const
 {
-    // The parts are placed by hand: a bubble is as wide as its body wants, up to its share of the row, and its
-    // height follows from that width.
+    if (m_data.pending)
+        return {};
+    const auto from = m_data.message.forwardedFrom();
+    if (!from)
+        return {};
+    const QString name = from->senderName().isEmpty() ? QString("成员") : from->senderName();
+    const auto created = from->json().value("created_at");
+    return kForwardedPrefix + name + " · " + shortTime(created.toVariant());
+}
+
+MessageRow::Placement MessageRow::placeCallRecord(int width) const
+{
     Placement placement;
     const int inner = std::max(1, width - 2 * kRowMargin);
+    placement.footer = QRect(kRowMargin, kRowGap * 2, inner, m_footerText->sizeHint().height());
+    placement.height = placement.footer.bottom() + 1 + kRowGap * 2;
+    return placement;
+}
+
+MessageRow::Placement MessageRow::place(int width) const
+{
+    if (isCallRecord())
+        return placeCallRecord(width);
+    // The parts are placed by hand: a bubble is as wide as its body wants, up to its share of the window, and its
+    // height follows from that width.
+    Placement placement;
+    int left = kRowMargin;
+    const int right = std::max(left + 1, width - std::max(kRowMargin, m_trailingRoom));
     int top = kRowGap;
+    if (m_data.selecting) {
+        placement.check = QRect(left, top, kCheckWidth, kAvatarSize);
+        left += kCheckWidth + theme::kGap;
+    }
+    int columnLeft = left + kAvatarSize + kAvatarGap;
+    int columnRight = right;
+    placement.avatar = QRect(left, top, kAvatarSize, kAvatarSize);
+    if (m_data.mine) {
+        placement.avatar.moveRight(right - 1);
+        columnLeft = left;
+        columnRight = right - kAvatarSize - kAvatarGap;
+    }
+    const int column = std::max(1, columnRight - columnLeft);
+    const auto aligned = [&](int partWidth) { return m_data.mine ? columnRight - partWidth : columnLeft; };
+
     if (!m_sender->isHidden()) {
-        placement.sender = QRect(kRowMargin, top, inner, m_sender->sizeHint().height());
+        const int senderWidth = std::min(column, m_sender->sizeHint().width());
+        placement.sender = QRect(aligned(senderWidth), top, senderWidth, m_sender->sizeHint().height());
         top = placement.sender.bottom() + 1 + kRowGap;
     }
-    const int widest = std::max(1, int(width * kBubbleShare));
+    if (!m_forwarded->isHidden()) {
+        const int forwardedWidth = std::min(column, m_forwarded->sizeHint().width());
+        placement.forwarded = QRect(aligned(forwardedWidth), top, forwardedWidth, m_forwarded->sizeHint().height());
+        top = placement.forwarded.bottom() + 1 + kRowGap;
+    }
+    const int windowWidth = window() ? window()->width() : width;
+    const int widest = std::clamp(int(windowWidth * kBubbleShare), 1, column);
     const int bubbleWidth = std::clamp(m_bubble->sizeHint().width(), 1, widest);
     const int bubbleHeight =
         m_bubble->hasHeightForWidth() ? m_bubble->heightForWidth(bubbleWidth) : m_bubble->sizeHint().height();
-    const int bubbleLeft = m_data.mine ? width - kRowMargin - bubbleWidth : kRowMargin;
-    placement.bubble = QRect(bubbleLeft, top, bubbleWidth, bubbleHeight);
+    placement.bubble = QRect(aligned(bubbleWidth), top, bubbleWidth, bubbleHeight);
     top = placement.bubble.bottom() + 1 + kRowGap;
-    const int footerWidth = std::min(inner, m_footer->sizeHint().width());
-    const int footerLeft = m_data.mine ? width - kRowMargin - footerWidth : kRowMargin;
-    placement.footer = QRect(footerLeft, top, footerWidth, m_footer->sizeHint().height());
-    placement.height = placement.footer.bottom() + 1 + kRowGap;
+    const QSize footer = m_footer->sizeHint();
+    const int footerWidth = std::min(column, footer.width());
+    placement.footer = QRect(aligned(footerWidth), top, footerWidth, footer.height());
+    placement.height = std::max(placement.footer.bottom(), placement.avatar.bottom()) + 1 + kRowGap;
+    if (m_data.selecting)
+        placement.check.moveTop(placement.bubble.center().y() - kAvatarSize / 2);
     return placement;
 }
 
@@ -147,10 +342,25 @@ int MessageRow::heightAt(int width)
     return m_measuredHeight;
 }
 
+void MessageRow::placeParts()
+{
+    // A row out of view is placed when it comes into view.
+    if (isVisible())
+        resizeEvent(nullptr);
+}
+
+void MessageRow::showEvent(QShowEvent *)
+{
+    resizeEvent(nullptr);
+}
+
 void MessageRow::resizeEvent(QResizeEvent *)
 {
     const auto placement = place(width());
+    m_check->setGeometry(placement.check);
+    m_avatar->setGeometry(placement.avatar);
     m_sender->setGeometry(placement.sender);
+    m_forwarded->setGeometry(placement.forwarded);
     m_bubble->setGeometry(placement.bubble);
     m_footer->setGeometry(placement.footer);
 }
@@ -176,17 +386,37 @@ void MessageRow::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(rect()), kHighlightRadius, kHighlightRadius);
 }
 
+void MessageRow::contextMenuEvent(QContextMenuEvent *event)
+{
+    const auto placement = place(width());
+    const QRect column = placement.sender.united(placement.forwarded).united(placement.bubble).united(placement.footer);
+    if (offersOptions() && column.contains(event->pos())) {
+        emit optionsRequested(event->globalPos(), true);
+        return;
+    }
+    event->ignore();
+}
+
+void MessageRow::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedForSelection = m_data.selecting && m_data.selectable && event->button() == Qt::LeftButton;
+    event->setAccepted(m_pressedForSelection);
+}
+
+void MessageRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool toggles = m_pressedForSelection && rect().contains(event->position().toPoint());
+    m_pressedForSelection = false;
+    if (toggles && !m_data.selectionHeld)
+        emit selectionToggled();
+}
+
 bool MessageRow::event(QEvent *event)
 {
     // A body laid out anew (a picture that arrived, a secret shown) is measured again.
     if (event->type() == QEvent::LayoutRequest) {
         m_measuredWidth = -1;
         resizeEvent(nullptr);
-    }
-    if (event->type() == QEvent::MouseButtonRelease && m_data.pending) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (m_footer->geometry().contains(mouse->position().toPoint()))
-            emit retryPressed();
     }
     return QWidget::event(event);
 }

@@ -178,7 +178,10 @@ void Button::paintEvent(QPaintEvent *)
         x += iconWidth;
     }
     painter.setPen(foreground());
-    const QString shown = fontMetrics().elidedText(m_label, Qt::ElideRight, available, Qt::TextSingleLine);
+    // Eliding a label that fits exactly may still cut it, by a fraction of a pixel.
+    const QString shown = textWidth <= available
+                              ? m_label
+                              : fontMetrics().elidedText(m_label, Qt::ElideRight, available, Qt::TextSingleLine);
     painter.drawText(QRectF(x, area.top(), shownWidth + 1, area.height()), Qt::AlignVCenter | Qt::TextSingleLine,
                      shown);
 }

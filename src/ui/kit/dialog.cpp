@@ -48,6 +48,11 @@ QString Dialog::title() const
     return m_title->text();
 }
 
+void Dialog::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
 void Dialog::setText(const QString &text)
 {
     if (!m_text) {

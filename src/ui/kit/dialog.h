@@ -22,6 +22,8 @@ public:
     explicit Dialog(const QString &title, QWidget *parent = nullptr);
 
     QString title() const;
+    // For a dialog whose subject changes while it is open, such as a form that switches between kinds.
+    void setTitle(const QString &title);
     // A paragraph of text as the content, or as the text above a content widget.
     void setText(const QString &text);
     void setContent(QWidget *content);

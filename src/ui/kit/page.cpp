@@ -27,6 +27,7 @@ Page::Page(const QString &title, QWidget *parent)
         m_header->setObjectName("page-header");
         m_header->setFixedHeight(kHeaderHeight);
         auto *row = new QHBoxLayout(m_header);
+        m_row = row;
         row->setContentsMargins(theme::kGapMedium, 0, theme::kGapMedium, 0);
         row->setSpacing(theme::kGapSmall);
         m_back = new IconButton(Icon("arrow-left"), "返回", m_header);
@@ -37,9 +38,17 @@ Page::Page(const QString &title, QWidget *parent)
                 finish();
         });
         row->addWidget(m_back);
+        auto *titles = new QVBoxLayout;
+        titles->setContentsMargins(0, 0, 0, 0);
+        titles->setSpacing(0);
         m_title = new Label(title, theme::TextStyle::Heading, m_header);
+        titles->addWidget(m_title);
+        m_subtitle = new Label({}, theme::TextStyle::Caption, m_header);
+        m_subtitle->setObjectName("page-subtitle");
+        m_subtitle->hide();
+        titles->addWidget(m_subtitle);
         row->addSpacing(theme::kGapSmall);
-        row->addWidget(m_title, 1);
+        row->addLayout(titles, 1);
         m_actions = new QHBoxLayout;
         m_actions->setSpacing(theme::kGapSmall);
         row->addLayout(m_actions);
@@ -58,6 +67,35 @@ void Page::setTitle(const QString &title)
 QString Page::title() const
 {
     return m_title ? m_title->text() : QString();
+}
+
+void Page::setSubtitle(const QString &text, const QColor &color)
+{
+    if (!m_subtitle)
+        return;
+    m_subtitle->setText(text);
+    m_subtitle->setColor(color);
+    m_subtitle->setVisible(!text.isEmpty());
+}
+
+QString Page::subtitle() const
+{
+    return m_subtitle ? m_subtitle->text() : QString();
+}
+
+void Page::setLeading(QWidget *leading)
+{
+    if (!m_row || leading == m_leading)
+        return;
+    if (m_leading)
+        m_leading->hide();
+    m_leading = leading;
+    if (leading) {
+        // Just after the back button, which it stands in for.
+        m_row->insertWidget(1, leading);
+        leading->show();
+    }
+    updateBack();
 }
 
 void Page::addAction(QWidget *action)
@@ -107,7 +145,7 @@ void Page::updateBack()
     const Navigator *shownOn = navigator();
     const QList<Entry *> entries = shownOn ? shownOn->entries() : QList<Entry *>();
     const bool leavable = entries.contains(this) && entries.first() != this;
-    m_back->setVisible(leavable);
+    m_back->setVisible(leavable && !m_leading);
     m_back->setEnabled(isClosable());
 }
 

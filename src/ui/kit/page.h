@@ -23,6 +23,11 @@ public:
 
     void setTitle(const QString &title);
     QString title() const;
+    // A small line under the title, such as the state of a connection; empty hides it.
+    void setSubtitle(const QString &text, const QColor &color);
+    QString subtitle() const;
+    // Takes the back button's place before the title while it is set, such as the close button of a selection.
+    void setLeading(QWidget *leading);
     // Added to the right end of the header, in order.
     void addAction(QWidget *action);
     // The body takes the rest of the page.
@@ -40,6 +45,9 @@ private:
     QWidget *m_header = nullptr;
     IconButton *m_back = nullptr;
     Label *m_title = nullptr;
+    Label *m_subtitle = nullptr;
+    QPointer<QWidget> m_leading;
+    QHBoxLayout *m_row = nullptr;
     QHBoxLayout *m_actions = nullptr;
     QVBoxLayout *m_column;
     // A body may be destroyed by whoever gave it; its place in the column then goes with it.

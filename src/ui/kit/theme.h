@@ -32,7 +32,14 @@ inline const QColor kDivider{0xE3, 0xE7, 0xE5};
 inline const QColor kBorder{0xD5, 0xDB, 0xD8};
 inline const QColor kError{0xD9, 0x3F, 0x3F};
 inline const QColor kErrorSoft{0xFD, 0xEC, 0xEC};
-inline const QColor kCaution{0x9A, 0x5B, 0x13}; // notes that ask for care, such as what a secret message reaches
+inline const QColor kCaution{0x9A, 0x5B, 0x13};        // notes that ask for care, such as what a secret message reaches
+inline const QColor kWarning{0xE0, 0x7B, 0x0B};        // a state that needs attention, such as a lost connection
+inline const QColor kChatBackground{0xED, 0xED, 0xED}; // behind a conversation's messages
+// Small role tags: amber for who owns a thing, blue for an administrator.
+inline const QColor kOwnerTag{0x8A, 0x5A, 0x00};
+inline const QColor kOwnerTagFill{0xFD, 0xF1, 0xD8};
+inline const QColor kAdminTag{0x1F, 0x5F, 0xA8};
+inline const QColor kAdminTagFill{0xE3, 0xEE, 0xFB};
 inline const QColor kScrim{0x10, 0x18, 0x14, 0x5C};
 inline const QColor kNotice{0x24, 0x2C, 0x28};
 inline const QColor kShadow{0x10, 0x20, 0x18, 0x24};

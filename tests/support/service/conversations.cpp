@@ -183,12 +183,57 @@ QJsonObject Conversations::rename(const QString &conversationId, const QString &
     return record(conversationId, callerId);
 }
 
+QJsonObject Conversations::setAutomationPaused(const QString &conversationId, const QString &callerId, bool paused)
+{
+    requireMember(conversationId, callerId);
+    m_conversations[conversationId].automationPaused = paused;
+    tellMembers(conversationId);
+    return record(conversationId, callerId);
+}
+
 void Conversations::leave(const QString &conversationId, const QString &memberId)
 {
     requireMember(conversationId, memberId);
     m_conversations[conversationId].memberIds.removeAll(memberId);
     m_events.append(memberId, "conversation.updated", {{"id", conversationId}, {"removed", true}}, conversationId);
     tellMembers(conversationId);
+}
+
+void Conversations::addMember(const QString &conversationId, const QString &callerId, const QString &memberId)
+{
+    requireGroupManager(conversationId, callerId);
+    auto &conversation = m_conversations[conversationId];
+    const bool known =
+        m_directory.hasMember(memberId) && m_directory.organizationOf(memberId) == conversation.organizationId;
+    if (!known || conversation.memberIds.contains(memberId))
+        throw DomainRefusal(400, "invalid_member", "成员无效");
+    conversation.memberIds.append(memberId);
+    tellMembers(conversationId);
+}
+
+void Conversations::removeMember(const QString &conversationId, const QString &callerId, const QString &memberId)
+{
+    requireGroupManager(conversationId, callerId);
+    auto &conversation = m_conversations[conversationId];
+    if (!conversation.memberIds.contains(memberId))
+        throw DomainRefusal::notFound("成员不在群内");
+    if (memberId == conversation.ownerId)
+        throw DomainRefusal::forbidden("不能移除群主");
+    conversation.memberIds.removeAll(memberId);
+    m_events.append(memberId, "conversation.updated", {{"id", conversationId}, {"removed", true}}, conversationId);
+    tellMembers(conversationId);
+}
+
+void Conversations::requireGroupManager(const QString &conversationId, const QString &callerId) const
+{
+    requireMember(conversationId, callerId);
+    const auto &conversation = find(conversationId);
+    if (conversation.kind != "group")
+        throw DomainRefusal::badRequest("单聊没有成员管理");
+    const auto caller = m_directory.member(callerId);
+    const bool administrator = caller.value("kind").toString() == "human" && caller.value("role").toString() == "admin";
+    if (conversation.ownerId != callerId && !administrator)
+        throw DomainRefusal::forbidden("只有群主或管理员可以管理群成员");
 }
 
 qint64 Conversations::markRead(const QString &conversationId, const QString &memberId, qint64 seq)
@@ -257,7 +302,7 @@ QJsonObject Conversations::record(const QString &conversationId, const QString &
         {"session", conversation.session},
         {"seq", newestSeq(conversation, viewerId)},
         {"created_at", conversation.createdAt},
-        {"automation_paused", false},
+        {"automation_paused", conversation.automationPaused},
     };
     if (conversation.readSeqs.contains(viewerId))
         record.insert("read_seq", conversation.readSeqs.value(viewerId));
@@ -325,6 +370,25 @@ MessagePage Conversations::page(const QString &conversationId, const QString &vi
 qint64 Conversations::readSeq(const QString &conversationId, const QString &memberId) const
 {
     return find(conversationId).readSeqs.value(memberId);
+}
+
+QList<QJsonObject> Conversations::receipts(const QString &conversationId, const QString &messageId) const
+{
+    const auto &conversation = find(conversationId);
+    const auto message = std::find_if(conversation.messages.begin(), conversation.messages.end(),
+                                      [&](const Message &stored) { return stored.record.value("id") == messageId; });
+    if (message == conversation.messages.end())
+        throw DomainRefusal::notFound("消息不存在");
+    if (m_receipts.contains(messageId))
+        return m_receipts.value(messageId);
+    QList<QJsonObject> receipts;
+    const QString senderId = message->record.value("sender_id").toString();
+    const qint64 seq = message->record.value("seq").toInteger();
+    for (const auto &memberId : conversation.memberIds) {
+        if (memberId != senderId)
+            receipts.append({{"user_id", memberId}, {"received", conversation.readSeqs.value(memberId) >= seq}});
+    }
+    return receipts;
 }
 
 void Conversations::tellMembers(const QString &conversationId)

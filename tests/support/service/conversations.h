@@ -42,7 +42,14 @@ public:
     QJsonObject forward(const QString &targetId, const QString &callerId, const QString &messageId,
                         const QString &clientMessageId, const std::optional<QJsonObject> &sourceBody);
     QJsonObject rename(const QString &conversationId, const QString &callerId, const QString &title);
+    // Pauses or resumes the agents' discussion in the conversation; told to its members.
+    QJsonObject setAutomationPaused(const QString &conversationId, const QString &callerId, bool paused);
     void leave(const QString &conversationId, const QString &memberId);
+    // A group's owner, or a human administrator of its organization who is in it, adds and removes others. An
+    // unknown member, one of another organization or one already in the group is "invalid_member" (400); the owner
+    // is never removed.
+    void addMember(const QString &conversationId, const QString &callerId, const QString &memberId);
+    void removeMember(const QString &conversationId, const QString &callerId, const QString &memberId);
     // The read mark only rises, and never beyond the newest message.
     qint64 markRead(const QString &conversationId, const QString &memberId, qint64 seq);
     void remove(const QString &conversationId);
@@ -61,6 +68,9 @@ public:
                      std::optional<qint64> beforeSeq, bool backwards, qint64 limit) const;
     // 0 when the member has reported none.
     qint64 readSeq(const QString &conversationId, const QString &memberId) const;
+    // The receipts of a message: those seeded for it, else one per other member, received once read.
+    QList<QJsonObject> receipts(const QString &conversationId, const QString &messageId) const;
+    void setReceipts(const QString &messageId, QList<QJsonObject> receipts) { m_receipts[messageId] = receipts; }
 
 private:
     struct Message {
@@ -76,6 +86,7 @@ private:
         std::optional<QString> title;
         bool session = false;
         bool keptForSenderOnly = false;
+        bool automationPaused = false;
         QString createdAt;
         QStringList memberIds;
         QList<Message> messages;
@@ -87,6 +98,7 @@ private:
     QList<QJsonObject> visibleMessages(const Conversation &conversation, const QString &viewerId) const;
     qint64 newestSeq(const Conversation &conversation, const QString &viewerId) const;
     void tellMembers(const QString &conversationId);
+    void requireGroupManager(const QString &conversationId, const QString &callerId) const;
 
     Directory &m_directory;
     EventLog &m_events;
@@ -94,6 +106,7 @@ private:
     QStringList m_order;
     // By sender and client message id.
     QHash<QString, QJsonObject> m_sent;
+    QHash<QString, QList<QJsonObject>> m_receipts;
     qint64 m_lastId = 0;
 };
 

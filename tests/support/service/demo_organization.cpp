@@ -357,6 +357,7 @@ public:
     }
 
     QString userId(const char *key) const { return m_ids.value(key); }
+    const QHash<QString, QString> &ids() const { return m_ids; }
 
     // Every agent seeded so far, with its answers.
     const QList<std::pair<QString, QList<AgentAnswer>>> &answers() const { return m_answers; }
@@ -459,8 +460,16 @@ private:
     QList<std::pair<QString, QList<AgentAnswer>>> m_answers;
 };
 
-// A small chart drawn here, so that the demo carries no picture files.
-QByteArray demoPicture()
+// Enough of a PDF's outline for the name and the first bytes to read as one.
+QByteArray demoPdf(const QString &title)
+{
+    return "%PDF-1.4\n% " + title.toUtf8() +
+           "\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+}
+
+} // namespace
+
+QByteArray demoChart()
 {
     constexpr QSize kPictureSize{480, 320};
     constexpr int kBarWidth = 60;
@@ -481,15 +490,6 @@ QByteArray demoPicture()
     return bytes;
 }
 
-// Enough of a PDF's outline for the name and the first bytes to read as one.
-QByteArray demoPdf(const QString &title)
-{
-    return "%PDF-1.4\n% " + title.toUtf8() +
-           "\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
-}
-
-} // namespace
-
 void seedDemoFiles(FileTree &tree)
 {
     const QString plans = tree.addFolder("产品规划");
@@ -501,11 +501,11 @@ void seedDemoFiles(FileTree &tree)
     tree.addVersion(roadmap, demoPdf("2027 roadmap v2"), now().addDays(-9));
     tree.addVersion(roadmap, demoPdf("2027 roadmap version 3, after review"), now().addDays(-2).addSecs(-3 * 3600));
     tree.addFile("用户调研摘要.txt", "访谈 12 位用户，最常提到的是消息搜索与文件查找。\n", {.parentId = plans});
-    tree.addFile("季度销售图表.png", demoPicture(), {.parentId = plans});
+    tree.addFile("季度销售图表.png", demoChart(), {.parentId = plans});
     const QString leave = tree.addFile("请假与加班制度.txt", "一、请假需提前一天在系统中提交。\n", {.parentId = rules});
     tree.addVersion(leave, "一、请假需提前一天在系统中提交。\n二、加班按小时累计调休。\n");
     tree.addFile("员工手册.pdf", demoPdf("handbook"), {.parentId = rules});
-    tree.addFile("团建合影.png", demoPicture());
+    tree.addFile("团建合影.png", demoChart());
     const QString notice = tree.addFile("年会通知.txt", "年会定于 1 月 22 日下午举行。\n");
     tree.addVersion(notice, "年会定于 1 月 22 日下午两点在三楼大厅举行。\n");
 }
@@ -516,6 +516,7 @@ DemoOrganization seedDemoOrganization(ServiceDomain &domain)
     Seeder seeder(domain, demo);
     demo.organizationId = seeder.seed(company());
     demo.userId = seeder.userId(kUserKey);
+    demo.memberIds = seeder.ids();
     demo.otherOrganizationId = seeder.seed(consultancy());
     demo.inviteToken = domain.enrollments().invite(demo.organizationId);
     // The agents begin to listen once the history is written, so that none of it is answered.

@@ -27,6 +27,8 @@ struct DemoOrganization {
     QString otherOrganizationId;
     // Of both organizations.
     QStringList agentIds;
+    // The members of the first organization by the short key the demo knows them by, such as "lin" or "xiaolan".
+    QHash<QString, QString> memberIds;
     // Those one can sign in with; the first is the signed-in administrator.
     QList<DemoAccount> accounts;
     // An invitation for one more person into the first organization.
@@ -38,5 +40,7 @@ struct DemoOrganization {
 DemoOrganization seedDemoOrganization(ServiceDomain &domain);
 // The organization's shared files: a few folders with documents, a picture and files with several versions.
 void seedDemoFiles(FileTree &tree);
+// A small bar chart as PNG, drawn in code so that the demo carries no picture files.
+QByteArray demoChart();
 
 } // namespace dravik::standin

@@ -77,6 +77,67 @@ QString Directory::addDepartment(const QString &organizationId, const QString &n
     return id;
 }
 
+QString Directory::createDepartment(const QString &organizationId, const QString &name, const QString &parentId)
+{
+    checkParent(organizationId, {}, parentId);
+    const auto id = addDepartment(organizationId, name, parentId.isEmpty() ? std::nullopt : std::optional(parentId));
+    tellOrganization(organizationId, "departments.changed", {{"id", id}});
+    return id;
+}
+
+void Directory::updateDepartment(const QString &organizationId, const QString &departmentId, const QString &name,
+                                 const QString &parentId)
+{
+    if (!hasDepartment(organizationId, departmentId))
+        throw DomainRefusal::notFound("部门不存在");
+    checkParent(organizationId, departmentId, parentId);
+    for (auto &department : m_organizations[organizationId].departments) {
+        if (department.value("id").toString() != departmentId)
+            continue;
+        department.insert("name", name);
+        department.insert("parent_id", parentId.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(parentId));
+    }
+    tellOrganization(organizationId, "departments.changed", {{"id", departmentId}});
+}
+
+void Directory::deleteDepartment(const QString &organizationId, const QString &departmentId)
+{
+    if (!hasDepartment(organizationId, departmentId))
+        throw DomainRefusal::notFound("部门不存在");
+    auto &organization = m_organizations[organizationId];
+    for (const auto &department : organization.departments) {
+        if (department.value("parent_id").toString() == departmentId)
+            throw DomainRefusal::conflict("department_not_empty", "请先移走子部门");
+    }
+    for (const auto &memberId : organization.memberIds) {
+        if (m_members[memberId].record.value("department_id").toString() == departmentId)
+            throw DomainRefusal::conflict("department_not_empty", "请先移走部门成员");
+    }
+    organization.departments.removeIf(
+        [&](const QJsonObject &department) { return department.value("id").toString() == departmentId; });
+    tellOrganization(organizationId, "departments.changed", {{"id", departmentId}});
+}
+
+void Directory::checkParent(const QString &organizationId, const QString &departmentId, const QString &parentId) const
+{
+    if (parentId.isEmpty())
+        return;
+    if (!hasDepartment(organizationId, parentId))
+        throw DomainRefusal::badRequest("上级部门不存在");
+    // Walks up from the parent; meeting the department itself would make a cycle.
+    QString current = parentId;
+    for (qsizetype steps = 0; !current.isEmpty() && steps <= departments(organizationId).size(); ++steps) {
+        if (current == departmentId)
+            throw DomainRefusal::badRequest("不能移到自己或下级部门之下");
+        QString next;
+        for (const auto &department : departments(organizationId)) {
+            if (department.value("id").toString() == current)
+                next = department.value("parent_id").toString();
+        }
+        current = next;
+    }
+}
+
 void Directory::setHistoryPolicy(const QString &organizationId, int version)
 {
     m_organizations[organizationId].historyPolicy = version;
@@ -263,6 +324,15 @@ bool Directory::hasDepartment(const QString &organizationId, const QString &depa
 {
     for (const auto &department : departments(organizationId)) {
         if (department.value("id").toString() == departmentId)
+            return true;
+    }
+    return false;
+}
+
+bool Directory::hasUsername(const QString &username) const
+{
+    for (const auto &member : m_members) {
+        if (member.username == username)
             return true;
     }
     return false;

@@ -45,6 +45,12 @@ public:
     QJsonObject updateMember(const QString &memberId, const QJsonObject &changes);
     QJsonObject updateMemberSilently(const QString &memberId, const QJsonObject &changes);
     void deleteMember(const QString &memberId);
+    // Department writes, told to the organization as "departments.changed". The parent must exist and lie outside
+    // the department's own branch; a department with members or sub-departments is not deleted (409).
+    QString createDepartment(const QString &organizationId, const QString &name, const QString &parentId);
+    void updateDepartment(const QString &organizationId, const QString &departmentId, const QString &name,
+                          const QString &parentId);
+    void deleteDepartment(const QString &organizationId, const QString &departmentId);
 
     QString issueToken(const QString &memberId);
     void revokeToken(const QString &token);
@@ -77,6 +83,8 @@ public:
     QList<QJsonObject> organizationsOf(const QString &memberId) const;
     QList<QJsonObject> departments(const QString &organizationId) const;
     bool hasDepartment(const QString &organizationId, const QString &departmentId) const;
+    // Whether anyone, in any organization, signs in with the name.
+    bool hasUsername(const QString &username) const;
     int historyPolicy(const QString &organizationId) const;
 
     // Appends the event to the log of every member of the organization.
@@ -97,6 +105,8 @@ private:
     };
 
     QString madeUp(const char *prefix);
+    // Refuses a parent that is missing, or the department itself or one below it.
+    void checkParent(const QString &organizationId, const QString &departmentId, const QString &parentId) const;
 
     EventLog &m_events;
     QHash<QString, Organization> m_organizations;

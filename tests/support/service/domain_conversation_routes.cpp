@@ -36,6 +36,10 @@ void addConversationRoutes(DomainRoutes &routes, ServiceDomain &domain)
         return conversations.rename(call.param("conversation"), call.callerId, call.text("title"));
     });
 
+    routes.add("POST", "/conversations/{conversation}/automation", [&](const DomainCall &call) {
+        return conversations.setAutomationPaused(call.param("conversation"), call.callerId, call.flag("paused"));
+    });
+
     routes.add("GET", "/conversations/{conversation}/members", [&](const DomainCall &call) {
         conversations.requireMember(call.param("conversation"), call.callerId);
         QList<QJsonObject> members;
@@ -46,10 +50,16 @@ void addConversationRoutes(DomainRoutes &routes, ServiceDomain &domain)
         return listOf(members);
     });
 
+    routes.add("POST", "/conversations/{conversation}/members", [&](const DomainCall &call) {
+        conversations.addMember(call.param("conversation"), call.callerId, call.text("user_id"));
+        return QJsonObject();
+    });
+
     routes.add("DELETE", "/conversations/{conversation}/members/{member}", [&](const DomainCall &call) {
-        if (call.param("member") != call.callerId)
-            throw DomainRefusal::forbidden("只能退出自己所在的会话");
-        conversations.leave(call.param("conversation"), call.callerId);
+        if (call.param("member") == call.callerId)
+            conversations.leave(call.param("conversation"), call.callerId);
+        else
+            conversations.removeMember(call.param("conversation"), call.callerId, call.param("member"));
         return QJsonObject();
     });
 
@@ -75,9 +85,33 @@ void addConversationRoutes(DomainRoutes &routes, ServiceDomain &domain)
         return conversations.post(call.param("conversation"), call.callerId, kind, *body, clientMessageId);
     });
 
+    routes.add("GET", "/conversations/{conversation}/messages/{message}/receipts", [&](const DomainCall &call) {
+        conversations.requireMember(call.param("conversation"), call.callerId);
+        return listOf(conversations.receipts(call.param("conversation"), call.param("message")));
+    });
+
     routes.add("POST", "/conversations/{conversation}/read", [&](const DomainCall &call) {
         return QJsonObject{
             {"read_seq", conversations.markRead(call.param("conversation"), call.callerId, call.integer("seq"))}};
+    });
+
+    // A card's "reply" button posts its value as the presser's message; other kinds are only taken note of.
+    routes.add("POST", "/conversations/{conversation}/card-actions", [&](const DomainCall &call) {
+        const QString conversationId = call.param("conversation");
+        conversations.requireMember(conversationId, call.callerId);
+        for (const auto &message : conversations.messages(conversationId)) {
+            if (message.value("id") != call.text("message_id"))
+                continue;
+            for (const auto action : message.value("body").toObject().value("actions").toArray()) {
+                const auto card = action.toObject();
+                if (card.value("id") == call.text("action_id") && card.value("kind") == "reply") {
+                    conversations.post(conversationId, call.callerId, "text", {{"text", card.value("value")}},
+                                       call.text("client_message_id"));
+                }
+            }
+            return QJsonObject{{"ok", true}};
+        }
+        throw DomainRefusal::notFound("消息不存在");
     });
 
     routes.add("POST", "/conversations/{conversation}/forward", [&](const DomainCall &call) {

@@ -57,7 +57,10 @@ void addDirectoryRoutes(DomainRoutes &routes, ServiceDomain &domain)
 
     routes.add("PATCH", "/members/{member}/department", [&](const DomainCall &call) {
         const auto memberId = managed(directory, call);
-        const auto departmentId = call.optionalText("department_id");
+        // An empty id takes the member out of every department.
+        auto departmentId = call.optionalText("department_id");
+        if (departmentId && departmentId->isEmpty())
+            departmentId.reset();
         if (departmentId && !directory.hasDepartment(directory.organizationOf(memberId), *departmentId))
             throw DomainRefusal::badRequest("部门不存在");
         const QJsonValue value = departmentId ? QJsonValue(*departmentId) : QJsonValue(QJsonValue::Null);
@@ -66,7 +69,10 @@ void addDirectoryRoutes(DomainRoutes &routes, ServiceDomain &domain)
 
     routes.add("PATCH", "/members/{member}/manager", [&](const DomainCall &call) {
         const auto memberId = managed(directory, call);
-        const auto managerId = call.optionalText("manager_id");
+        // An empty id leaves the agent to the administrators of its home organization.
+        auto managerId = call.optionalText("manager_id");
+        if (managerId && managerId->isEmpty())
+            managerId.reset();
         if (managerId && (!directory.hasMember(*managerId) ||
                           directory.organizationOf(*managerId) != directory.organizationOf(memberId)))
             throw DomainRefusal::badRequest("领导不存在");

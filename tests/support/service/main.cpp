@@ -3,6 +3,7 @@
 // --demo, the demo organization's accounts and a session of its administrator instead.
 #include "base/ids.h"
 #include "support/service/demo_organization.h"
+#include "support/service/demo_showcase.h"
 #include "support/service/stand_in_service.h"
 
 #include <QCommandLineParser>
@@ -143,6 +144,7 @@ int main(int argc, char **argv)
     if (options.demo) {
         demo = dravik::standin::seedDemoOrganization(service.domain());
         dravik::standin::seedDemoFiles(service.fileTree());
+        dravik::standin::seedDemoShowcase(service, demo);
         info.insert("accounts", accountsOf(demo));
         info.insert("session", sessionOf(service, demo));
         info.insert("human_invitation", invitationOf(service, demo));

@@ -1,7 +1,7 @@
 // The stand-in service's whole state, in parts that tests seed and inspect: `directory()` (organizations, members,
 // tokens, departments), `conversations()` (messages and reads), `activity()` (calls, tasks, push bindings) and
-// `events()` (the event log), `enrollments()` (invitations for people to join). `changeSignals()` serves the sockets of
-// /v1/events/ws. StandInService puts all of it on a server.
+// `events()` (the event log), `enrollments()` (invitations for people to join), `runtimeMetadata()` (agents' hosts).
+// `changeSignals()` serves the sockets of /v1/events/ws. StandInService puts all of it on a server.
 #pragma once
 
 #include "support/service/activity.h"
@@ -11,6 +11,7 @@
 #include "support/service/event_log.h"
 #include "support/service/event_signals.h"
 #include "support/service/human_enrollments.h"
+#include "support/service/runtime_metadata.h"
 
 namespace dravik::standin {
 
@@ -28,6 +29,7 @@ public:
     Activity &activity() { return m_activity; }
     EventSignals &changeSignals() { return m_changeSignals; }
     HumanEnrollments &enrollments() { return m_enrollments; }
+    RuntimeMetadata &runtimeMetadata() { return m_runtimeMetadata; }
 
 private:
     EventLog m_events;
@@ -36,6 +38,7 @@ private:
     Activity m_activity;
     EventSignals m_changeSignals;
     HumanEnrollments m_enrollments;
+    RuntimeMetadata m_runtimeMetadata;
 };
 
 // Each adds the endpoints of one area.
@@ -44,5 +47,8 @@ void addDirectoryRoutes(DomainRoutes &routes, ServiceDomain &domain);
 void addConversationRoutes(DomainRoutes &routes, ServiceDomain &domain);
 void addActivityRoutes(DomainRoutes &routes, ServiceDomain &domain);
 void addEnrollmentRoutes(DomainRoutes &routes, ServiceDomain &domain);
+// What administrators do: members made by hand, departments, invitations for people and agents' runtime metadata.
+// The address is the service's own, as an invitation names it.
+void addAdministrationRoutes(DomainRoutes &routes, ServiceDomain &domain, std::function<QString()> address);
 
 } // namespace dravik::standin

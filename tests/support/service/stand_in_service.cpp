@@ -19,6 +19,7 @@ StandInService::StandInService(quint16 port)
     addConversationRoutes(m_routes, m_domain);
     addActivityRoutes(m_routes, m_domain);
     addEnrollmentRoutes(m_routes, m_domain);
+    addAdministrationRoutes(m_routes, m_domain, [this] { return m_server.address(); });
     m_history.addRoutes(m_routes, m_server);
     m_files.addRoutes(m_routes);
     m_tree.addRoutes(m_routes);

@@ -1,9 +1,14 @@
 #include "chat_fixture.h"
 
 #include "ui/chat/message_row.h"
+#include "ui/kit/menu.h"
+#include "ui/kit/notice_bar.h"
+#include "ui/kit/tile_list.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace dravik::test {
@@ -29,16 +34,26 @@ QJsonObject ChatFixture::postFromBob(const QString &text)
 
 ConversationRecord ChatFixture::directConversation() const
 {
+    return listedConversation(m_directId);
+}
+
+ConversationRecord ChatFixture::listedConversation(const QString &conversationId) const
+{
     for (const auto &conversation : const_cast<ChatFixture *>(this)->state().conversations()) {
-        if (conversation.id() == m_directId)
+        if (conversation.id() == conversationId)
             return conversation;
     }
-    return ConversationRecord(QJsonObject{{"id", m_directId}});
+    return ConversationRecord(QJsonObject{{"id", conversationId}});
 }
 
 void ChatFixture::openChat(QSize size)
 {
-    signIn();
+    openConversation(m_directId, "alice", size);
+}
+
+void ChatFixture::openConversation(const QString &conversationId, const QString &username, QSize size)
+{
+    signIn(username);
     waitUntil([this] { return state().listsLoaded(); });
     m_window = std::make_unique<QWidget>();
     auto *layout = new QVBoxLayout(m_window.get());
@@ -46,13 +61,73 @@ void ChatFixture::openChat(QSize size)
     m_navigator = new Navigator(m_window.get());
     layout->addWidget(m_navigator);
     m_window->resize(size);
-    m_page = new ChatPage(state(), directConversation());
+    m_page = new ChatPage(state(), listedConversation(conversationId));
     m_navigator->open(m_page);
     m_window->show();
     m_window->activateWindow();
     waitUntil([this] { return QApplication::activeWindow() == m_window.get(); });
     waitUntil([this] { return !m_page->messageWindow().loading(); });
     settle();
+}
+
+QString ChatFixture::addGroup(const QString &title)
+{
+    return domain().conversations().addGroup(m_aliceId, title, {m_aliceId, m_bobId});
+}
+
+MessageRow &ChatFixture::rowWithText(const QString &text) const
+{
+    for (auto *row : list().rows()) {
+        if (row->data().message.body().text() == text)
+            return *row;
+    }
+    throw std::logic_error("no row reads " + text.toStdString());
+}
+
+void ChatFixture::rightClick(MessageRow &row)
+{
+    list().scrollToRow(row.messageId());
+    settle();
+    QWidget &bubble = row.bubble();
+    const QPoint inside = bubble.rect().center();
+    // A right click as the window system gives it: the press, then the request for a context menu.
+    QTest::mousePress(&bubble, Qt::RightButton, Qt::NoModifier, inside);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, inside, bubble.mapToGlobal(inside));
+    QApplication::sendEvent(&bubble, &request);
+    QTest::mouseRelease(&bubble, Qt::RightButton, Qt::NoModifier, inside);
+    settle();
+}
+
+void ChatFixture::choose(const QString &text)
+{
+    waitUntil([this] { return top() && top()->isOverlay(); });
+    if (auto *menu = qobject_cast<Menu *>(top())) {
+        for (int index = 0; index < menu->items().size(); ++index) {
+            if (menu->items()[index].text == text) {
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->itemRect(index).center());
+                settle();
+                return;
+            }
+        }
+        throw std::logic_error("the menu has no " + text.toStdString());
+    }
+    for (auto *tiles : top()->findChildren<TileList *>()) {
+        const auto *model = tiles->model();
+        for (int index = 0; index < model->rowCount(); ++index) {
+            if (model->index(index, 0).data().toString() == text) {
+                const QRect row = tiles->visualRect(model->index(index, 0));
+                QTest::mouseClick(tiles->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+                settle();
+                return;
+            }
+        }
+    }
+    throw std::logic_error("nothing on top reads " + text.toStdString());
+}
+
+QString ChatFixture::notice() const
+{
+    return m_navigator->notices().isShowing() ? m_navigator->notices().text() : QString();
 }
 
 QScrollBar &ChatFixture::scrollBar() const

@@ -5,6 +5,7 @@
 #include "../common/avatar_fixture.h"
 #include "ui/chat/chat_page.h"
 #include "ui/chat/message_list.h"
+#include "ui/chat/message_row.h"
 #include "ui/chat/message_window.h"
 #include "ui/kit/navigator.h"
 
@@ -25,6 +26,20 @@ protected:
     QJsonObject postFromBob(const QString &text);
     // Signs alice in and opens the direct conversation in a window of the size.
     void openChat(QSize size = {480, 640});
+    // Signs the user in and opens the conversation.
+    void openConversation(const QString &conversationId, const QString &username = "alice", QSize size = {480, 640});
+
+    // A group of alice's and bob's, to forward to; seeded before openChat().
+    QString addGroup(const QString &title = "项目组");
+    // The row of the message whose text it is.
+    MessageRow &rowWithText(const QString &text) const;
+    // A right click on the row's bubble: the options as a menu at the pointer.
+    void rightClick(MessageRow &row);
+    // Clicks the entry of the menu or the row of the sheet's list on top of the navigator that reads so.
+    void choose(const QString &text);
+    // The notice shown, "" for none.
+    QString notice() const;
+    Entry *top() const { return m_navigator->top(); }
 
     ChatPage &page() const { return *m_page; }
     MessageList &list() const { return m_page->messageList(); }
@@ -32,6 +47,7 @@ protected:
     // The message texts of the rows, in order.
     QStringList rowTexts() const;
     ConversationRecord directConversation() const;
+    ConversationRecord listedConversation(const QString &conversationId) const;
 
     std::unique_ptr<QWidget> m_window;
     Navigator *m_navigator = nullptr;

@@ -55,7 +55,7 @@ TEST_F(ChatPageTest, OpensOnTheNewestPageInOrderAndPagesBackWithoutMovingTheRows
     settle();
     const QString read = list().rows().first()->messageId();
     const int before = shownTop(list(), read);
-    auto *earlier = m_window->findChild<Button *>("chat-load-earlier");
+    auto *earlier = m_window->findChild<Button *>("load-earlier-messages");
     ASSERT_TRUE(earlier && earlier->isVisible());
     QTest::mouseClick(earlier, Qt::LeftButton);
     waitUntil([this] { return !page().messageWindow().loadingEarlier(); });
@@ -143,8 +143,7 @@ TEST_F(ChatPageTest, AMessageThatCouldNotGoOutIsSentAgainFromItsRow)
     ASSERT_TRUE(row->data().pending);
 
     server().clearFaults();
-    const auto footer = row->findChildren<Label *>(Qt::FindDirectChildrenOnly).last()->geometry().center();
-    QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, footer);
+    QTest::mouseClick(&row->footer(), Qt::LeftButton);
     waitUntil([this] { return !list().rows().last()->data().pending; });
     EXPECT_EQ(domain().conversations().messages(m_directId).size(), 1);
 }

@@ -295,7 +295,7 @@ TEST_F(HomeActionsTest, OutsideTextShowsLiterally)
     ASSERT_NE(topDialog(), nullptr);
     bool named = false;
     for (const Label *label : topDialog()->findChildren<Label *>())
-        named = named || label->text().contains(QString("「") + kOddName + "」");
+        named = named || label->text().contains(QString("“") + kOddName + "”");
     EXPECT_TRUE(named);
 }
 

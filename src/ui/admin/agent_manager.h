@@ -10,6 +10,8 @@ namespace dravik {
 
 class AppState;
 
+// Does nothing unless the user administers the organization; a choice made after the session or the rights changed
+// is dropped without a word.
 Task<> chooseAgentManager(QWidget &context, AppState *state, MemberRecord member);
 
 } // namespace dravik

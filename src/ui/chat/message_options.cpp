@@ -1,0 +1,280 @@
+#include "ui/chat/message_options.h"
+
+#include "core/api/api.h"
+#include "core/chat/media_access.h"
+#include "core/media/attachment_downloads.h"
+#include "core/records/file_record.h"
+#include "core/state/app_state.h"
+#include "core/state/conversation_operations.h"
+#include "platform/clipboard.h"
+#include "ui/chat/forward_dialog.h"
+#include "ui/chat/receipts_dialog.h"
+#include "ui/kit/dialogs.h"
+#include "ui/kit/icon.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/notice_bar.h"
+#include "ui/kit/sheet.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/tile_list.h"
+
+#include <QPainter>
+#include <QStandardItemModel>
+
+namespace dravik {
+
+namespace {
+
+constexpr int kValueRole = Qt::UserRole + 1;
+constexpr int kIconRole = Qt::UserRole + 2;
+
+const QStringList kForwardableKinds{"text", "markdown", "image", "video", "file", "voice"};
+const QStringList kSavableKinds{"file", "image", "video", "voice"};
+
+// One list row per entry, its icon before its label; a tap ends the sheet with the entry's value.
+class OptionsSheet : public Sheet {
+public:
+    explicit OptionsSheet(const QList<MessageOption> &entries)
+    {
+        setObjectName("message-options");
+        auto *model = new QStandardItemModel(this);
+        for (const auto &entry : entries) {
+            auto *item = new QStandardItem(entry.label);
+            item->setEditable(false);
+            item->setData(entry.value, kValueRole);
+            item->setData(entry.icon, kIconRole);
+            model->appendRow(item);
+        }
+        auto *list = new TileList;
+        list->setObjectName("message-option-list");
+        list->setDense(true);
+        list->setModel(model);
+        list->setLeadingPainter([](QPainter &painter, const QRect &rect, const QModelIndex &index) {
+            const int inset = rect.width() / 5;
+            Icon(index.data(kIconRole).toString())
+                .paint(painter, rect.adjusted(inset, inset, -inset, -inset), theme::kSecondaryText);
+        });
+        list->setFixedHeight(int(entries.size()) * std::max(1, list->sizeHintForRow(0)));
+        connect(list, &TileList::chosen, this, [this](const QModelIndex &index) { finish(index.data(kValueRole)); });
+        setContent(list);
+        setInitialFocus(list);
+    }
+};
+
+// The attachment as the downloads know it, and the version asked for.
+FileRecord attachmentOf(const MessageBody &body)
+{
+    const auto version = json::integer(body.json().value("file_version"));
+    return FileRecord(QJsonObject{{"id", body.json().value("file_id").toString()},
+                                  {"name", body.name().value_or("附件")},
+                                  {"version", version.value_or(0)}});
+}
+
+std::optional<qint64> attachmentVersion(const MessageBody &body)
+{
+    return json::integer(body.json().value("file_version"));
+}
+
+} // namespace
+
+QString messageCopyText(const MessageOptionFacts &facts)
+{
+    if (facts.kind != "text" && facts.kind != "markdown")
+        return {};
+    return facts.selectedText.isEmpty() ? facts.bodyText : facts.selectedText;
+}
+
+QList<MessageOption> messageOptionEntries(const MessageOptionFacts &facts)
+{
+    QList<MessageOption> entries;
+    if (!messageCopyText(facts).isEmpty()) {
+        const auto &label =
+            facts.selectedText.isEmpty() ? MessageOptions::kCopyLabel : MessageOptions::kCopySelectionLabel;
+        entries.append({"copy", "content-copy", label});
+    }
+    if (kForwardableKinds.contains(facts.kind))
+        entries.append({"forward", "share-outline", MessageOptions::kForwardLabel});
+    if (facts.mergeable)
+        entries.append({"multi", "checkbox-multiple-marked-outline", MessageOptions::kMultiLabel});
+    if (kSavableKinds.contains(facts.kind) && facts.hasFile)
+        entries.append({"save", "download-outline", MessageOptions::kSaveLabel});
+    if (facts.downloaded)
+        entries.append({"delete-cached", "delete-outline", MessageOptions::kDeleteCachedLabel});
+    if (facts.partlyDownloaded)
+        entries.append({"discard-partial", "broom", MessageOptions::kDiscardPartialLabel});
+    if (facts.mine)
+        entries.append({"receipts", "check-all", MessageOptions::kReceiptsLabel});
+    return entries;
+}
+
+MessageOptions::MessageOptions(AppState &state, QWidget &screen, QString conversationId, Hooks hooks)
+    : QObject(&screen)
+    , m_state(state)
+    , m_screen(screen)
+    , m_conversationId(std::move(conversationId))
+    , m_hooks(std::move(hooks))
+{
+}
+
+Task<> MessageOptions::open(MessageRecord message, std::optional<QPoint> position)
+{
+    const MediaAccess access(m_state, m_conversationId);
+    if (m_open || !m_state.api() || !access.current())
+        co_return;
+    // Held from the first wait on, so that a second press opens nothing meanwhile.
+    setOpen(true);
+    const auto closing = finally(this, [this] { setOpen(false); });
+
+    const MessageBody body = message.body();
+    MessageOptionFacts facts{.kind = message.kind(),
+                             .bodyText = body.text().value_or(QString()),
+                             .hasFile = body.json().value("file_id").isString(),
+                             .mine = message.senderId() == m_state.userId(),
+                             .mergeable = m_hooks.canSelectForMerge && m_hooks.canSelectForMerge(message),
+                             .selectedText = m_hooks.selectedText ? m_hooks.selectedText() : QString()};
+    if (facts.hasFile) {
+        auto &downloads = m_state.attachments();
+        // A local copy that can't be looked at now is offered nothing for.
+        facts.downloaded =
+            co_await valueOr(downloads.hasDownloaded(attachmentOf(body), attachmentVersion(body)), false);
+        facts.partlyDownloaded =
+            co_await valueOr(downloads.hasPartialDownload(attachmentOf(body), attachmentVersion(body)), false);
+        if (!access.current())
+            co_return;
+    }
+    const auto entries = messageOptionEntries(facts);
+    if (entries.isEmpty())
+        co_return;
+    const auto chosen = co_await choose(entries, position);
+    if (!chosen || !access.current())
+        co_return;
+    co_await run(*chosen, message, messageCopyText(facts));
+}
+
+Task<std::optional<QString>> MessageOptions::choose(QList<MessageOption> entries, std::optional<QPoint> position)
+{
+    if (position) {
+        QList<MenuItem> items;
+        for (const auto &entry : entries)
+            items.append({.value = entry.value, .text = entry.label, .icon = Icon(entry.icon)});
+        co_return co_await openMenu(m_screen, *position, items);
+    }
+    Navigator *navigator = Navigator::of(&m_screen);
+    if (!navigator)
+        co_return std::nullopt;
+    const QVariant value = co_await navigator->open(new OptionsSheet(entries));
+    if (!value.isValid())
+        co_return std::nullopt;
+    co_return value.toString();
+}
+
+Task<> MessageOptions::run(QString value, MessageRecord message, QString copyText)
+{
+    // The menu has closed: the actions may open what they need.
+    setOpen(false);
+    if (value == "copy") {
+        if (const auto &clipboard = m_state.platform().clipboard)
+            clipboard->setText(copyText);
+    } else if (value == "forward") {
+        co_await forwardMessage(message);
+    } else if (value == "multi") {
+        if (m_hooks.startMultiSelection)
+            m_hooks.startMultiSelection(message);
+    } else if (value == "save") {
+        if (m_hooks.saveAs)
+            m_hooks.saveAs(message);
+    } else if (value == "delete-cached") {
+        co_await deleteDownloaded(message);
+    } else if (value == "discard-partial") {
+        co_await discardPartial(message);
+    } else if (value == "receipts") {
+        co_await receipts(message);
+    }
+}
+
+Task<> MessageOptions::deleteDownloaded(MessageRecord message)
+{
+    const MessageBody body = message.body();
+    try {
+        co_await m_state.attachments().deleteDownloaded(attachmentOf(body), attachmentVersion(body));
+    } catch (const std::exception &) {
+        // A copy that can't be removed now stays; nothing to tell.
+        co_return;
+    }
+    showError(m_screen, kDeletedCachedText);
+}
+
+Task<> MessageOptions::discardPartial(MessageRecord message)
+{
+    const MessageBody body = message.body();
+    try {
+        co_await m_state.attachments().discardPartialDownload(attachmentOf(body), attachmentVersion(body));
+    } catch (const std::exception &) {
+        co_return;
+    }
+    showError(m_screen, kDiscardedPartialText);
+}
+
+Task<> MessageOptions::forwardMessage(MessageRecord message)
+{
+    const MediaAccess access(m_state, m_conversationId);
+    if (!access.current())
+        co_return;
+    const auto targets = forwardTargets(m_state, m_conversationId);
+    if (targets.isEmpty()) {
+        showError(m_screen, kNoTargetText);
+        co_return;
+    }
+    Navigator *navigator = Navigator::of(&m_screen);
+    if (!navigator)
+        co_return;
+    const QVariant chosen = co_await navigator->open(new ForwardTargetSheet(m_state, targets));
+    if (!chosen.isValid() || !access.current())
+        co_return;
+    const QString targetId = chosen.toString();
+    const auto target = std::find_if(targets.begin(), targets.end(),
+                                     [&](const ConversationRecord &record) { return record.id() == targetId; });
+    if (target == targets.end() || !forwardTargetListed(m_state, targetId)) {
+        showError(m_screen, kTargetGoneText);
+        co_return;
+    }
+    const QString title = m_state.conversationOperations().conversationTitle(*target);
+    try {
+        co_await m_state.conversationOperations().forwardMessage(targetId, message.id());
+    } catch (const std::exception &error) {
+        if (access.current())
+            showError(m_screen, error);
+        co_return;
+    }
+    if (access.current())
+        showError(m_screen, kForwardedText + title);
+}
+
+Task<> MessageOptions::receipts(MessageRecord message)
+{
+    const auto api = m_state.api();
+    if (!api)
+        co_return;
+    QList<ReceiptRecord> receipts;
+    try {
+        receipts = co_await api->list<ReceiptRecord>(ApiPath("conversations") / m_conversationId / "messages" /
+                                                     message.id() / "receipts");
+    } catch (const std::exception &error) {
+        showError(m_screen, error);
+        co_return;
+    }
+    Navigator *navigator = Navigator::of(&m_screen);
+    if (!navigator)
+        co_return;
+    const auto members = m_hooks.members ? m_hooks.members() : QList<MemberRecord>();
+    co_await navigator->open(new ReceiptsSheet(m_state, receipts, members));
+}
+
+void MessageOptions::setOpen(bool open)
+{
+    if (open == m_open)
+        return;
+    m_open = open;
+    emit openChanged(open);
+}
+
+} // namespace dravik

@@ -1,0 +1,82 @@
+#include "admin_fixture.h"
+
+#include "support/wait.h"
+#include "ui/kit/notice_bar.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace dravik::test {
+
+AdminFixture::AdminFixture()
+{
+    auto &directory = domain().directory();
+    m_salesId = directory.addDepartment(m_organizationId, "销售部");
+    m_eastId = directory.addDepartment(m_organizationId, "华东区", m_salesId);
+    directory.updateMemberSilently(m_bobId, {{"department_id", m_salesId}});
+    m_carolId = directory.addMember({.organizationId = m_organizationId,
+                                     .username = "carol",
+                                     .password = "correct horse battery",
+                                     .displayName = "陈静",
+                                     .extra = {{"department_id", m_eastId}}});
+    domain().runtimeMetadata().report(m_agentId, {{"is_current_instance", true},
+                                                  {"host_name", "QZR"},
+                                                  {"host_version", "2.4.1"},
+                                                  {"model", "qwen-max"},
+                                                  {"model_source", "observed"},
+                                                  {"reported_at", "2026-12-28T09:30:00Z"}});
+    m_groupId = domain().conversations().addGroup(m_aliceId, "项目例会", {m_aliceId, m_bobId});
+}
+
+AdminFixture::~AdminFixture()
+{
+    m_window.reset();
+    settle();
+}
+
+void AdminFixture::openWindow(const QString &username, QSize size)
+{
+    signIn(username);
+    m_window = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_navigator = new Navigator(m_window.get());
+    layout->addWidget(m_navigator);
+    m_window->resize(size);
+    m_navigator->open(new Page);
+    m_window->show();
+    m_window->activateWindow();
+    waitUntil([this] { return QApplication::activeWindow() == m_window.get(); });
+    settle();
+}
+
+void AdminFixture::click(QWidget *widget)
+{
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(widget->isEnabled());
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+    settle();
+}
+
+QString AdminFixture::notice() const
+{
+    return m_navigator->notices().text();
+}
+
+void AdminFixture::demote(const QString &memberId)
+{
+    domain().directory().updateMember(memberId, {{"role", "member"}});
+    waitUntil([&] {
+        const auto member = state().member(memberId);
+        return member && member->role() == "member";
+    });
+    settle();
+}
+
+qsizetype AdminFixture::requests(const QByteArray &method, const QString &path)
+{
+    return server().logged(method, "/v1" + path.toUtf8()).size();
+}
+
+} // namespace dravik::test
