@@ -24,6 +24,7 @@ Platform systemPlatform(std::shared_ptr<Channels> channels)
     platform.mediaCoreFolder = applicationLibraryFolder();
     platform.cameras = systemCameras(platform.mediaCoreFolder);
     platform.mediaPermissions = std::make_shared<MediaPermissions>();
+    platform.voiceRecorders = systemVoiceRecorders(platform.mediaCoreFolder);
     return platform;
 }
 

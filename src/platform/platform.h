@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/folders.h"
+#include "platform/media/voice_recorder.h"
 #include "platform/web_socket.h"
 
 #include <memory>
@@ -30,6 +31,8 @@ struct Platform {
     QString mediaCoreFolder;
     std::shared_ptr<Cameras> cameras;
     std::shared_ptr<MediaPermissions> mediaPermissions;
+    // Voice messages: a new recorder for each recording.
+    VoiceRecorderFactory voiceRecorders;
 };
 
 // The real services. The channels come from the engine.

@@ -90,6 +90,8 @@ Platform TestPlatform::platform() const
     platform.mediaCoreFolder = mediaCoreFolder;
     platform.cameras = cameras;
     platform.mediaPermissions = permissions;
+    // The real microphone, through the test's own sound server.
+    platform.voiceRecorders = systemVoiceRecorders(mediaCoreFolder);
     return platform;
 }
 
