@@ -25,6 +25,7 @@ Platform systemPlatform(std::shared_ptr<Channels> channels)
     platform.cameras = systemCameras(platform.mediaCoreFolder);
     platform.mediaPermissions = std::make_shared<MediaPermissions>();
     platform.voiceRecorders = systemVoiceRecorders(platform.mediaCoreFolder);
+    platform.voicePlayers = systemVoicePlayers(platform.mediaCoreFolder);
     return platform;
 }
 

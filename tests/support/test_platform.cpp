@@ -92,6 +92,7 @@ Platform TestPlatform::platform() const
     platform.mediaPermissions = permissions;
     // The real microphone, through the test's own sound server.
     platform.voiceRecorders = systemVoiceRecorders(mediaCoreFolder);
+    platform.voicePlayers = systemVoicePlayers(mediaCoreFolder);
     return platform;
 }
 

@@ -80,9 +80,10 @@ void close(void *camera)
 } // namespace
 
 extern const DravikVoiceRecorder kVoiceRecorder;
+extern const DravikVoicePlayer kVoicePlayer;
 
 extern "C" [[gnu::visibility("default")]] const DravikMediaPlugin *dravikMediaPlugin()
 {
-    static const DravikMediaPlugin plugin{{count, open, close}, kVoiceRecorder};
+    static const DravikMediaPlugin plugin{{count, open, close}, kVoiceRecorder, kVoicePlayer};
     return &plugin;
 }

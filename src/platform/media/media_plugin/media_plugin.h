@@ -32,9 +32,24 @@ struct DravikVoiceRecorder {
     void (*cancel)(void *recorder);
 };
 
+// What a player tells, through its callback, on the thread that opened it.
+enum DravikPlayerEvent { DravikPlayerPlaying = 0, DravikPlayerCompleted = 1, DravikPlayerStopped = 2 };
+using DravikPlayerCallback = void (*)(void *context, int event);
+
+// Plays an audio file through the default output.
+struct DravikVoicePlayer {
+    // Reads the whole file; null when it cannot be read or there is no output.
+    void *(*open)(const char *path, DravikPlayerCallback callback, void *context);
+    void (*play)(void *player);
+    void (*stop)(void *player);
+    // Frees the player; no event comes once this returns.
+    void (*close)(void *player);
+};
+
 struct DravikMediaPlugin {
     DravikCameraPlugin cameras;
     DravikVoiceRecorder recorder;
+    DravikVoicePlayer player;
 };
 
 // The plugin's one entry.
