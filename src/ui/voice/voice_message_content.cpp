@@ -1,7 +1,10 @@
 #include "ui/voice/voice_message_content.h"
 
+#include "ui/kit/label.h"
+#include "ui/kit/progress.h"
 #include "ui/kit/theme.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -69,12 +72,32 @@ VoiceMessageContent::VoiceMessageContent(int seconds, bool mine, std::function<v
     , m_mine(mine)
     , m_onTap(std::move(onTap))
     , m_wave(new VoiceWave(mine, this))
+    , m_spinner(new Spinner(kSpinnerSize, this))
+    , m_text(new Label(shownText(), theme::TextStyle::Body, this))
 {
     setObjectName("voice-message");
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(widthFor(seconds), kHeight);
-    m_wave->move(mine ? width() - m_wave->width() : 0, 0);
+    m_wave->setObjectName("voice-play");
+    m_text->setObjectName("voice-seconds");
+    m_spinner->setColor(kWaveColor);
+    m_spinner->hide();
+    m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The indicator stands away from the text: first for another's message, last for one's own.
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    if (mine) {
+        row->addWidget(m_text);
+        row->addStretch(1);
+    }
+    row->addWidget(m_wave);
+    row->addWidget(m_spinner, 0, Qt::AlignVCenter);
+    if (!mine) {
+        row->addStretch(1);
+        row->addWidget(m_text);
+    }
     updateAccessibleName();
 }
 
@@ -98,29 +121,15 @@ void VoiceMessageContent::setState(bool loading, bool playing)
     m_loading = loading;
     m_playing = playing;
     m_wave->setVisible(!loading);
+    m_spinner->setVisible(loading);
     m_wave->setPlaying(playing);
     updateAccessibleName();
-    update();
 }
 
 void VoiceMessageContent::updateAccessibleName()
 {
     const QString state = m_loading ? "正在加载，点按停止" : m_playing ? "正在播放，点按停止" : "点按播放";
     setAccessibleName(QString::number(m_seconds) + " 秒语音，" + state);
-}
-
-void VoiceMessageContent::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(theme::font(theme::TextStyle::Body));
-    painter.setPen(theme::kText);
-    painter.drawText(rect(), (m_mine ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, shownText());
-    if (m_loading) {
-        const QRectF spot(m_mine ? width() - 20 : 4, 7, 12, 12);
-        painter.setPen(QPen(kWaveColor, 2, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(spot, 90 * 16, -270 * 16);
-    }
 }
 
 void VoiceMessageContent::mouseReleaseEvent(QMouseEvent *event)

@@ -9,6 +9,9 @@
 
 namespace dravik {
 
+class Label;
+class Spinner;
+
 class VoiceWave : public QWidget {
     Q_OBJECT
 
@@ -37,6 +40,7 @@ class VoiceMessageContent : public QWidget {
 
 public:
     static constexpr int kHeight = 26;
+    static constexpr int kSpinnerSize = 14;
 
     VoiceMessageContent(int seconds, bool mine, std::function<void()> onTap, QWidget *parent = nullptr);
 
@@ -48,7 +52,6 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -61,6 +64,8 @@ private:
     bool m_playing = false;
     std::function<void()> m_onTap;
     VoiceWave *m_wave;
+    Spinner *m_spinner;
+    Label *m_text;
 };
 
 } // namespace dravik
