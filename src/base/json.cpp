@@ -113,6 +113,13 @@ QByteArray json::write(const QJsonValue &value)
     return wrapped.sliced(1, wrapped.size() - 2);
 }
 
+QString json::textForm(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    return QString::fromUtf8(write(value));
+}
+
 JsonText::JsonText(std::nullptr_t)
     : m_bytes("null")
 {

@@ -35,6 +35,8 @@ bool isNullish(const QJsonValue &value);
 
 // Compact, with an object's keys sorted.
 QByteArray write(const QJsonValue &value);
+// How a value reads as text: a text as itself, anything else as its JSON; a missing value is "null".
+QString textForm(const QJsonValue &value);
 
 } // namespace json
 

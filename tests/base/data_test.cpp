@@ -24,6 +24,18 @@ TEST(Json, TellsNumbersAndMalformedTextApart)
         EXPECT_THROW(json::parse(malformed), FormatError) << malformed;
 }
 
+TEST(Json, ReadsAnyValueAsText)
+{
+    const auto object = json::parseObject(R"({"t":"<b>x</b>","n":3000000000,"r":1.5,"f":false,"o":{"b":1,"a":2}})");
+    EXPECT_EQ(json::textForm(object.value("t")), "<b>x</b>");
+    EXPECT_EQ(json::textForm(object.value("n")), "3000000000");
+    EXPECT_EQ(json::textForm(object.value("r")), "1.5");
+    EXPECT_EQ(json::textForm(object.value("f")), "false");
+    EXPECT_EQ(json::textForm(object.value("o")), R"({"a":2,"b":1})");
+    EXPECT_EQ(json::textForm(object.value("missing")), "null");
+    EXPECT_EQ(json::textForm(QJsonValue::Null), "null");
+}
+
 TEST(Text, CutsAndEncodesExactly)
 {
     EXPECT_EQ(firstGraphemes("👍🏽维岚", 2), "👍🏽维");

@@ -209,8 +209,13 @@ void AppState::updateMember(const MemberRecord &record)
             ++m_accessRevision;
         m_user = record;
     }
-    m_members.removeIf([&](const MemberRecord &candidate) { return candidate.id() == id; });
-    m_members.append(record);
+    // In its place: a changed member keeps its position in every list that shows the members in order.
+    const auto found = std::find_if(m_members.begin(), m_members.end(),
+                                    [&](const MemberRecord &candidate) { return candidate.id() == id; });
+    if (found == m_members.end())
+        m_members.append(record);
+    else
+        *found = record;
     ++m_memberRevision;
 }
 

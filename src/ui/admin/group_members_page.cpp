@@ -14,7 +14,6 @@
 #include "ui/kit/button.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/gestures.h"
-#include "ui/kit/icon_view.h"
 #include "ui/kit/label.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/notice_bar.h"
@@ -23,6 +22,7 @@
 #include "ui/kit/tile.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -33,6 +33,31 @@ namespace {
 constexpr int kMaximumWidth = 720;
 constexpr int kHeaderAvatar = 56;
 constexpr int kRowAvatar = 42;
+
+// A direct conversation's place in the header, drawn as a group's avatar is without its pictures.
+class PeoplePlaceholder : public QWidget {
+public:
+    explicit PeoplePlaceholder(int size)
+        : m_size(size)
+    {
+        setFixedSize(size, size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme::kPrimarySoft);
+        painter.drawEllipse(QRectF(rect()));
+        const qreal inset = m_size / 4.0;
+        Icon("account-group").paint(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), theme::kPrimary);
+    }
+
+private:
+    int m_size;
+};
 
 QString nameOf(const MemberRecord &member, const QString &fallback)
 {
@@ -70,7 +95,7 @@ GroupMembersPage::GroupMembersPage(AppState &state, ConversationRecord conversat
     if (isGroup()) {
         m_avatarSlot = new GroupAvatar(state, state.avatars(), m_conversation, kHeaderAvatar);
     } else {
-        m_avatarSlot = new IconView(Icon("account-group", Icon::Shape::Outlined), kHeaderAvatar);
+        m_avatarSlot = new PeoplePlaceholder(kHeaderAvatar);
     }
     auto *header = new QWidget;
     auto *headerRow = new QHBoxLayout(header);
@@ -289,7 +314,8 @@ void GroupMembersPage::updateRows()
         row.tile->setTitle(nameOf(member, "成员"));
         const QString kind = member.isAgent() ? "数字员工" : "真人成员";
         row.tile->setSubtitle(kind + " · " + departmentLabel(m_state.departments(), member.departmentId()));
-        if (member.id() == m_conversation.ownerId())
+        // Only a group has an owner to speak of.
+        if (isGroup() && member.id() == m_conversation.ownerId())
             row.badge->setRole(RoleBadge::Role::Owner);
         else
             row.badge->setRole(member.isAdmin() ? RoleBadge::Role::Admin : RoleBadge::Role::Member);

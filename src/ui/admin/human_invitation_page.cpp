@@ -2,10 +2,10 @@
 
 #include "base/clock.h"
 #include "base/errors.h"
-#include "base/text.h"
 #include "core/api/api.h"
 #include "core/state/app_state.h"
 #include "platform/clipboard.h"
+#include "ui/admin/length_limit.h"
 #include "ui/admin/managed_body.h"
 #include "ui/common/department_field.h"
 #include "ui/kit/button.h"
@@ -88,17 +88,13 @@ HumanInvitationPage::HumanInvitationPage(AppState &state, QWidget *parent)
                                         .label = DepartmentField::kMemberLabel,
                                         .onChanged = [this](const QString &id) { m_departmentId = id; }});
     m_department->setObjectName("invitation-department");
-    connect(m_name, &TextField::textEdited, this, [this](const QString &text) {
-        if (graphemeCount(text) > kNameLength)
-            m_name->setText(firstGraphemes(text, kNameLength));
-    });
 
     auto *formColumn = new QVBoxLayout(m_form);
     formColumn->setContentsMargins(0, 0, 0, 0);
     formColumn->setSpacing(theme::kGapMedium);
     formColumn->addWidget(noteLabel(
         "生成邀请后发给同事。同事在登录页选择「通过邀请加入」，粘贴邀请内容，自行设置登录账号、姓名和密码。"));
-    formColumn->addWidget(m_name);
+    formColumn->addWidget(withLengthLimit(m_name, kNameLength));
     formColumn->addWidget(m_department);
     formColumn->addWidget(noteLabel("邀请 24 小时内有效，仅可加入一位真人同事。"));
     formColumn->addWidget(m_create, 0, Qt::AlignLeft);

@@ -1,9 +1,9 @@
 #include "ui/admin/member_creation_form.h"
 
 #include "base/errors.h"
-#include "base/text.h"
 #include "core/api/api.h"
 #include "core/state/app_state.h"
+#include "ui/admin/length_limit.h"
 #include "ui/admin/managed_body.h"
 #include "ui/common/department_field.h"
 #include "ui/kit/choice_field.h"
@@ -15,19 +15,6 @@
 #include <QVBoxLayout>
 
 namespace dravik {
-
-namespace {
-
-// Cuts what is typed beyond the limit, counted in characters as a person sees them.
-void limitLength(TextField &field, int limit)
-{
-    QObject::connect(&field, &TextField::textEdited, &field, [&field, limit](const QString &text) {
-        if (graphemeCount(text) > limit)
-            field.setText(firstGraphemes(text, limit));
-    });
-}
-
-} // namespace
 
 QString LoginInformation::copyText() const
 {
@@ -69,8 +56,6 @@ MemberCreationForm::MemberCreationForm(AppState &state, std::shared_ptr<std::opt
     m_password->setObjectName("create-member-password");
     m_realtimeAudio->setObjectName("create-member-audio");
     m_realtimeAudio->setAccessibleName("具备实时语音能力");
-    limitLength(*m_displayName, kTextLength);
-    limitLength(*m_username, kTextLength);
     m_department = new DepartmentField({.departments = state.departments(),
                                         .value = {},
                                         .label = DepartmentField::kMemberLabel,
@@ -97,8 +82,8 @@ MemberCreationForm::MemberCreationForm(AppState &state, std::shared_ptr<std::opt
     column->setSpacing(theme::kGapMedium);
     column->addWidget(m_kind);
     column->addWidget(m_humanNote);
-    column->addWidget(m_displayName);
-    column->addWidget(m_username);
+    column->addWidget(withLengthLimit(m_displayName, kTextLength));
+    column->addWidget(withLengthLimit(m_username, kTextLength));
     column->addWidget(m_department);
     column->addWidget(m_passwordBlock);
     column->addWidget(m_audioBlock);

@@ -15,6 +15,7 @@
 #include "ui/kit/progress.h"
 #include "ui/kit/surfaces.h"
 #include "ui/kit/tile.h"
+#include "ui/profile/weekly_usage_row.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -86,6 +87,11 @@ MemberDetailsPage::MemberDetailsPage(AppState &state, QString memberId, bool can
     auto *factsColumn = new QVBoxLayout(facts);
     factsColumn->setContentsMargins(0, theme::kGapSmall, 0, theme::kGapSmall);
     factsColumn->setSpacing(0);
+    // An agent's weekly usage leads its facts.
+    if (const auto member = m_state.member(m_memberId); member && member->isAgent()) {
+        m_usage = new WeeklyUsageRow(state, m_scope, m_memberId);
+        factsColumn->addWidget(m_usage);
+    }
     factsColumn->addWidget(m_department);
     factsColumn->addWidget(m_assigned);
     factsColumn->addWidget(m_manager);
@@ -117,6 +123,8 @@ void MemberDetailsPage::update()
 {
     const auto member = shownMember();
     m_body->setManageable(member.has_value());
+    if (m_usage)
+        m_usage->setVisible(member && member->isAgent());
     if (!member) {
         delete m_panel;
         return;

@@ -22,6 +22,7 @@ class ManagedBody;
 class PersonAvatar;
 class ProgressBar;
 class Tile;
+class WeeklyUsageRow;
 
 class MemberDetailsPage : public Page {
     Q_OBJECT
@@ -33,6 +34,8 @@ public:
 
     bool isBusy() const { return m_busy; }
     RuntimeMetadataPanel *runtimePanel() const { return m_panel; }
+    // Agents only.
+    WeeklyUsageRow *usageRow() const { return m_usage; }
 
     Task<> changeRole();
     Task<> changeManager();
@@ -65,6 +68,7 @@ private:
     ProgressBar *m_progress;
     Button *m_send;
     QPointer<RuntimeMetadataPanel> m_panel;
+    WeeklyUsageRow *m_usage = nullptr;
 };
 
 } // namespace dravik

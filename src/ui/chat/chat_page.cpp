@@ -6,6 +6,10 @@
 #include "core/state/conversation_operations.h"
 #include "core/state/outbox.h"
 #include "platform/lifecycle.h"
+#include "ui/agents/conversation_strips.h"
+#include "ui/agents/secure_input_auto_prompt.h"
+#include "ui/chat/attachment_sender.h"
+#include "ui/chat/chat_file_drop.h"
 #include "ui/chat/composer.h"
 #include "ui/chat/history_navigator.h"
 #include "ui/chat/history_panel.h"
@@ -29,9 +33,7 @@
 #include "ui/kit/text_field.h"
 #include "ui/kit/theme.h"
 
-#include <QClipboard>
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QVBoxLayout>
@@ -128,22 +130,45 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
             m_navigator->setPosition(m_window->messages()[index].seq());
     });
 
+    m_dropProgress = new Label({}, theme::TextStyle::Caption, body);
+    m_dropProgress->setObjectName("chat-drop-progress");
+    m_dropProgress->setColor(theme::kSecondaryText);
+    m_dropProgress->setContentsMargins(theme::kGapLarge, theme::kGapSmall, theme::kGapLarge, theme::kGapSmall);
+    m_dropProgress->hide();
+    // Just under the progress bar, above the load error and the list.
+    column->insertWidget(column->indexOf(m_progress) + 1, m_dropProgress);
+
+    m_activity = new AgentActivityPanel(m_state, m_conversation.id(), body);
+    column->addWidget(m_activity);
     m_composer = new Composer(m_state, m_state.avatars(), m_conversation, body);
-    m_composer->setMembers(m_state.members());
+    m_composer->setSecurePrompt(new SecureInputAutoPrompt(m_state, m_conversation.id(), *m_window));
     connect(m_composer, &Composer::sendRequested, this, [this] { send(); });
-    connect(m_composer, &Composer::pasteRequested, this, [this](bool textFallback) {
-        if (textFallback)
-            m_composer->pastePlainText(QGuiApplication::clipboard()->text());
-    });
     column->addWidget(m_composer);
     mountMessageActions(body);
+    m_attachments =
+        new AttachmentSender(m_state, m_conversation, *this, *m_composer, *m_window, [this] { toBottom(); });
+    connect(m_composer, &Composer::pasteRequested, m_attachments, &AttachmentSender::pasteFromClipboard);
+    connect(m_composer, &Composer::attachRequested, m_attachments, [this](const QString &kind) {
+        m_attachments->pickAndSend(kind.isEmpty() ? std::nullopt : std::optional(kind));
+    });
+    connect(m_attachments, &AttachmentSender::changed, this, [this] {
+        m_dropProgress->setText(m_attachments->dropProgress().value_or(QString()));
+        m_dropProgress->setVisible(m_attachments->dropProgress().has_value());
+        updateStatusLines();
+    });
+    m_drop = new ChatFileDrop(body, [this](const QStringList &paths) { m_attachments->sendDroppedFiles(paths); });
+    m_drop->setEnabledCheck([this] { return m_attachments->canReceiveFiles(); });
 
     auto *page = new QWidget;
     auto *stack = new QVBoxLayout(page);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(body);
-    m_chatBody = body;
-    m_leftView = new EmptyState(Icon("chat"), "会话已隐藏", "此会话及聊天记录已删除", page);
+    stack->addWidget(m_drop);
+    m_chatBody = m_drop;
+    // The app bar says that the conversation is hidden; the page says what that means.
+    auto *left = new Label("此会话及聊天记录已删除", theme::TextStyle::Body, page);
+    left->setColor(theme::kSecondaryText);
+    left->setAlignment(Qt::AlignCenter);
+    m_leftView = left;
     m_leftView->setObjectName("chat-left");
     m_leftView->hide();
     stack->addWidget(m_leftView);
@@ -177,6 +202,7 @@ void ChatPage::setConversation(ConversationRecord conversation)
 {
     m_conversation = std::move(conversation);
     m_composer->setConversation(m_conversation);
+    m_activity->setConversation(m_conversation.id());
     updateAppBar();
 }
 
@@ -258,6 +284,7 @@ void ChatPage::syncNotificationFocus()
 void ChatPage::leave()
 {
     m_composer->field().setText({});
+    m_composer->clearPendingImages();
     // A page of its own closes itself; the chat pane of the home screen shows that the conversation has gone.
     Navigator *navigator = Navigator::of(this);
     if (navigator && navigator->top() == this && navigator->entries().first() != this) {
@@ -286,6 +313,9 @@ void ChatPage::showWindow(bool windowChanged)
     m_panel->setEarlier(m_window->hasEarlier(), m_window->loadingEarlier());
     m_panel->setVisible(!m_window->messages().isEmpty());
     placePanel();
+    // The conversation's own members are the ones to mention, and the first other one names a direct drop target.
+    m_composer->setMembers(m_window->members());
+    m_drop->setTargetTitle(m_attachments->targetTitle());
     if (!windowChanged && !m_window->loadingEarlier())
         return;
 
@@ -402,22 +432,7 @@ void ChatPage::showRows()
 
 Task<> ChatPage::send()
 {
-    const ComposerMessage message = m_composer->message();
-    if (message.text.isEmpty())
-        co_return;
-    m_composer->setSending(true);
-    // Only the text that was taken leaves the field, so what is typed meanwhile stays.
-    const QString kind = m_composer->takeText(message);
-    m_list->scrollToEnd();
-    try {
-        co_await m_state.outbox().sendWithClientId(m_conversation.id(), kind, OrderedJson{{"text", message.text}});
-    } catch (const std::exception &error) {
-        m_composer->returnText(message);
-        showError(*this, error);
-    }
-    m_composer->setSending(false);
-    if (message.secret)
-        m_composer->endSecretMode();
+    return m_attachments->send();
 }
 
 QWidget *ChatPage::mediaPreview(const QString &kind, const MediaMessageBody &body)

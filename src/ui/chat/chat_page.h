@@ -40,6 +40,9 @@ class IconButton;
 class Label;
 class MergedForwardRecord;
 class ProgressBar;
+class AgentActivityPanel;
+class AttachmentSender;
+class ChatFileDrop;
 
 class ChatPage : public Page {
     Q_OBJECT
@@ -73,6 +76,8 @@ public:
     // The multi-selection: its count, cancel() and send() are what the app bar and the toolbar offer while it is on.
     MergeSelection &mergeSelection() const { return *m_merge; }
     MergeToolbar &mergeToolbar() const { return *m_mergeBar; }
+    // Sends pasted images with the text, picked and dropped files, and voice clips.
+    AttachmentSender &attachments() const { return *m_attachments; }
 
     // Whether the screen is on top in a window in the foreground.
     bool shown() const;
@@ -138,6 +143,7 @@ private:
     MessageList *m_list = nullptr;
     Banner *m_loadError = nullptr;
     Button *m_earlier = nullptr;
+    AgentActivityPanel *m_activity = nullptr;
     Composer *m_composer = nullptr;
     ProgressBar *m_progress = nullptr;
     Label *m_pausedLine = nullptr;
@@ -154,6 +160,9 @@ private:
     MessageActions *m_actions = nullptr;
     MergeSelection *m_merge = nullptr;
     MergeToolbar *m_mergeBar = nullptr;
+    AttachmentSender *m_attachments = nullptr;
+    ChatFileDrop *m_drop = nullptr;
+    Label *m_dropProgress = nullptr;
     QWidget *m_chatBody = nullptr;
     QWidget *m_leftView = nullptr;
     QPointer<Navigator> m_followedNavigator;

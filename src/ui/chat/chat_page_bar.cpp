@@ -3,6 +3,7 @@
 
 #include "core/state/app_state.h"
 #include "core/state/conversation_operations.h"
+#include "ui/chat/attachment_sender.h"
 #include "ui/chat/composer.h"
 #include "ui/chat/merge_selection.h"
 #include "ui/chat/message_list.h"
@@ -78,7 +79,11 @@ void ChatPage::updateAppBar()
         setSubtitle({}, theme::kSecondaryText);
         return;
     }
-    setTitle(m_state.conversationOperations().conversationTitle(conversation, listedPeer()));
+    // The title names the record's peer as the directory knows them, else the first other member of the chat.
+    std::optional<MemberRecord> peer = m_state.member(conversation.peerId().value_or(QString()));
+    if (!peer)
+        peer = listedPeer();
+    setTitle(m_state.conversationOperations().conversationTitle(conversation, peer));
     if (m_state.syncConnected())
         setSubtitle(QString::number(m_window->members().size()) + kConnectedSuffix, theme::kPrimary);
     else
@@ -88,7 +93,7 @@ void ChatPage::updateAppBar()
 
 void ChatPage::updateStatusLines()
 {
-    m_progress->setVisible(m_window->loading());
+    m_progress->setVisible(m_window->loading() || (m_attachments && m_attachments->attaching()));
     const bool empty = m_window->messages().isEmpty() && m_window->outboxRows().isEmpty() && !m_window->loading();
     m_empty->setGeometry(m_list->rect());
     m_empty->setVisible(empty);

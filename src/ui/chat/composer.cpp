@@ -36,14 +36,12 @@ bool composing(const QPlainTextEdit &edit)
     return layout && !layout->preeditAreaText().isEmpty();
 }
 
-QStringList localFiles(const QMimeData &data)
+bool carriesFiles(const QEvent &event)
 {
-    QStringList paths;
-    for (const QUrl &url : data.urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    }
-    return paths;
+    const QEvent::Type type = event.type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    return static_cast<const QDropEvent &>(event).mimeData()->hasUrls();
 }
 
 Label *modeLine(const QString &text, const QColor &color, QWidget *parent)
@@ -97,6 +95,18 @@ Composer::Composer(AppState &state, AvatarCache &cache, ConversationRecord conve
     refresh();
 }
 
+Composer::~Composer()
+{
+    m_pendingImages.clear();
+}
+
+void Composer::clearPendingImages()
+{
+    // Deleting a copy is done at once; the task only reports it.
+    m_pendingImages.clear();
+    refresh();
+}
+
 void Composer::buildInputRow()
 {
     auto *row = new QHBoxLayout(m_inputRow);
@@ -114,7 +124,6 @@ void Composer::buildInputRow()
     m_field->setSubmitOnEnter(true);
     m_field->input()->installEventFilter(this);
     m_field->input()->viewport()->installEventFilter(this);
-    m_field->input()->setAcceptDrops(true);
     connect(m_field, &TextArea::submitted, this, &Composer::requestSend);
     row->addWidget(m_field, 1, Qt::AlignBottom);
 
@@ -212,6 +221,11 @@ void Composer::setCapabilitiesStrip(QWidget *strip)
     if (strip)
         static_cast<QVBoxLayout *>(layout())->insertWidget(layout()->indexOf(m_strip), strip);
     refresh();
+}
+
+void Composer::setSecurePrompt(QWidget *prompt)
+{
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, prompt);
 }
 
 QString Composer::text() const
@@ -470,36 +484,18 @@ bool Composer::eventFilter(QObject *watched, QEvent *event)
     QPlainTextEdit *edit = m_field->input();
     if (watched == edit && event->type() == QEvent::KeyPress)
         return handleKey(static_cast<QKeyEvent *>(event));
-    if (watched != edit->viewport())
-        return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        if (m_morePanelOpen || m_emojiPanelOpen) {
-            m_morePanelOpen = false;
-            m_emojiPanelOpen = false;
-            refresh();
-        }
-        return false;
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto *drag = static_cast<QDropEvent *>(event);
-        if (localFiles(*drag->mimeData()).isEmpty())
-            return false;
-        drag->acceptProposedAction();
+    if ((watched == edit || watched == edit->viewport()) && carriesFiles(*event)) {
+        // Files go on to the chat's drop target around the composer, never into the text as addresses.
+        event->ignore();
         return true;
     }
-    case QEvent::Drop: {
-        auto *drop = static_cast<QDropEvent *>(event);
-        const QStringList paths = localFiles(*drop->mimeData());
-        if (paths.isEmpty())
-            return false;
-        drop->acceptProposedAction();
-        emit filesDropped(paths);
-        return true;
+    const bool tapped = watched == edit->viewport() && event->type() == QEvent::MouseButtonPress;
+    if (tapped && (m_morePanelOpen || m_emojiPanelOpen)) {
+        m_morePanelOpen = false;
+        m_emojiPanelOpen = false;
+        refresh();
     }
-    default:
-        return false;
-    }
+    return false;
 }
 
 Task<> Composer::removePendingImage(QString imageId)

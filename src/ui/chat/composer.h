@@ -44,6 +44,8 @@ class Composer : public QWidget {
 
 public:
     Composer(AppState &state, AvatarCache &cache, ConversationRecord conversation, QWidget *parent = nullptr);
+    // Pasted images that never went out leave no copy behind.
+    ~Composer() override;
 
     // A fresher record of the same conversation (its kind and owner).
     void setConversation(ConversationRecord conversation);
@@ -58,6 +60,8 @@ public:
     // The strip of what the conversation's agents can receive, shown while the more panel is open or images are
     // pending.
     void setCapabilitiesStrip(QWidget *strip);
+    // What offers an agent's secure form by itself; it stands first, above everything else.
+    void setSecurePrompt(QWidget *prompt);
 
     QString text() const;
     bool secretMode() const { return m_secretMode; }
@@ -81,6 +85,8 @@ public:
     void endSecretMode();
 
     PendingImageBatch &pendingImages() { return m_pendingImages; }
+    // Drops the pasted images and deletes their copies.
+    void clearPendingImages();
     // After the page added pasted images: the strip shows them, the panels close and the field takes the focus.
     void imagesAdded();
     void pastePlainText(const QString &text);
@@ -99,8 +105,6 @@ signals:
     void attachRequested(const QString &mediaKind);
     void cardRequested();
     void filesRequested();
-    // Files dropped on the text field, for the page's drop handling.
-    void filesDropped(const QStringList &paths);
     void voiceModeChanged(bool voiceMode);
 
 protected:

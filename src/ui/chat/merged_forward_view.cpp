@@ -121,7 +121,11 @@ QWidget *MergedForwardView::entryItem(const std::optional<MergedForwardEntry> &e
     options.onOpenMedia = [this](const QString &mediaKind, const MediaMessageBody &media) {
         openMedia(MediaReference(mediaKind, media));
     };
-    column->addWidget(new MessageContent(std::move(options)));
+    auto *content = new MessageContent(std::move(options));
+    // A forwarded text can be selected and copied, as the platform's labels allow.
+    for (Label *text : content->findChildren<Label *>("message-text"))
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    column->addWidget(content);
     return item;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/chat/message_content.h"
 
+#include "ui/agents/agent_cards.h"
 #include "ui/chat/card_content.h"
 #include "ui/chat/media_frame.h"
 #include "ui/chat/placeholders.h"
@@ -264,6 +265,10 @@ QWidget *MessageContent::buildMergedForward()
 QWidget *MessageContent::buildAgentRequest()
 {
     const QString id = m_options.message.id();
+    if (m_options.appState) {
+        if (QWidget *card = buildAgentCard(m_kind, {*m_options.appState, m_options.conversationId, m_options.message}))
+            return card;
+    }
     QWidget *placeholder = nullptr;
     switch (m_kind) {
     case ContentKind::AssignmentApproval:
@@ -321,7 +326,10 @@ QString MessageContent::accessibleText() const
     case ContentKind::AssignmentUnavailable:
         return kAssignmentUnavailableText;
     default:
-        return m_shown->findChild<Label *>()->text();
+        // An agent's card may name itself rather than hold a label.
+        if (const auto *label = m_shown->findChild<Label *>())
+            return label->text();
+        return m_shown->accessibleName();
     }
 }
 

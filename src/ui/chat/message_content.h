@@ -15,12 +15,15 @@
 
 namespace dravik {
 
+class AppState;
 class Clipboard;
 
 // Builds the thumbnail of an image or video body; without one the body shows as a frame of its size.
 using MediaPreviewFactory = std::function<QWidget *(const QString &kind, const MediaMessageBody &body)>;
 
 struct MessageContentOptions {
+    // Without it, an agent's request shows only its placeholder.
+    AppState *appState = nullptr;
     QString conversationId;
     // For an outbox row, the record the row builds from its payload.
     MessageRecord message;

@@ -231,7 +231,8 @@ MessageContentOptions MessageRow::contentOptions() const
 {
     // Nothing in a message still being sent acts, but a link tells where it goes.
     const bool acts = !m_data.pending;
-    return {.conversationId = m_conversationId,
+    return {.appState = &m_state,
+            .conversationId = m_conversationId,
             .message = m_data.message,
             .mine = m_data.mine,
             .pending = m_data.pending,

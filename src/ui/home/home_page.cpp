@@ -18,6 +18,7 @@
 #include "ui/chat/chat_page.h"
 #include "ui/common/person_avatar.h"
 #include "ui/files/files_page.h"
+#include "ui/forum/forum_page.h"
 #include "ui/home/contact_list.h"
 #include "ui/home/conversation_list.h"
 #include "ui/home/group_members_dialog.h"
@@ -34,6 +35,8 @@
 #include "ui/kit/tabs.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/theme.h"
+#include "ui/profile/profile_tab.h"
+#include "ui/profile/work_tab.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -147,9 +150,10 @@ HomePage::HomePage(AppState &state, AvatarCache &cache, WindowCloseController *w
     m_tabs->addWidget(m_conversations);
     m_tabs->addWidget(m_contacts);
     m_tabs->addWidget(new FilesPage(m_state, {.title = "组织文件", .embedded = true}));
-    m_tabs->addWidget(makePlaceholder("论坛", "forum"));
-    m_tabs->addWidget(makePlaceholder("工作", "briefcase"));
-    m_tabs->addWidget(makePlaceholder("我", "account"));
+    m_tabs->addWidget(new ForumPage(m_state));
+    m_tabs->addWidget(new WorkTab(m_state, m_cache, [this] { return refresh(); }));
+    m_tabs->addWidget(
+        new ProfileTab(m_state, m_cache, m_windowClose, [this](CallRecord call) { return openCall(call); }));
 
     auto *listColumn = new QVBoxLayout(m_listPane);
     listColumn->setContentsMargins(0, 0, 0, 0);

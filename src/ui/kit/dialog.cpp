@@ -51,6 +51,7 @@ QString Dialog::title() const
 void Dialog::setTitle(const QString &title)
 {
     m_title->setText(title);
+    setAccessibleName(title);
 }
 
 void Dialog::setText(const QString &text)

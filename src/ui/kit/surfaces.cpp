@@ -59,8 +59,9 @@ ScrollPane::ScrollPane(QWidget *content, QWidget *parent)
     setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(theme::kTileHeight / 2);
     if (content) {
-        content->setAutoFillBackground(false);
         setWidget(content);
+        // setWidget() turns the content's background on, which would paint a grey page inside a white card.
+        content->setAutoFillBackground(false);
     }
 }
 

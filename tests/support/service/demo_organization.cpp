@@ -519,6 +519,8 @@ DemoOrganization seedDemoOrganization(ServiceDomain &domain)
     demo.memberIds = seeder.ids();
     demo.otherOrganizationId = seeder.seed(consultancy());
     demo.inviteToken = domain.enrollments().invite(demo.organizationId);
+    seedDemoOversight(domain, demo);
+    seedDemoAdministration(domain, demo);
     // The agents begin to listen once the history is written, so that none of it is answered.
     demo.replies = std::make_unique<AgentReplies>(domain);
     for (const auto &[agentId, answers] : seeder.answers())

@@ -38,6 +38,10 @@ struct DemoOrganization {
 };
 
 DemoOrganization seedDemoOrganization(ServiceDomain &domain);
+// What the first organization's agents ask of the signed-in administrator, and the connections page's records.
+void seedDemoOversight(ServiceDomain &domain, const DemoOrganization &demo);
+// Invitations for people in every state and agents' runtime metadata, for the administration screens.
+void seedDemoAdministration(ServiceDomain &domain, const DemoOrganization &demo);
 // The organization's shared files: a few folders with documents, a picture and files with several versions.
 void seedDemoFiles(FileTree &tree);
 // A small bar chart as PNG, drawn in code so that the demo carries no picture files.

@@ -37,7 +37,13 @@ QJsonObject imageMedia(const QByteArray &bytes)
     const QSize size = QImageReader(&buffer).size();
     if (!size.isValid())
         throw DomainRefusal(415, "invalid_media", "图片无法解码");
-    return {{"width", size.width()}, {"height", size.height()}};
+    return {{"kind", "image"}, {"width", size.width()}, {"height", size.height()}};
+}
+
+// The stand-in reads no video: every one it takes is a 1280 by 720 clip of one second.
+QJsonObject videoMedia()
+{
+    return {{"kind", "video"}, {"width", 1280}, {"height", 720}, {"duration_ms", 1000}};
 }
 
 } // namespace
@@ -72,6 +78,8 @@ QJsonObject ImageUploads::upload(const DomainCall &call)
                      {"size", form.file->body.size()}};
     if (form.fields.value("media_kind") == "image")
         file.insert("media", imageMedia(form.file->body));
+    else if (form.fields.value("media_kind") == "video")
+        file.insert("media", videoMedia());
     if (!conversationId.isEmpty())
         file.insert("conversation_id", conversationId);
     const QString fileId = file["id"].toString();

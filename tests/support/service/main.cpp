@@ -2,6 +2,8 @@
 // It prints, as one line of JSON, its address, the file of the certificate authority to trust and a sign-in; with
 // --demo, the demo organization's accounts and a session of its administrator instead.
 #include "base/ids.h"
+#include "support/service/demo_agent_inputs.h"
+#include "support/service/demo_board.h"
 #include "support/service/demo_organization.h"
 #include "support/service/demo_showcase.h"
 #include "support/service/stand_in_service.h"
@@ -144,7 +146,9 @@ int main(int argc, char **argv)
     if (options.demo) {
         demo = dravik::standin::seedDemoOrganization(service.domain());
         dravik::standin::seedDemoFiles(service.fileTree());
+        dravik::standin::seedDemoBoard(service.domain(), service.feedback(), service.quotas(), service.files(), demo);
         dravik::standin::seedDemoShowcase(service, demo);
+        dravik::standin::seedDemoAgentInputs(service.domain(), service.agentInputs(), demo);
         info.insert("accounts", accountsOf(demo));
         info.insert("session", sessionOf(service, demo));
         info.insert("human_invitation", invitationOf(service, demo));

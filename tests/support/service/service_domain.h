@@ -5,6 +5,7 @@
 #pragma once
 
 #include "support/service/activity.h"
+#include "support/service/agent_oversight.h"
 #include "support/service/conversations.h"
 #include "support/service/directory.h"
 #include "support/service/domain_routes.h"
@@ -30,6 +31,7 @@ public:
     EventSignals &changeSignals() { return m_changeSignals; }
     HumanEnrollments &enrollments() { return m_enrollments; }
     RuntimeMetadata &runtimeMetadata() { return m_runtimeMetadata; }
+    AgentOversight &agentOversight() { return m_agentOversight; }
 
 private:
     EventLog m_events;
@@ -39,6 +41,7 @@ private:
     EventSignals m_changeSignals;
     HumanEnrollments m_enrollments;
     RuntimeMetadata m_runtimeMetadata;
+    AgentOversight m_agentOversight;
 };
 
 // Each adds the endpoints of one area.
@@ -50,5 +53,6 @@ void addEnrollmentRoutes(DomainRoutes &routes, ServiceDomain &domain);
 // What administrators do: members made by hand, departments, invitations for people and agents' runtime metadata.
 // The address is the service's own, as an invitation names it.
 void addAdministrationRoutes(DomainRoutes &routes, ServiceDomain &domain, std::function<QString()> address);
+void addOversightRoutes(DomainRoutes &routes, ServiceDomain &domain);
 
 } // namespace dravik::standin

@@ -20,6 +20,7 @@ StandInService::StandInService(quint16 port)
     addActivityRoutes(m_routes, m_domain);
     addEnrollmentRoutes(m_routes, m_domain);
     addAdministrationRoutes(m_routes, m_domain, [this] { return m_server.address(); });
+    addOversightRoutes(m_routes, m_domain);
     m_history.addRoutes(m_routes, m_server);
     m_files.addRoutes(m_routes);
     m_tree.addRoutes(m_routes);
@@ -27,6 +28,9 @@ StandInService::StandInService(quint16 port)
         m_history.addFile(fileId, version, "original", bytes);
     });
     m_uploads.addRoutes(m_routes);
+    m_agentInputs.addRoutes(m_routes);
+    m_feedback.addRoutes(m_routes);
+    m_quotas.addRoutes(m_routes);
     // One upload is both a stored upload and an entry of the shared files.
     m_routes.add("POST", "/files", [this](const DomainCall &call) {
         const QJsonObject uploaded = m_uploads.upload(call);

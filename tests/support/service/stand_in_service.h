@@ -2,6 +2,9 @@
 // and its change signal. Tests seed and inspect the state through `domain()` and steer the network through `server()`.
 #pragma once
 
+#include "support/service/agent_inputs.h"
+#include "support/service/agent_quotas.h"
+#include "support/service/feedback.h"
 #include "support/service/file_tree.h"
 #include "support/service/history_relay.h"
 #include "support/service/image_uploads.h"
@@ -22,6 +25,9 @@ public:
     StoredFiles &files() { return m_files; }
     FileTree &fileTree() { return m_tree; }
     ImageUploads &uploads() { return m_uploads; }
+    AgentInputs &agentInputs() { return m_agentInputs; }
+    Feedback &feedback() { return m_feedback; }
+    AgentQuotas &quotas() { return m_quotas; }
     Server &server() { return m_server; }
     QString address() const { return m_server.address(); }
     // Turns the next requests to one of the domain's endpoints down with the service's error body; the pattern is
@@ -38,6 +44,9 @@ private:
     StoredFiles m_files;
     FileTree m_tree{m_files};
     ImageUploads m_uploads;
+    AgentInputs m_agentInputs{m_domain.conversations()};
+    Feedback m_feedback{m_domain.directory()};
+    AgentQuotas m_quotas{m_domain.directory()};
     Server m_server;
     DomainRoutes m_routes;
 };

@@ -53,10 +53,19 @@ TEST_F(AdminScreenshots, EveryScreen)
     invitations->name().setText("陈雨");
     wait(invitations->create());
     snap("invitation-created");
+    m_window->resize(420, 760);
+    snap("invitation-created-narrow");
+    m_window->resize(1000, 720);
     auto *group =
         push(new GroupMembersPage(state(), ConversationRecord(domain().conversations().record(m_groupId, m_aliceId))));
     waitUntil([&] { return !group->isLoading(); });
     snap("group-members");
+    auto *direct =
+        push(new GroupMembersPage(state(), ConversationRecord(domain().conversations().record(m_directId, m_aliceId))));
+    waitUntil([&] { return !direct->isLoading(); });
+    snap("direct-members");
+    m_navigator->pop();
+    settle();
     group->addMembers();
     snap("add-members");
     m_navigator->closeTop();
@@ -73,6 +82,8 @@ TEST_F(AdminScreenshots, EveryScreen)
     form->create();
     waitUntil([&] { return top() && top()->objectName() == "login-information-dialog"; });
     snap("login-information");
+    m_window->resize(420, 760);
+    snap("login-information-narrow");
     m_navigator->closeTop();
     wait(flow);
 }

@@ -93,6 +93,12 @@ TEST_F(GroupMembersPageTest, RolesShowAsBadges)
     EXPECT_EQ(find<Tile>("group-member-" + m_bobId)->subtitle(), "真人成员 · 销售部");
 }
 
+TEST_F(GroupMembersPageTest, ADirectConversationHasNoOwner)
+{
+    open(m_directId);
+    EXPECT_EQ(find<Tile>("group-member-" + m_aliceId)->findChild<RoleBadge *>()->text(), "管理员");
+}
+
 TEST_F(GroupMembersPageTest, ABatchReportsWhatFailedAndKeepsWhatWasAdded)
 {
     auto *page = open(m_groupId);
@@ -148,6 +154,22 @@ TEST_F(GroupMembersPageTest, LeavingEndsThePageWithTrue)
     click(find("dialog-confirm"));
     EXPECT_TRUE(wait(result));
     EXPECT_FALSE(domain().conversations().isMember(m_groupId, m_bobId));
+}
+
+TEST_F(GroupMembersPageTest, ALoadAnsweredAfterTheSessionChangedIsDropped)
+{
+    auto *page = open(m_groupId);
+    domain().conversations().addMember(m_groupId, m_aliceId, m_carolId);
+    server().faultRoute("GET", "/v1/conversations/{conversation}/members", standin::Fault::delayBy(1s));
+    auto load = page->load();
+    const auto path = "/v1/conversations/" + m_groupId.toUtf8() + "/members";
+    waitUntil([&] { return server().logged("GET", path).size() == 2; });
+    signOut();
+    signIn();
+    m_clock.advance(1s);
+    wait(load);
+    EXPECT_EQ(page->members().size(), 2) << "the answer belongs to the session that is gone";
+    EXPECT_FALSE(find("group-members-error")->isVisibleTo(page));
 }
 
 TEST_F(GroupMembersPageTest, AFailedLoadOffersARetryAndKeepsWhatShows)

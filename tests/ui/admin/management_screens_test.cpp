@@ -1,5 +1,7 @@
 #include "admin_fixture.h"
 
+#include "ui/admin/agent_manager.h"
+#include "ui/admin/choice_dialog.h"
 #include "ui/admin/departments_page.h"
 #include "ui/admin/human_invitation_page.h"
 #include "ui/admin/managed_body.h"
@@ -81,6 +83,25 @@ TEST_F(ManagementScreensTest, LosingTheRoleTurnsEveryOpenScreenIntoItsNotice)
     EXPECT_TRUE(fresh->managedBody().isManageable());
 }
 
+TEST_F(ManagementScreensTest, AnAgentsLeaderIsChosenFromTheContactsMenu)
+{
+    openWindow();
+    const auto agent = *state().member(m_agentId);
+    auto dismissed = chooseAgentManager(*m_navigator, &state(), agent);
+    waitUntil([&] { return qobject_cast<ChoiceDialog *>(top()); });
+    EXPECT_EQ(qobject_cast<ChoiceDialog *>(top())->title(), "设置 小维 的领导");
+    m_navigator->closeTop();
+    wait(dismissed);
+    EXPECT_EQ(requests("PATCH", "/members/" + m_agentId + "/manager"), 0) << "dismissing sends nothing";
+
+    auto chosen = chooseAgentManager(*m_navigator, &state(), agent);
+    waitUntil([&] { return qobject_cast<ChoiceDialog *>(top()); });
+    click(find("choice-1"));
+    wait(chosen);
+    EXPECT_EQ(domain().directory().member(m_agentId).value("manager_id"), m_aliceId);
+    EXPECT_EQ(notice(), "员工领导已更新");
+}
+
 TEST_F(ManagementScreensTest, TheOrganizationsPageSwitchesAndLeadsAdministratorsOn)
 {
     auto &directory = domain().directory();
@@ -102,6 +123,32 @@ TEST_F(ManagementScreensTest, TheOrganizationsPageSwitchesAndLeadsAdministrators
     EXPECT_EQ(m_navigator->entries().size(), 1) << "back to the first page";
 }
 
+TEST_F(ManagementScreensTest, TheOrganizationsPageKeepsToTheClientItOpenedWith)
+{
+    auto &directory = domain().directory();
+    const QString other = directory.addOrganization("北辰咨询", "beichen");
+    directory.addMember({.organizationId = other, .username = "alice", .displayName = "林晓"});
+    openWindow();
+    auto *page = push(new OrganizationsPage(state()));
+    waitUntil([&] { return !page->isLoading(); });
+    server().faultRoute("GET", "/v1/organizations", standin::Fault::delayBy(std::chrono::seconds(1)));
+    auto pending = page->load();
+    waitUntil([&] { return server().logged("GET", "/v1/organizations").size() == 2; });
+    server().clearFaults();
+    // A switch made elsewhere replaces the client.
+    wait(state().switchOrganization(other));
+    // What the old client's late answer would list now.
+    const QString third = directory.addOrganization("第三组织", "third");
+    directory.addMember({.organizationId = third, .username = "alice", .displayName = "林晓"});
+    m_clock.advance(std::chrono::seconds(1));
+    wait(pending);
+    EXPECT_EQ(page->organizations().size(), 2) << "the old client's answer is dropped";
+    EXPECT_FALSE(find("organizations-error")->isVisibleTo(page));
+    wait(page->switchTo(page->organizations().first()));
+    EXPECT_FALSE(page->isSwitching());
+    EXPECT_EQ(state().organization()->id(), other) << "its switch buttons do nothing now";
+}
+
 TEST_F(ManagementScreensTest, TheConsoleEntryShowsToAnAdministratorOfAnyOrganization)
 {
     auto &directory = domain().directory();
@@ -113,9 +160,14 @@ TEST_F(ManagementScreensTest, TheConsoleEntryShowsToAnAdministratorOfAnyOrganiza
     };
     for (const Case &each : {Case{"bob", true}, Case{"carol", false}}) {
         openWindow(each.username);
+        // A change of the live connection would start a newer check and silence the one awaited here.
+        waitUntil([&] { return state().syncConnected(); });
+        settle();
         auto *entry = new ManagementConsoleEntry(state());
         static_cast<Page *>(m_navigator->top())->setBody(entry);
-        EXPECT_EQ(wait(entry->check()), each.shown) << each.username.toStdString();
+        // A change of the state checks again and only the latest check counts, so the outcome is read off the entry.
+        wait(entry->check());
+        settle();
         if (each.shown) {
             waitUntil([&] { return entry->isAllowed(); });
             click(&entry->tile());

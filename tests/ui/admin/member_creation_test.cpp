@@ -5,6 +5,7 @@
 #include "ui/admin/one_time_dialogs.h"
 #include "ui/common/department_field.h"
 #include "ui/kit/choice_field.h"
+#include "ui/kit/label.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/toggles.h"
 
@@ -161,6 +162,18 @@ TEST_F(MemberCreationTest, ARefusalKeepsTheFormForAnotherTry)
     EXPECT_EQ(server().logged("POST", "/v1/members").size(), 2);
     click(find("create-member-cancel"));
     wait(flow);
+}
+
+TEST_F(MemberCreationTest, NamesStopAtSixtyCharactersAsTheyAreSeen)
+{
+    auto flow = start();
+    const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9"); // one character
+    form()->displayName().setText(QString(59, QChar(0x6797)) + family + "x");
+    EXPECT_EQ(form()->displayName().text(), QString(59, QChar(0x6797)) + family);
+    EXPECT_EQ(find<Label>("create-member-name-counter")->text(), "60/60");
+    click(find("create-member-cancel"));
+    wait(flow);
+    EXPECT_TRUE(server().logged("POST", "/v1/members").isEmpty());
 }
 
 TEST_F(MemberCreationTest, LosingTheRightClosesTheFormEvenWhileItCreates)

@@ -11,6 +11,7 @@
 #include "ui/kit/label.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/tile.h"
+#include "ui/profile/weekly_usage_row.h"
 
 namespace dravik::test {
 
@@ -34,16 +35,25 @@ protected:
 TEST_F(MemberDetailsPageTest, RoleDepartmentAndManagerChangesShowAtOnce)
 {
     auto *page = open(m_bobId);
+    const auto order = [&] {
+        QStringList ids;
+        for (const auto &member : state().members())
+            ids.append(member.id());
+        return ids;
+    };
+    const QStringList before = order();
     EXPECT_EQ(find<Label>("member-details-role")->text(), "真人同事");
     EXPECT_EQ(subtitle("member-details-department"), "销售部");
     EXPECT_FALSE(visible("member-details-manager"));
     EXPECT_FALSE(page->runtimePanel());
+    EXPECT_FALSE(page->usageRow());
 
     click(find("member-details-role-button"));
     click(find("dialog-confirm"));
     waitUntil([&] { return !page->isBusy() && find<Label>("member-details-role")->text() == "组织管理员"; });
     EXPECT_EQ(onService(m_bobId).value("role"), "admin");
     EXPECT_EQ(find<Button>("member-details-role-button")->label(), "设为普通成员");
+    EXPECT_EQ(order(), before) << "a changed member keeps its place in the lists";
 
     // Saving without a change still sends; "" takes the member out of every department.
     click(find("member-details-edit-department"));
@@ -103,6 +113,8 @@ TEST_F(MemberDetailsPageTest, WithoutTheRightOnlyTheDetailsShow)
          {"member-details-edit-department", "member-details-edit-manager", "member-details-role-button"})
         EXPECT_FALSE(visible(name)) << name;
     EXPECT_FALSE(page->runtimePanel());
+    ASSERT_TRUE(page->usageRow());
+    EXPECT_TRUE(page->usageRow()->isVisibleTo(page)) << "an agent's weekly usage shows to everyone";
     EXPECT_TRUE(visible("member-details-send"));
 }
 

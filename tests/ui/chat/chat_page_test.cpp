@@ -1,8 +1,10 @@
 #include "chat_fixture.h"
 
+#include "base/files.h"
 #include "core/state/conversation_operations.h"
 #include "core/state/outbox.h"
 #include "platform/lifecycle.h"
+#include "ui/chat/composer.h"
 #include "ui/chat/history_panel.h"
 #include "ui/chat/media_message_preview.h"
 #include "ui/chat/media_viewer.h"
@@ -303,6 +305,9 @@ TEST_F(ChatPageTest, AConversationHiddenWhileItsPageIsOpenEmptiesAndClosesIt)
     m_navigator->push(pushed);
     waitUntil([pushed] { return !pushed->messageWindow().loading(); });
     QTest::keyClicks(pushed->findChild<TextArea *>("composer-field")->input(), "half typed");
+    const QString copy = m_platform.root.path() + "/pasted.png";
+    writeFile(copy, "png");
+    page().composer().pendingImages().add(std::make_shared<PendingImage>("pasted.png", copy));
 
     wait(state().conversationOperations().hideConversation(m_directId));
     waitUntil([&guard] { return guard.isNull(); });
@@ -310,6 +315,8 @@ TEST_F(ChatPageTest, AConversationHiddenWhileItsPageIsOpenEmptiesAndClosesIt)
     EXPECT_TRUE(page().messageWindow().messages().isEmpty());
     EXPECT_TRUE(m_window->findChild<QWidget *>("chat-left")->isVisible());
     EXPECT_TRUE(page().findChild<TextArea *>("composer-field")->text().isEmpty());
+    EXPECT_TRUE(page().composer().pendingImages().images().isEmpty());
+    EXPECT_FALSE(QFile::exists(copy));
 }
 
 TEST_F(ChatPageTest, TheNavigatorJumpsToAnOwnMessageAndBackToTheNewest)

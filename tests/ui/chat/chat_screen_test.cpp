@@ -15,6 +15,7 @@
 #include "ui/kit/notice_bar.h"
 #include "ui/kit/text_field.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -121,6 +122,44 @@ TEST_F(ChatScreenTest, AnEmptyConversationInvitesAFirstMessageUntilOneArrives)
     EXPECT_FALSE(empty->isVisible());
 }
 
+TEST_F(ChatScreenTest, TheProgressBarShowsWhileTheChatLoadsAndWhileAFileIsAttached)
+{
+    server().faultRoute("GET", "/v1/conversations/{conversation}/members", Fault::delayBy(1s));
+    signIn();
+    waitUntil([this] { return state().listsLoaded(); });
+    m_window = std::make_unique<QWidget>();
+    m_navigator = new Navigator(m_window.get());
+    m_window->resize(480, 640);
+    m_page = new ChatPage(state(), directConversation());
+    m_navigator->open(m_page);
+    m_window->show();
+    settle();
+    auto *progress = find("chat-progress");
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_FALSE(find("chat-empty")->isVisible());
+    waitUntil(
+        [this] { return !server().logged("GET", "/v1/conversations/" + m_directId.toUtf8() + "/members").isEmpty(); });
+    m_clock.advance(1s);
+    waitUntil([this] { return !page().messageWindow().loading(); });
+    settle();
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_TRUE(find("chat-empty")->isVisible());
+
+    const QString path = m_platform.root.path() + "/notes.txt";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("minutes");
+    file.close();
+    m_platform.fileDialogs->choice = {path};
+    server().faultRoute("POST", "/v1/files", Fault::delayBy(1s));
+    emit page().composer().attachRequested({});
+    waitUntil([this] { return !server().logged("POST", "/v1/files").isEmpty(); });
+    settle();
+    EXPECT_TRUE(progress->isVisible());
+    m_clock.advance(1s);
+    waitUntil([progress] { return !progress->isVisible(); });
+}
+
 TEST_F(ChatScreenTest, TheMenuOffersWhatTheConversationAndTheUserAllow)
 {
     const QString group = groupWithBobAndAgent();
@@ -217,6 +256,9 @@ TEST_F(ChatScreenTest, ACallNeedsAPeerWithRealtimeAudio)
     // Before the members are known there is nobody to call.
     click(find("chat-video-call"));
     EXPECT_EQ(notice(), "对方尚未启用实时语音");
+    waitUntil([this] {
+        return !server().logged("GET", ("/v1/conversations/" + m_directId + "/members").toUtf8()).isEmpty();
+    });
     m_clock.advance(1s);
     waitUntil([this] { return !page().messageWindow().loading(); });
     m_navigator->notices().hide();
@@ -241,7 +283,7 @@ TEST_F(ChatScreenTest, ADoubleClickMakesOneCallAndItsRecordGoesToTheCallScreen)
     server().clearFaults();
     m_clock.advance(1s);
     waitUntil([&] { return !calls->isEmpty(); });
-    // Once the call screen has closed and the first call has ended, another call can be made.
+    // Once the call screen has closed and the first call has wound up, another call can be made.
     settle();
     click(find("chat-audio-call"));
     waitUntil([&] { return calls->size() >= 2; });
@@ -344,6 +386,7 @@ TEST_F(ChatScreenTest, HidingFromTheMenuAsksAndThenTheScreenSaysTheConversationI
     settle();
     EXPECT_TRUE(state().isConversationHidden(m_directId));
     EXPECT_EQ(page().title(), "会话已隐藏");
+    EXPECT_EQ(find<Label>("chat-left")->text(), "此会话及聊天记录已删除");
     EXPECT_FALSE(find("chat-menu")->isVisible());
 }
 

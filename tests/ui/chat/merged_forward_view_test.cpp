@@ -80,6 +80,20 @@ TEST_F(MergedForwardViewTest, ShowsEachEntryInItsPlaceAndNamesTheOnesItCannotSho
                             }));
 }
 
+TEST_F(MergedForwardViewTest, AForwardedTextCanBeSelectedWithThePointer)
+{
+    auto *view = openView({entry("text", QJsonObject{{"text", "服务端的分页接口今天能提测"}})});
+    auto *text = view->findChild<Label *>("message-text");
+    ASSERT_NE(text, nullptr);
+    const QPoint start(2, text->height() / 2);
+    const QPoint end(text->width() - 2, text->height() / 2);
+    QTest::mousePress(text, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(text, end);
+    QTest::mouseRelease(text, Qt::LeftButton, Qt::NoModifier, end);
+    EXPECT_FALSE(text->selectedText().isEmpty());
+    EXPECT_TRUE(QString("服务端的分页接口今天能提测").contains(text->selectedText()));
+}
+
 TEST_F(MergedForwardViewTest, HidingTheCardsConversationTurnsThePageIntoAFixedNotice)
 {
     auto *view = openView({entry("text", QJsonObject{{"text", "第一条"}})});

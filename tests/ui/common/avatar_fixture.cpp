@@ -43,14 +43,28 @@ AvatarFixture::AvatarFixture()
     m_agentId = directory.addMember({.organizationId = m_organizationId, .kind = "agent", .displayName = "小维"});
     m_directId = domain().conversations().addDirect(m_aliceId, m_bobId);
 
+    const QString support = m_platform.platform().folders.applicationSupport;
+    m_cache = std::make_unique<AvatarCache>([support] { return support; });
+    startState();
+}
+
+void AvatarFixture::startState()
+{
     m_state = std::make_unique<AppState>(m_platform.platform());
     m_state->setApiFactory([this](const QString &address) {
         m_clients.append(std::make_shared<Api>(address));
         return m_clients.last();
     });
-    const QString support = m_platform.platform().folders.applicationSupport;
-    m_cache = std::make_unique<AvatarCache>([support] { return support; });
     wait(m_state->initialize());
+}
+
+void AvatarFixture::restart()
+{
+    if (const auto store = m_state->store())
+        wait(settled(store->close()));
+    m_state.reset();
+    settle();
+    startState();
 }
 
 AvatarFixture::~AvatarFixture()

@@ -29,6 +29,9 @@ protected:
 
     void signIn(const QString &username = "alice");
     void signOut();
+    // Ends the state as quitting the program does, and starts a fresh one on the same storage and folders, which
+    // restores the stored session.
+    void restart();
     // Gives the member a picture of one colour on the service and tells the state the new record.
     void givePicture(const QString &memberId, const QColor &color);
     // Only on the service, before signing in.
@@ -58,6 +61,8 @@ protected:
     QString m_directId;
 
 private:
+    void startState();
+
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<AvatarCache> m_cache;
     // Every client made, kept to the end of the test so that none goes while one of its calls is under way.

@@ -52,7 +52,7 @@ void HomeFixture::showHome(int width)
     m_window->resize(width, kWindowHeight);
     m_root = new Page;
     m_navigator->open(m_root);
-    m_home = new HomePage(state(), cache());
+    m_home = new HomePage(state(), cache(), m_windowClose);
     m_root->setBody(m_home);
     m_window->show();
     m_window->activateWindow();

@@ -51,6 +51,8 @@ protected:
     Navigator *m_navigator = nullptr;
     Page *m_root = nullptr;
     QPointer<HomePage> m_home;
+    // Handed to the home screen when set before it opens.
+    WindowCloseController *m_windowClose = nullptr;
 };
 
 } // namespace dravik::test
