@@ -5,6 +5,7 @@
 #include "core/state/app_state.h"
 #include "core/state/conversation_operations.h"
 #include "core/state/outbox.h"
+#include "core/voice/voice_playback_controller.h"
 #include "platform/lifecycle.h"
 #include "ui/agents/conversation_strips.h"
 #include "ui/agents/secure_input_auto_prompt.h"
@@ -32,6 +33,7 @@
 #include "ui/kit/progress.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/theme.h"
+#include "ui/voice/voice_file.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -73,6 +75,9 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     setObjectName("chat-page");
     m_window = new MessageWindow(m_state, m_conversation.id(), this);
     m_window->setShown([this] { return shown(); });
+    m_voicePlayback =
+        new VoicePlaybackController(m_state.platform(), [this](const QString &text) { showError(*this, text); }, this);
+    connect(m_voicePlayback, &VoicePlaybackController::changed, this, &ChatPage::showRows);
 
     buildAppBar();
 
@@ -406,7 +411,17 @@ MessageRowData ChatPage::rowData(const MessageRecord &message, const MediaPrevie
             .onCardAction = [this, message](const CardMessageBody &,
                                             const CardActionRecord &action) { m_actions->cardAction(message, action); },
             .onOpenMergedForward = std::move(openForwarded),
-            .onOpenLink = [this](const QString &target) { m_actions->showLink(target); }};
+            .onOpenLink = [this](const QString &target) { m_actions->showLink(target); },
+            .voiceLoading = m_voicePlayback->loadingId() == message.id(),
+            .voicePlaying = m_voicePlayback->playingId() == message.id(),
+            .onVoiceTap = [this, message] { toggleVoice(message); }};
+}
+
+Task<> ChatPage::toggleVoice(MessageRecord message)
+{
+    co_await m_voicePlayback->toggle(message.id(), [this, message] {
+        return voiceFilePath(m_state, m_conversation.id(), VoiceMessageBody(message.body().json()));
+    });
 }
 
 void ChatPage::showRows()

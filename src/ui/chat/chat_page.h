@@ -29,6 +29,7 @@ class Button;
 class HistoryNavigator;
 class HistoryPanel;
 class MessageActions;
+class VoicePlaybackController;
 class MessageList;
 class MessageOptions;
 class MessageWindow;
@@ -89,6 +90,8 @@ public:
     void setOpenCall(OpenCall openCall) { m_openCall = std::move(openCall); }
     Task<> call(QString mode = "audio");
     Task<> newSession();
+    // Plays or stops the voice message; one plays at a time.
+    Task<> toggleVoice(MessageRecord message);
     // The chat menu's entries as they stand, and running one by its value.
     QList<MenuItem> menuItems() const;
     Task<> menu(QString value);
@@ -158,6 +161,7 @@ private:
     bool m_left = false;
     MessageOptions *m_options = nullptr;
     MessageActions *m_actions = nullptr;
+    VoicePlaybackController *m_voicePlayback = nullptr;
     MergeSelection *m_merge = nullptr;
     MergeToolbar *m_mergeBar = nullptr;
     AttachmentSender *m_attachments = nullptr;

@@ -1,0 +1,56 @@
+// A voice message in the chat plays on the speaker when tapped and stops at the next tap.
+#include "../calls/call_page_fixture.h"
+#include "support/media/pulse_devices.h"
+#include "ui/chat/chat_page.h"
+#include "ui/chat/message_window.h"
+#include "ui/voice/voice_message_content.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace dravik::test {
+namespace {
+
+constexpr int kTone = 440;
+constexpr int kToneTolerance = 60;
+
+class VoiceInChatTest : public CallPageFixture {};
+
+TEST_F(VoiceInChatTest, ATapPlaysTheMessageOnTheSpeakerAndTheNextStopsIt)
+{
+    PulseDevices devices;
+    qputenv("PULSE_SERVER", devices.server().toUtf8());
+    QTemporaryDir folder;
+    const auto clip = folder.filePath("clip.m4a");
+    QProcess::execute("ffmpeg", {"-v", "quiet", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=20", "-ac", "2",
+                                 "-ar", "44100", "-c:a", "aac", clip});
+    QFile file(clip);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    m_service.files().put("voice-1", 1, file.readAll(), {{"name", "语音.m4a"}});
+    domain().conversations().post(m_directId, m_bobId, "voice",
+                                  {{"file_id", "voice-1"}, {"file_version", 1}, {"duration_ms", 20000}});
+
+    ConversationRecord conversation(QJsonObject{{"id", m_directId}});
+    for (const auto &listed : state().conversations()) {
+        if (listed.id() == m_directId)
+            conversation = listed;
+    }
+    auto *chat = new ChatPage(state(), conversation);
+    navigator().open(chat);
+    waitUntil([&] { return chat->findChild<VoiceMessageContent *>("message-voice") != nullptr; });
+    const auto bubble = [&] { return chat->findChild<VoiceMessageContent *>("message-voice"); };
+    const auto heard = [&] {
+        const auto sound = devices.heard();
+        return sound.loudness > PulseDevices::kSilence && std::abs(sound.hertz - kTone) < kToneTolerance;
+    };
+
+    QTest::mouseClick(bubble(), Qt::LeftButton, {}, QPoint(10, 10));
+    waitUntil([&] { return bubble()->accessibleName().endsWith("正在播放，点按停止"); });
+    waitUntil(heard);
+    QTest::mouseClick(bubble(), Qt::LeftButton, {}, QPoint(10, 10));
+    waitUntil([&] { return bubble()->accessibleName().endsWith("点按播放"); });
+    waitUntil([&] { return devices.heard().loudness < PulseDevices::kSilence; });
+}
+
+} // namespace
+} // namespace dravik::test
