@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/clock.h"
+#include "core/chat/attachment_sending.h"
 #include "core/voice/voice_recorder_backend.h"
 
 #include <QObject>
@@ -19,13 +20,6 @@ struct Platform;
 enum class VoiceCapturePhase { Idle, Preparing, Recording, Finishing };
 
 QString toString(VoiceCapturePhase phase);
-
-struct VoiceClip {
-    QString path;
-    Duration duration{};
-    // Asked when it matters: whether the capture has stopped being current (cancelled, disposed or replaced).
-    std::function<bool()> isCancelled;
-};
 
 class VoiceCaptureController : public QObject {
     Q_OBJECT

@@ -33,6 +33,7 @@
 #include "ui/kit/progress.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/theme.h"
+#include "ui/voice/chat_voice.h"
 #include "ui/voice/voice_file.h"
 
 #include <QDateTime>
@@ -153,6 +154,9 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     m_attachments =
         new AttachmentSender(m_state, m_conversation, *this, *m_composer, *m_window, [this] { toBottom(); });
     connect(m_composer, &Composer::pasteRequested, m_attachments, &AttachmentSender::pasteFromClipboard);
+    m_voice = new ChatVoice(
+        m_state, *m_composer, *this, *m_voicePlayback,
+        [this](VoiceClip clip) { return m_attachments->sendVoice(std::move(clip)); }, this);
     connect(m_composer, &Composer::attachRequested, m_attachments, [this](const QString &kind) {
         m_attachments->pickAndSend(kind.isEmpty() ? std::nullopt : std::optional(kind));
     });

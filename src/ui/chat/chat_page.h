@@ -28,6 +28,7 @@ class Banner;
 class Button;
 class HistoryNavigator;
 class HistoryPanel;
+class ChatVoice;
 class MessageActions;
 class VoicePlaybackController;
 class MessageList;
@@ -162,6 +163,7 @@ private:
     MessageOptions *m_options = nullptr;
     MessageActions *m_actions = nullptr;
     VoicePlaybackController *m_voicePlayback = nullptr;
+    ChatVoice *m_voice = nullptr;
     MergeSelection *m_merge = nullptr;
     MergeToolbar *m_mergeBar = nullptr;
     AttachmentSender *m_attachments = nullptr;
