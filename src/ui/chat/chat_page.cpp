@@ -157,6 +157,9 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     m_voice = new ChatVoice(
         m_state, *m_composer, *this, *m_voicePlayback,
         [this](VoiceClip clip) { return m_attachments->sendVoice(std::move(clip)); }, this);
+    // No files are taken while a voice recording runs.
+    connect(&m_voice->capture(), &VoiceCaptureController::changed, m_attachments,
+            [this] { m_attachments->setVoiceCapturing(m_voice->capture().phase() != VoiceCapturePhase::Idle); });
     connect(m_composer, &Composer::attachRequested, m_attachments, [this](const QString &kind) {
         m_attachments->pickAndSend(kind.isEmpty() ? std::nullopt : std::optional(kind));
     });
