@@ -24,6 +24,8 @@ Platform systemPlatform(std::shared_ptr<Channels> channels)
     platform.mediaCoreFolder = applicationLibraryFolder();
     platform.cameras = systemCameras(platform.mediaCoreFolder);
     platform.mediaPermissions = std::make_shared<MediaPermissions>();
+    platform.voiceRecorders = systemVoiceRecorders(platform.mediaCoreFolder);
+    platform.voicePlayers = systemVoicePlayers(platform.mediaCoreFolder);
     return platform;
 }
 

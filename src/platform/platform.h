@@ -2,6 +2,8 @@
 #pragma once
 
 #include "platform/folders.h"
+#include "platform/media/voice_player.h"
+#include "platform/media/voice_recorder.h"
 #include "platform/web_socket.h"
 
 #include <memory>
@@ -30,6 +32,9 @@ struct Platform {
     QString mediaCoreFolder;
     std::shared_ptr<Cameras> cameras;
     std::shared_ptr<MediaPermissions> mediaPermissions;
+    // Voice messages: a new recorder for each recording, a new player for each playback.
+    VoiceRecorderFactory voiceRecorders;
+    VoicePlayerFactory voicePlayers;
 };
 
 // The real services. The channels come from the engine.

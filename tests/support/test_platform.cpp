@@ -90,6 +90,9 @@ Platform TestPlatform::platform() const
     platform.mediaCoreFolder = mediaCoreFolder;
     platform.cameras = cameras;
     platform.mediaPermissions = permissions;
+    // The real microphone, through the test's own sound server.
+    platform.voiceRecorders = systemVoiceRecorders(mediaCoreFolder);
+    platform.voicePlayers = systemVoicePlayers(mediaCoreFolder);
     return platform;
 }
 

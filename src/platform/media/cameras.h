@@ -33,7 +33,7 @@ public:
     virtual std::unique_ptr<FrameSource> open(bool front) = 0;
 };
 
-// The video devices of the system, through Qt Multimedia in the camera plugin of the folder, which is loaded when a
+// The video devices of the system, through Qt Multimedia in the media plugin of the folder, which is loaded when a
 // camera is first opened.
 std::shared_ptr<Cameras> systemCameras(const QString &pluginFolder);
 // The folder of the application's libraries, where the media core lies too.

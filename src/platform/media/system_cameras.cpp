@@ -1,17 +1,13 @@
 #include "base/async.h"
 #include "base/errors.h"
-#include "platform/media/camera_plugin/camera_plugin.h"
 #include "platform/media/cameras.h"
-
-#include <QDir>
-#include <QLibrary>
+#include "platform/media/media_plugin_library.h"
 
 namespace dravik {
 
 namespace {
 
 const QString kNoCamera = "没有可用的摄像头";
-constexpr auto kPluginName = "camera_plugin.so";
 
 // One video device through the plugin; its pictures come from the system's capture thread.
 class PluginCamera : public FrameSource {
@@ -73,11 +69,10 @@ private:
     {
         if (m_plugin)
             return *m_plugin;
-        QLibrary library(QDir(m_folder).filePath(kPluginName));
-        const auto entry = reinterpret_cast<DravikCameraPluginEntry>(library.resolve("dravikCameraPlugin"));
-        if (!entry)
+        const auto *plugin = loadMediaPlugin(m_folder);
+        if (!plugin)
             throw StateError(kNoCamera);
-        m_plugin = entry();
+        m_plugin = &plugin->cameras;
         return *m_plugin;
     }
 

@@ -5,6 +5,7 @@
 #include "core/state/app_state.h"
 #include "core/state/conversation_operations.h"
 #include "core/state/outbox.h"
+#include "core/voice/voice_playback_controller.h"
 #include "platform/lifecycle.h"
 #include "ui/agents/conversation_strips.h"
 #include "ui/agents/secure_input_auto_prompt.h"
@@ -33,6 +34,8 @@
 #include "ui/kit/progress.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/theme.h"
+#include "ui/voice/chat_voice.h"
+#include "ui/voice/voice_file.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -55,6 +58,9 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     setObjectName("chat-page");
     m_window = new MessageWindow(m_state, m_conversation.id(), this);
     m_window->setShown([this] { return shown(); });
+    m_voicePlayback =
+        new VoicePlaybackController(m_state.platform(), [this](const QString &text) { showError(*this, text); }, this);
+    connect(m_voicePlayback, &VoicePlaybackController::changed, this, &ChatPage::showRows);
 
     buildAppBar();
 
@@ -134,6 +140,12 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     m_attachments->setCapabilitiesStrip(
         [this] { return new AttachmentCapabilities(m_state, m_conversation.id(), m_window->members()); });
     connect(m_composer, &Composer::pasteRequested, m_attachments, &AttachmentSender::pasteFromClipboard);
+    m_voice = new ChatVoice(
+        m_state, *m_composer, *this, *m_voicePlayback,
+        [this](VoiceClip clip) { return m_attachments->sendVoice(std::move(clip)); }, this);
+    // No files are taken while a voice recording runs.
+    connect(&m_voice->capture(), &VoiceCaptureController::changed, m_attachments,
+            [this] { m_attachments->setVoiceCapturing(m_voice->capture().phase() != VoiceCapturePhase::Idle); });
     connect(m_composer, &Composer::attachRequested, m_attachments, [this](const QString &kind) {
         m_attachments->pickAndSend(kind.isEmpty() ? std::nullopt : std::optional(kind));
     });
@@ -333,7 +345,9 @@ void ChatPage::mountMessageActions(QWidget *body)
         .selection = *m_merge,
         .actions = *m_actions,
         .mediaPreview = [this](const QString &kind, const MediaMessageBody &body) { return mediaPreview(kind, body); },
-        .openMergedForward = [this](const MergedForwardRecord &record) { openMergedForward(record); }});
+        .openMergedForward = [this](const MergedForwardRecord &record) { openMergedForward(record); },
+        .voice = *m_voicePlayback,
+        .toggleVoice = [this](const MessageRecord &message) { toggleVoice(message); }});
     m_options = new MessageOptions(
         m_state, *this, m_conversation.id(),
         {.selectedText = {},
@@ -368,6 +382,13 @@ std::optional<MessageRecord> ChatPage::shownMessage(const QString &id) const
             return message;
     }
     return std::nullopt;
+}
+
+Task<> ChatPage::toggleVoice(MessageRecord message)
+{
+    co_await m_voicePlayback->toggle(message.id(), [this, message] {
+        return voiceFilePath(m_state, m_conversation.id(), VoiceMessageBody(message.body().json()));
+    });
 }
 
 void ChatPage::showRows()

@@ -27,7 +27,9 @@ class Banner;
 class Button;
 class HistoryNavigator;
 class HistoryPanel;
+class ChatVoice;
 class MessageActions;
+class VoicePlaybackController;
 class MessageList;
 class MessageOptions;
 class MessageRows;
@@ -90,6 +92,8 @@ public:
     void setOpenCall(OpenCall openCall) { m_openCall = std::move(openCall); }
     Task<> call(QString mode = "audio");
     Task<> newSession();
+    // Plays or stops the voice message; one plays at a time.
+    Task<> toggleVoice(MessageRecord message);
     // The chat menu's entries as they stand, and running one by its value.
     QList<MenuItem> menuItems() const;
     Task<> menu(QString value);
@@ -159,6 +163,8 @@ private:
     bool m_left = false;
     MessageOptions *m_options = nullptr;
     MessageActions *m_actions = nullptr;
+    VoicePlaybackController *m_voicePlayback = nullptr;
+    ChatVoice *m_voice = nullptr;
     MergeSelection *m_merge = nullptr;
     MergeToolbar *m_mergeBar = nullptr;
     std::unique_ptr<MessageRows> m_rows;

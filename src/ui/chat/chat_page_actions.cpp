@@ -10,6 +10,7 @@
 #include "core/state/conversation_operations.h"
 #include "core/state/outbox.h"
 #include "ui/admin/group_members_page.h"
+#include "ui/calls/call_page.h"
 #include "ui/chat/conversation_confirmations.h"
 #include "ui/chat/merged_forward_view.h"
 #include "ui/chat/message_list.h"
@@ -102,6 +103,8 @@ Task<> ChatPage::startCall(QString mode)
         co_return;
     if (m_openCall)
         co_await settled(m_openCall(*started));
+    else if (auto *navigator = Navigator::of(this))
+        co_await CallPage::open(*navigator, m_state, *started);
 }
 
 Task<> ChatPage::newSession()

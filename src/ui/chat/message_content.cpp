@@ -10,6 +10,7 @@
 #include "ui/kit/icon_view.h"
 #include "ui/kit/label.h"
 #include "ui/markdown/markdown_view.h"
+#include "ui/voice/voice_message_content.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -226,14 +227,11 @@ QWidget *MessageContent::buildFile()
 
 QWidget *MessageContent::buildVoice()
 {
-    const VoiceMessagePlaceholder::State state{.seconds = VoiceMessageBody(body()).seconds(),
-                                               .mine = m_options.mine,
-                                               .loading = m_options.voiceLoading,
-                                               .playing = m_options.voicePlaying};
-    auto *voice = new VoiceMessagePlaceholder(state, [this] {
+    auto *voice = new VoiceMessageContent(int(VoiceMessageBody(body()).seconds()), m_options.mine, [this] {
         if (m_options.onVoiceTap)
             m_options.onVoiceTap();
     });
+    voice->setState(m_options.voiceLoading, m_options.voicePlaying);
     voice->setObjectName("message-voice");
     if (m_options.pending) {
         auto *fade = new QGraphicsOpacityEffect(voice);

@@ -42,6 +42,10 @@ struct MessageRowData {
     std::function<void(const CardMessageBody &card, const CardActionRecord &action)> onCardAction;
     std::function<void()> onOpenMergedForward;
     std::function<void(const QString &target)> onOpenLink;
+    // A voice message: whether it loads or plays, and what a tap on it does.
+    bool voiceLoading = false;
+    bool voicePlaying = false;
+    std::function<void()> onVoiceTap;
 };
 
 class MessageRow : public QWidget {

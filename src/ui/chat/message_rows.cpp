@@ -3,6 +3,7 @@
 #include "core/chat/content_plan.h"
 #include "core/state/app_state.h"
 #include "core/state/outbox.h"
+#include "core/voice/voice_playback_controller.h"
 #include "ui/chat/merge_selection.h"
 #include "ui/chat/message_actions.h"
 #include "ui/chat/message_window.h"
@@ -89,7 +90,10 @@ MessageRowData MessageRows::stored(const MessageRecord &message) const
         .onCardAction = [&actions, message](const CardMessageBody &,
                                             const CardActionRecord &action) { actions.cardAction(message, action); },
         .onOpenMergedForward = std::move(openForwarded),
-        .onOpenLink = [&actions](const QString &target) { actions.showLink(target); }};
+        .onOpenLink = [&actions](const QString &target) { actions.showLink(target); },
+        .voiceLoading = m_sources.voice.loadingId() == message.id(),
+        .voicePlaying = m_sources.voice.playingId() == message.id(),
+        .onVoiceTap = [toggle = m_sources.toggleVoice, message] { toggle(message); }};
 }
 
 MessageRowData MessageRows::pending(const OutboxRow &row) const

@@ -12,6 +12,7 @@ class MergeSelection;
 class MessageActions;
 class MessageWindow;
 struct OutboxRow;
+class VoicePlaybackController;
 
 class MessageRows {
 public:
@@ -27,6 +28,9 @@ public:
         MediaPreviewFactory mediaPreview;
         // Opens the view of a merged forward's messages.
         std::function<void(const MergedForwardRecord &)> openMergedForward;
+        // Which voice message loads or plays, and what a tap on one does.
+        const VoicePlaybackController &voice;
+        std::function<void(const MessageRecord &)> toggleVoice;
     };
 
     explicit MessageRows(Sources sources);

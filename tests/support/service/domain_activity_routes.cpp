@@ -59,10 +59,11 @@ void addActivityRoutes(DomainRoutes &routes, ServiceDomain &domain)
     routes.add("POST", "/calls", [&](const DomainCall &call) {
         const auto mode = call.text("mode");
         if (mode != "audio" && mode != "video")
-            throw DomainRefusal::badRequest("未知的通话类型");
+            throw DomainRefusal::badRequest("通话方式无效");
         if (call.text("client_call_id").isEmpty())
             throw DomainRefusal::badRequest("通话缺少客户端编号");
-        const auto id = activity.ring(call.text("conversation_id"), call.callerId, call.text("callee_id"), mode);
+        const auto id = activity.ring(call.text("conversation_id"), call.callerId, call.text("callee_id"), mode,
+                                      Activity::kRingTime);
         return activity.call(id);
     });
 

@@ -5,6 +5,8 @@
 #include "core/state/call_tracker.h"
 #include "support/screenshots.h"
 #include "support/service/domain_refusal.h"
+#include "ui/chat/chat_page.h"
+#include "ui/chat/message_window.h"
 
 #include <QKeyEvent>
 
@@ -194,6 +196,30 @@ TEST_F(CallPageTest, OnlyOneCallPageIsOpenInTheWholeApplication)
         pages += qobject_cast<CallPage *>(entry) ? 1 : 0;
     EXPECT_EQ(pages, 1);
     EXPECT_EQ(CallPage::openOn(navigator())->call().id(), first);
+}
+
+TEST_F(CallPageTest, TheChatsCallButtonOpensTheCallScreenOnItsRecord)
+{
+    domain().directory().updateMemberSilently(m_bobId, {{"realtime_audio", true}});
+    state().updateMember(serviceRecord(m_bobId));
+    ConversationRecord conversation(QJsonObject{{"id", m_directId}});
+    for (const auto &listed : state().conversations()) {
+        if (listed.id() == m_directId)
+            conversation = listed;
+    }
+    auto *chat = new ChatPage(state(), conversation);
+    navigator().open(chat);
+    waitUntil([&] { return !chat->messageWindow().loading(); });
+    m_clock.advance(1s);
+    settle();
+    auto *button = chat->findChild<QAbstractButton *>("chat-audio-call");
+    ASSERT_TRUE(button);
+    button->click();
+    waitUntil([&] { return CallPage::openOn(navigator()) != nullptr; });
+    m_page = CallPage::openOn(navigator());
+    EXPECT_EQ(navigator().topPage(), m_page.data());
+    EXPECT_EQ(page().call().calleeId(), m_bobId);
+    EXPECT_EQ(shownText("call-status"), "等待对方接听…");
 }
 
 TEST_F(CallPageTest, APeerWithoutANameIsAColleague)

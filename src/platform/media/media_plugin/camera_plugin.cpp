@@ -1,5 +1,6 @@
-// The camera plugin over Qt Multimedia. Built as a library of its own; nothing of the application is linked into it.
-#include "camera_plugin.h"
+// The media plugin's cameras, over Qt Multimedia, and its one entry. Built as a library of its own; nothing of the
+// application is linked into it.
+#include "media_plugin.h"
 
 #include <QCamera>
 #include <QImage>
@@ -76,11 +77,13 @@ void close(void *camera)
     delete static_cast<Camera *>(camera);
 }
 
-const DravikCameraPlugin kPlugin{count, open, close};
-
 } // namespace
 
-extern "C" [[gnu::visibility("default")]] const DravikCameraPlugin *dravikCameraPlugin()
+extern const DravikVoiceRecorder kVoiceRecorder;
+extern const DravikVoicePlayer kVoicePlayer;
+
+extern "C" [[gnu::visibility("default")]] const DravikMediaPlugin *dravikMediaPlugin()
 {
-    return &kPlugin;
+    static const DravikMediaPlugin plugin{{count, open, close}, kVoiceRecorder, kVoicePlayer};
+    return &plugin;
 }

@@ -1,0 +1,22 @@
+#include "platform/media/media_plugin_library.h"
+
+#include <QDir>
+#include <QLibrary>
+
+namespace dravik {
+
+namespace {
+
+constexpr auto kPluginName = "media_plugin.so";
+
+} // namespace
+
+const DravikMediaPlugin *loadMediaPlugin(const QString &folder)
+{
+    // The library stays loaded for the rest of the process, as QLibrary keeps it unless unloaded.
+    QLibrary library(QDir(folder).filePath(kPluginName));
+    const auto entry = reinterpret_cast<DravikMediaPluginEntry>(library.resolve("dravikMediaPlugin"));
+    return entry ? entry() : nullptr;
+}
+
+} // namespace dravik
