@@ -129,13 +129,24 @@ TEST_F(MessageSelectionTest, TheOptionsCopyTheSelectionAndWhileOpenTheListOffers
     EXPECT_EQ(list().selectedText(), rowTexts().join('\n'));
 }
 
-TEST_F(MessageSelectionTest, AHiddenSecretStaysOutOfTheSelection)
+TEST_F(MessageSelectionTest, ASecretJoinsTheSelectionOnlyWhileShown)
 {
     domain().conversations().post(m_directId, m_bobId, "text", {{"text", "之前"}});
     domain().conversations().post(m_directId, m_bobId, "secret", {{"text", "hunter2"}});
     domain().conversations().post(m_directId, m_bobId, "text", {{"text", "之后"}});
     openChat();
     drag(textOf("之前"), start(textOf("之前")), textOf("之后"), end(textOf("之后")));
+    EXPECT_EQ(list().selectedText(), "之前\n之后");
+
+    auto *reveal = list().viewport()->findChild<QWidget *>("secret-reveal");
+    ASSERT_TRUE(reveal);
+    QTest::mouseClick(reveal, Qt::LeftButton);
+    settle();
+    drag(textOf("之前"), start(textOf("之前")), textOf("之后"), end(textOf("之后")));
+    EXPECT_EQ(list().selectedText(), "之前\nhunter2\n之后");
+    // Masked again, it leaves the selection at once.
+    QTest::mouseClick(reveal, Qt::LeftButton);
+    settle();
     EXPECT_EQ(list().selectedText(), "之前\n之后");
 }
 
