@@ -1,6 +1,7 @@
 #include "chat_fixture.h"
 
 #include "support/wait.h"
+#include "ui/chat/merge_selection.h"
 #include "ui/chat/message_options.h"
 #include "ui/kit/menu.h"
 #include "ui/markdown/selectable_text.h"
@@ -127,6 +128,21 @@ TEST_F(MessageSelectionTest, TheOptionsCopyTheSelectionAndWhileOpenTheListOffers
     EXPECT_EQ(menu->items().size(), 2);
     choose("全选");
     EXPECT_EQ(list().selectedText(), rowTexts().join('\n'));
+}
+
+TEST_F(MessageSelectionTest, WhilePickingMessagesToForwardAPressOnATextTicksItsMessage)
+{
+    seedMessages(5);
+    openChat();
+    rightClick(rowWithText("消息 2"));
+    choose(MessageOptions::kMultiLabel);
+    ASSERT_EQ(page().mergeSelection().count(), 1);
+    drag(textOf("消息 3"), start(textOf("消息 3")), textOf("消息 4"), end(textOf("消息 4")));
+    EXPECT_EQ(list().selectedText(), "");
+    QTest::mouseClick(&textOf("消息 5"), Qt::LeftButton, Qt::NoModifier, start(textOf("消息 5")));
+    settle();
+    EXPECT_EQ(page().mergeSelection().count(), 2);
+    EXPECT_EQ(list().selectedText(), "");
 }
 
 TEST_F(MessageSelectionTest, ASecretJoinsTheSelectionOnlyWhileShown)
