@@ -217,7 +217,10 @@ void MessageList::scrollContentsBy(int, int)
 
 bool MessageList::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *row = static_cast<MessageRow *>(watched);
+    // The scroll bars are watched by the scroll area too.
+    auto *row = qobject_cast<MessageRow *>(watched);
+    if (!row)
+        return QAbstractScrollArea::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::LayoutRequest:
         if (m_rows.contains(row->messageId()))

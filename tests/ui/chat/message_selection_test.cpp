@@ -102,6 +102,13 @@ TEST_F(MessageSelectionTest, AnIncomingMessageLeavesTheSelectionAndAClickElsewhe
     QTest::mouseClick(&textOf("消息 5"), Qt::LeftButton, Qt::NoModifier, start(textOf("消息 5")));
     settle();
     EXPECT_EQ(list().selectedText(), "");
+
+    // The scroll bar takes its presses as ever.
+    drag(textOf("消息 2"), start(textOf("消息 2")), textOf("消息 3"), end(textOf("消息 3")));
+    QScrollBar *bar = list().verticalScrollBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, bar->height() - 2));
+    settle();
+    EXPECT_EQ(list().selectedText(), "消息 2\n消息 3");
 }
 
 TEST_F(MessageSelectionTest, TheOptionsCopyTheSelectionAndWhileOpenTheListOffersNoMenu)
