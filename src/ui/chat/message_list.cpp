@@ -61,7 +61,11 @@ void MessageList::setRows(QList<MessageRowData> rows)
         delete gone;
     m_anchor = kept;
     relayout();
-    markSelection();
+    // While messages are picked to be forwarded, a press ticks them, and no text stays selected.
+    if (!m_order.isEmpty() && m_order.first()->data().selecting)
+        clearSelection();
+    else
+        markSelection();
 }
 
 std::optional<MessageList::Anchor> MessageList::anchor() const
