@@ -2,6 +2,7 @@
 #include "support/wait.h"
 #include "ui/chat/card_content.h"
 #include "ui/chat/media_frame.h"
+#include "ui/chat/message_text.h"
 #include "ui/chat/secret_message_content.h"
 #include "ui/kit/button.h"
 #include "ui/kit/label.h"
@@ -187,7 +188,7 @@ TEST_F(ContentTest, CutsAMergedForwardSummaryAfterFourLines)
 TEST_F(ContentTest, MasksASecretAndCopiesItsRealText)
 {
     auto *content = show(options(contentMessage("secret", R"({"text":"hunter2"})")));
-    auto *text = find<Label>("secret-text");
+    auto *text = find<MessageText>("secret-text");
     EXPECT_EQ(text->text(), QString(12, QChar(0x2022)));
     click(find("secret-copy"));
     EXPECT_EQ(m_platform.clipboard->copiedText, "hunter2");
@@ -203,10 +204,10 @@ TEST_F(ContentTest, MasksASecretAndCopiesItsRealText)
     click(find("secret-reveal"));
     content->setOptions(options(contentMessage("secret", R"({"text":"hunter3"})")));
     settle();
-    EXPECT_EQ(find<Label>("secret-text")->text(), "hunter3");
+    EXPECT_EQ(find<MessageText>("secret-text")->text(), "hunter3");
     content->setOptions(options(contentMessage("secret", R"({"text":"other"})", "m2")));
     settle();
-    EXPECT_EQ(find<Label>("secret-text")->text(), SecretMessageContent::kMask);
+    EXPECT_EQ(find<MessageText>("secret-text")->text(), SecretMessageContent::kMask);
     EXPECT_EQ(find<Button>("secret-copy")->label(), "复制");
 }
 
@@ -230,7 +231,7 @@ TEST_F(ContentTest, ShowsVeryLongMarkdownAsItsPlainSource)
     auto *content = show(options(
         MessageRecord(QJsonObject{{"id", "m1"}, {"kind", "markdown"}, {"body", QJsonObject{{"text", source}}}})));
     EXPECT_FALSE(find("message-markdown"));
-    EXPECT_EQ(find<Label>("message-text")->text(), source);
+    EXPECT_EQ(find<MessageText>("message-text")->text(), source);
     EXPECT_EQ(content->accessibleName(), source);
 }
 
