@@ -1,8 +1,10 @@
 // The update's versions and manifest rules, and its download against the stand-in's public area over TLS.
 #include "core/api/api.h"
+#include "core/state/release_notes.h"
 #include "core/update/app_version.h"
 #include "core/update/client_update.h"
 #include "support/manual_clock.h"
+#include "support/service/demo_releases.h"
 #include "support/service/stand_in_service.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
@@ -206,6 +208,16 @@ TEST_F(UpdateDownloadTest, ASilentServerTimesOutAndLeavesNoFile)
     clock.advance(1s);
     failure<TimeoutError>(downloading);
     EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(UpdateDownloadTest, TheDemoSummarisesTheInstalledVersionAndOffersABuildThatVerifies)
+{
+    standin::seedDemoReleases(service.releases());
+    const auto notes = appReleaseNotes(service.releases().reply());
+    ASSERT_FALSE(notes.isEmpty());
+    EXPECT_EQ(notes.first().version, "0.6.9+20");
+    update = *wait(fetchClientUpdate(api));
+    EXPECT_EQ(readFile(wait(download())), standin::demoUpdateArchive());
 }
 
 TEST(InstallClientUpdate, AnswersTheTextToShowOrTheSystemsReason)

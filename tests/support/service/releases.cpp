@@ -11,11 +11,7 @@ const QString kManifestName = "desktop-manifest.json";
 
 void Releases::addRoutes(DomainRoutes &routes, Server &server)
 {
-    routes.add("GET", "/releases", [this](const DomainCall &) {
-        if (m_reply)
-            return *m_reply;
-        return QJsonObject{{"schema_version", 1}, {"releases", m_releases}};
-    });
+    routes.add("GET", "/releases", [this](const DomainCall &) { return reply(); });
     server.route("GET", "/downloads/{file}", [this](const HttpRequest &request) {
         const QString file = request.params.value("file");
         if (file == kManifestName && m_manifest)
@@ -24,6 +20,13 @@ void Releases::addRoutes(DomainRoutes &routes, Server &server)
             return HttpResponse::bytes(m_archives.value(file), "application/zip");
         return HttpResponse::error(404, "not_found", "Not found");
     });
+}
+
+QJsonObject Releases::reply() const
+{
+    if (m_reply)
+        return *m_reply;
+    return QJsonObject{{"schema_version", 1}, {"releases", m_releases}};
 }
 
 void Releases::addRelease(const QString &version, const QString &title, const QStringList &changes,

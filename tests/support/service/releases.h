@@ -22,6 +22,8 @@ public:
                     const QStringList &platforms = {"windows"});
     // The reply of GET /releases as a test writes it, replacing the published list.
     void setReply(QJsonObject reply) { m_reply = std::move(reply); }
+    // What GET /releases answers now.
+    QJsonObject reply() const;
 
     // Publishes the archive as the current desktop build, with its true size and digest in the manifest.
     void publishUpdate(const QString &version, const QByteArray &archive);
