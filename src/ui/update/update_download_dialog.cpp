@@ -83,6 +83,8 @@ void UpdateDownloadDialog::showEvent(QShowEvent *event)
 Task<> UpdateDownloadDialog::download()
 {
     m_downloading = true;
+    // Every try starts without a share, so the bar runs until its first chunk.
+    m_progress = 0;
     m_status.reset();
     updateNow();
     try {

@@ -172,9 +172,17 @@ TEST_F(UpdateScreensTest, AFailedDownloadOrInstallSaysWhyAndTriesAgain)
     settle();
     saveScreenshots(*m_window, "update-failed");
 
+    // A second try starts again from nothing, though the first came to its end.
     releases().setArchive("velmaro-windows-0.7.0.zip", m_archive + "!");
+    server().clearLog();
+    server().faultRoute("GET", "/downloads/{file}", Fault::delayBy(1s));
     pressDialogButton("重新下载");
+    waitUntil([&] { return !server().logged("GET", kArchivePath).isEmpty(); });
+    EXPECT_TRUE(dialog->findChild<ProgressBar *>("update-download-progress")->isIndeterminate());
+    EXPECT_EQ(text("update-download-percent"), "0%");
+    m_clock.advance(1s);
     waitUntil([&] { return !dialog->isDownloading(); });
+    server().clearFaults();
     EXPECT_EQ(dialog->statusMessage(), "下载未完成：FormatException: 下载内容超出预期大小");
     EXPECT_TRUE(updateFiles().isEmpty());
 
