@@ -6,12 +6,19 @@
 #include <QVBoxLayout>
 
 namespace dravik {
+namespace {
+
+// Wide enough that the prompt's first sentence keeps to one line.
+constexpr int kDialogWidth = 460;
+
+} // namespace
 
 ClientUpdatePrompt::ClientUpdatePrompt(const AppUpdate &update, bool allowIgnore, QWidget *parent)
     : Dialog("发现新版本 " + update.version, parent)
 {
     setObjectName("client-update-prompt");
     setClosesOnClickOutside(false);
+    setPreferredWidth(kDialogWidth);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
