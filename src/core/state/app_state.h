@@ -11,6 +11,7 @@
 #include "core/records/session_reply.h"
 #include "core/records/task_record.h"
 #include "core/state/session_guard.h"
+#include "core/update/client_update.h"
 #include "platform/platform.h"
 
 #include <QHash>
@@ -29,6 +30,7 @@ class DeviceHistory;
 class EventSync;
 class HistoryFiles;
 class LocalStore;
+class ReleaseNotes;
 
 // Collaborators that own their own fields, each reached through the accessor of its name below. Each is built with
 // the AppState, lives as long as it, and says in its header what the AppState calls on it.
@@ -57,6 +59,7 @@ public:
     ConversationOperations &conversationOperations() const;
     Directory &directory() const;
     CallTracker &callTracker() const;
+    ClientUpdateChecks &clientUpdateChecks() { return m_clientUpdateChecks; }
     // The one avatar cache of the application, bound to the session in place.
     AvatarCache &avatars() const;
     AttachmentDownloads &attachments() const;
@@ -70,6 +73,10 @@ public:
     const std::shared_ptr<HistoryFiles> &historyFiles() const { return m_historyFiles; }
     const std::shared_ptr<DeviceHistory> &deviceHistory() const { return m_deviceHistory; }
     const std::optional<UserRecord> &user() const { return m_user; }
+    // Those of the current scope once made; null while signed out.
+    const std::shared_ptr<ReleaseNotes> &releaseNotes() const { return m_releaseNotes; }
+    // The release notes of the current scope, made anew when the scope has changed. Only while signed in.
+    std::shared_ptr<ReleaseNotes> ensureReleaseNotes();
     const std::optional<OrganizationRecord> &organization() const { return m_organization; }
     bool initialized() const { return m_initialized; }
     bool switchingOrganization() const { return m_switchingOrganization; }
@@ -229,6 +236,8 @@ private:
     std::shared_ptr<EventSync> m_sync;
     std::shared_ptr<HistoryFiles> m_historyFiles;
     std::shared_ptr<DeviceHistory> m_deviceHistory;
+    std::shared_ptr<ReleaseNotes> m_releaseNotes;
+    ClientUpdateChecks m_clientUpdateChecks;
     std::optional<UserRecord> m_user;
     std::optional<OrganizationRecord> m_organization;
     bool m_initialized = false;

@@ -17,6 +17,7 @@
 #include "core/state/directory.h"
 #include "core/state/outbox.h"
 #include "core/state/read_state.h"
+#include "core/state/release_notes.h"
 #include "core/store/local_store.h"
 #include "core/sync/api_sync_service.h"
 #include "core/sync/event_sync.h"
@@ -210,7 +211,6 @@ Task<> AppState::commitInChain(std::shared_ptr<Api> api, SessionReply reply, qui
 
 Task<> AppState::activate(UserRecord user, OrganizationRecord organization, bool preserve)
 {
-    // The release notes are bound to a session here once they exist.
     user.requireId();
     if (!preserve)
         co_await m_avatars->clear();
@@ -219,6 +219,7 @@ Task<> AppState::activate(UserRecord user, OrganizationRecord organization, bool
     const auto organizationId = organization.id();
     if (!organizationId.isEmpty())
         co_await reads().load(organizationId);
+    ensureReleaseNotes();
     const auto key = accountKey(m_api->server(), user.id());
     m_store = co_await LocalStore::open(LocalStore::databasePath(m_platform.folders.databases(), key));
     co_await m_caches->registerStore(key, m_store->path());
@@ -386,8 +387,33 @@ Task<> AppState::signOut(SignOut kind, QString sparedKey)
         std::rethrow_exception(sessionFailure);
 }
 
+std::shared_ptr<ReleaseNotes> AppState::ensureReleaseNotes()
+{
+    if (m_releaseNotes && m_releaseNotes->isCurrent())
+        return m_releaseNotes;
+    if (m_releaseNotes)
+        m_releaseNotes->dispose();
+    const std::weak_ptr<Api> api = m_api;
+    const quint64 generation = m_sessionGeneration;
+    const quint64 access = m_accessRevision;
+    const QString organizationId = m_organization ? m_organization->id() : QString();
+    // The object may outlive this state in a screen's hands; the test then answers false.
+    const QPointer<const AppState> self(this);
+    auto inScope = [self, api, generation, access, organizationId] {
+        if (!self || api.expired() || self->m_api != api.lock())
+            return false;
+        const QString currentOrganization = self->m_organization ? self->m_organization->id() : QString();
+        return self->m_sessionGeneration == generation && self->m_accessRevision == access &&
+               currentOrganization == organizationId && !self->m_switchingOrganization;
+    };
+    m_releaseNotes = std::make_shared<ReleaseNotes>(m_api, m_platform.secureStorage, inScope);
+    return m_releaseNotes;
+}
+
 void AppState::resetSession()
 {
+    if (const auto notes = std::exchange(m_releaseNotes, nullptr))
+        notes->dispose();
     m_api.reset();
     m_user.reset();
     m_organization.reset();

@@ -37,6 +37,7 @@
 #include "ui/kit/theme.h"
 #include "ui/profile/profile_tab.h"
 #include "ui/profile/work_tab.h"
+#include "ui/update/home_updates.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -152,8 +153,9 @@ HomePage::HomePage(AppState &state, AvatarCache &cache, WindowCloseController *w
     m_tabs->addWidget(new FilesPage(m_state, {.title = "组织文件", .embedded = true}));
     m_tabs->addWidget(new ForumPage(m_state));
     m_tabs->addWidget(new WorkTab(m_state, m_cache, [this] { return refresh(); }));
-    m_tabs->addWidget(
-        new ProfileTab(m_state, m_cache, m_windowClose, [this](CallRecord call) { return openCall(call); }));
+    auto *profile = new ProfileTab(m_state, m_cache, m_windowClose, [this](CallRecord call) { return openCall(call); });
+    m_tabs->addWidget(profile);
+    m_updates = new HomeUpdates(m_state, *this, *profile);
 
     auto *listColumn = new QVBoxLayout(m_listPane);
     listColumn->setContentsMargins(0, 0, 0, 0);
@@ -326,6 +328,8 @@ void HomePage::showEvent(QShowEvent *event)
 void HomePage::selectTab(int index)
 {
     m_tabIndex = index;
+    if (index == kProfileTab)
+        m_updates->refresh();
     clearSearch();
     updateLayout();
     updateNow();
@@ -419,6 +423,7 @@ void HomePage::onCallEvent(const CallRecord &call)
 
 void HomePage::afterFirstFrame()
 {
+    m_updates->afterFirstFrame();
     if (const auto pending = m_state.callTracker().pendingNotificationConversation())
         openNotification(*pending);
     QList<CallRecord> candidates;

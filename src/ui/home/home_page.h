@@ -31,6 +31,7 @@ class ContactList;
 class ConversationList;
 class EmptyState;
 class HomeHeader;
+class HomeUpdates;
 class NavigationBar;
 class Navigator;
 class WindowCloseController;
@@ -136,6 +137,7 @@ private:
     NavigationBar *m_bottomBar;
     QWidget *m_listPane;
     QHBoxLayout *m_panes = nullptr;
+    HomeUpdates *m_updates;
 };
 
 } // namespace dravik

@@ -10,7 +10,6 @@
 #include "ui/admin/organizations_page.h"
 #include "ui/agents/connection_authorization_page.h"
 #include "ui/common/person_avatar.h"
-#include "ui/home/placeholder_page.h"
 #include "ui/kit/button.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/display_text.h"
@@ -25,6 +24,7 @@
 #include "ui/profile/avatar_editor.h"
 #include "ui/profile/notification_settings_page.h"
 #include "ui/profile/profile_editor.h"
+#include "ui/update/release_notes_page.h"
 
 #include <QAbstractButton>
 #include <QVBoxLayout>
@@ -266,8 +266,7 @@ Task<> ProfileTab::openClientUpdate()
         co_await settled(m_runUpdate());
         co_return;
     }
-    // The release notes' page comes with the client update; until then the entry leads to its placeholder.
-    co_await push(new PlaceholderPage("更新日志", "update"));
+    co_await push(new ReleaseNotesPage(m_state));
 }
 
 Task<> ProfileTab::push(Entry *page)

@@ -42,8 +42,8 @@ public:
     Tile *entry(const QString &key) const;
     bool isOpeningCacheDirectory() const { return m_openingCacheDirectory; }
 
-    // The newer version that the update check found, and the manual update that the entry then runs; until the
-    // client update is wired in, there is none and the entry leads to the release notes.
+    // The newer version that the update check found, and the manual update that the entry then runs; without one
+    // the entry leads to the release notes.
     void setAvailableUpdate(std::optional<QString> version, std::function<Task<>()> runUpdate = {});
 
     Task<> openCacheDirectory();

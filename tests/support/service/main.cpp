@@ -5,6 +5,7 @@
 #include "support/service/demo_agent_inputs.h"
 #include "support/service/demo_board.h"
 #include "support/service/demo_organization.h"
+#include "support/service/demo_releases.h"
 #include "support/service/demo_showcase.h"
 #include "support/service/stand_in_service.h"
 
@@ -149,6 +150,7 @@ int main(int argc, char **argv)
         dravik::standin::seedDemoBoard(service.domain(), service.feedback(), service.quotas(), service.files(), demo);
         dravik::standin::seedDemoShowcase(service, demo);
         dravik::standin::seedDemoAgentInputs(service.domain(), service.agentInputs(), demo);
+        dravik::standin::seedDemoReleases(service.releases());
         info.insert("accounts", accountsOf(demo));
         info.insert("session", sessionOf(service, demo));
         info.insert("human_invitation", invitationOf(service, demo));

@@ -51,6 +51,7 @@ StandInService::StandInService(quint16 port)
     m_agentInputs.addRoutes(m_routes);
     m_feedback.addRoutes(m_routes);
     m_quotas.addRoutes(m_routes);
+    m_releases.addRoutes(m_routes, m_server);
     // One upload is both a stored upload and an entry of the shared files; a picture also gets its preview.
     m_routes.add("POST", "/files", [this](const DomainCall &call) {
         const QJsonObject uploaded = m_uploads.upload(call);

@@ -8,6 +8,7 @@
 #include "support/service/file_tree.h"
 #include "support/service/history_relay.h"
 #include "support/service/image_uploads.h"
+#include "support/service/releases.h"
 #include "support/service/server.h"
 #include "support/service/service_domain.h"
 #include "support/service/stored_files.h"
@@ -28,6 +29,7 @@ public:
     AgentInputs &agentInputs() { return m_agentInputs; }
     Feedback &feedback() { return m_feedback; }
     AgentQuotas &quotas() { return m_quotas; }
+    Releases &releases() { return m_releases; }
     Server &server() { return m_server; }
     QString address() const { return m_server.address(); }
     // Turns the next requests to one of the domain's endpoints down with the service's error body; the pattern is
@@ -47,6 +49,7 @@ private:
     AgentInputs m_agentInputs{m_domain.conversations()};
     Feedback m_feedback{m_domain.directory()};
     AgentQuotas m_quotas{m_domain.directory()};
+    Releases m_releases;
     Server m_server;
     DomainRoutes m_routes;
 };

@@ -99,7 +99,7 @@ TEST_F(ProfileTabTest, TheHeaderAndTheEntriesOpenTheirPages)
         {profileEntry("profile"), "profile-editor"},
         {profileEntry("password"), "password-editor"},
         {profileEntry("notifications"), "notification-settings"},
-        {profileEntry("client-update"), nullptr},
+        {profileEntry("client-update"), "release-notes-page"},
     };
     for (const auto &[entry, page] : cases) {
         click(entry);

@@ -66,7 +66,9 @@ TEST_F(WeeklyUsageRowTest, ShowsTheUsageAndReadsItAgainWhenTapped)
     server().clearLog();
     click(&row.usageLine());
     EXPECT_EQ(row.usageText(), "读取中…");
-    waitUntil([this] { return !server().log().isEmpty(); });
+    // The home screen's own requests may come first.
+    waitUntil(
+        [this] { return !server().logged("GET", "/v1/agents/" + m_agentId.toUtf8() + "/weekly-usage").isEmpty(); });
     m_clock.advance(1s);
     waitUntil([&] { return !row.isLoading(); });
     server().clearFaults();
