@@ -20,6 +20,7 @@
 #include "ui/chat/message_actions.h"
 #include "ui/chat/message_list.h"
 #include "ui/chat/message_options.h"
+#include "ui/chat/message_rows.h"
 #include "ui/chat/message_window.h"
 #include "ui/kit/banner.h"
 #include "ui/kit/button.h"
@@ -33,9 +34,7 @@
 #include "ui/kit/text_field.h"
 #include "ui/kit/theme.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
-#include <QJsonDocument>
 #include <QVBoxLayout>
 
 namespace dravik {
@@ -44,23 +43,6 @@ namespace {
 
 // The history navigator floats this far inside the list's top, right and bottom edges.
 constexpr int kPanelInset = 8;
-// What the rows keep free at their right end while the navigator floats there, and otherwise.
-constexpr int kRoomBesideNavigator = 64;
-constexpr int kRoomAlone = 16;
-
-// The message an outbox row stands for, as its row shows it until the service accepts it.
-MessageRecord pendingMessage(const AppState &state, const OutboxRow &row)
-{
-    QJsonObject message = QJsonDocument::fromJson(row.payload).object();
-    const QString clientId = message.value("client_message_id").toString();
-    message.insert("id", clientId.isEmpty() ? row.id : clientId);
-    message.insert("conversation_id", row.conversationId);
-    message.insert("sender_id", state.userId());
-    message.insert("sender_name", state.user() ? state.user()->displayName() : QString());
-    message.insert("sender_kind", state.user() ? state.user()->kind() : QString("human"));
-    message.insert("created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-    return MessageRecord(message);
-}
 
 } // namespace
 
@@ -340,6 +322,13 @@ void ChatPage::mountMessageActions(QWidget *body)
                                 },
                             .reload = [this] { m_window->load(); }});
     m_merge = new MergeSelection(m_state, *this, m_conversation.id());
+    m_rows = std::make_unique<MessageRows>(MessageRows::Sources{
+        .state = m_state,
+        .window = *m_window,
+        .selection = *m_merge,
+        .actions = *m_actions,
+        .mediaPreview = [this](const QString &kind, const MediaMessageBody &body) { return mediaPreview(kind, body); },
+        .openMergedForward = [this](const MergedForwardRecord &record) { openMergedForward(record); }});
     m_options = new MessageOptions(
         m_state, *this, m_conversation.id(),
         {.selectedText = {},
@@ -376,64 +365,10 @@ std::optional<MessageRecord> ChatPage::shownMessage(const QString &id) const
     return std::nullopt;
 }
 
-MessageRowData ChatPage::rowData(const MessageRecord &message, const MediaPreviewFactory &preview)
-{
-    // Who sent it: a member of the organization, else of the conversation, else as the message names them.
-    auto sender = m_state.member(message.senderId());
-    if (!sender) {
-        for (const MemberRecord &member : m_window->members()) {
-            if (member.id() == message.senderId())
-                sender = member;
-        }
-    }
-    if (!sender) {
-        sender = MemberRecord(QJsonObject{{"id", message.senderId()},
-                                          {"kind", message.senderKind()},
-                                          {"display_name", message.senderName().value_or(QString())}});
-    }
-    const bool mine = message.senderId() == m_state.userId();
-    const QString name =
-        sender->displayName().isEmpty() ? message.senderName().value_or(QString()) : sender->displayName();
-    std::function<void()> openForwarded;
-    const auto forwarded = CardMessageBody(message.body().json()).mergedForward();
-    if (message.kind() == message_kind::kCard && forwarded)
-        openForwarded = [this, record = *forwarded] { openMergedForward(record); };
-    return {.message = message,
-            .senderName = name,
-            .avatar = mine ? m_state.user() : sender,
-            .mine = mine,
-            .selecting = m_merge->selecting(),
-            .selected = m_merge->contains(message.id()),
-            .selectable = MergeSelection::canSelect(message) && !m_merge->sending(),
-            .selectionHeld = m_merge->sending(),
-            .mediaPreview = preview,
-            .onOpenAttachment = [this](const QJsonObject &file) { m_actions->openAttachment(file); },
-            .onSaveAs = [this, message] { m_actions->saveMessageAttachment(message); },
-            .onCardAction = [this, message](const CardMessageBody &,
-                                            const CardActionRecord &action) { m_actions->cardAction(message, action); },
-            .onOpenMergedForward = std::move(openForwarded),
-            .onOpenLink = [this](const QString &target) { m_actions->showLink(target); }};
-}
-
 void ChatPage::showRows()
 {
-    QList<MessageRowData> rows;
-    const MediaPreviewFactory preview = [this](const QString &kind, const MediaMessageBody &body) {
-        return mediaPreview(kind, body);
-    };
-    for (const MessageRecord &message : m_window->messages())
-        rows.append(rowData(message, preview));
-    for (const OutboxRow &row : m_window->outboxRows()) {
-        rows.append({.message = pendingMessage(m_state, row),
-                     .senderName = {},
-                     .avatar = m_state.user(),
-                     .mine = true,
-                     .pending = true,
-                     .pendingStatus = row.error,
-                     .onOpenLink = [this](const QString &target) { m_actions->showLink(target); }});
-    }
-    m_list->setTrailingRoom(m_window->messages().isEmpty() ? kRoomAlone : kRoomBesideNavigator);
-    m_list->setRows(std::move(rows));
+    m_list->setTrailingRoom(m_rows->trailingRoom());
+    m_list->setRows(m_rows->build());
 }
 
 Task<> ChatPage::send()

@@ -9,7 +9,6 @@
 #include "core/records/member_record.h"
 #include "core/records/message_bodies.h"
 #include "core/records/message_record.h"
-#include "ui/chat/message_row.h"
 #include "ui/kit/menu.h"
 #include "ui/kit/page.h"
 
@@ -31,6 +30,7 @@ class HistoryPanel;
 class MessageActions;
 class MessageList;
 class MessageOptions;
+class MessageRows;
 class MessageWindow;
 class MergeSelection;
 class MergeToolbar;
@@ -129,7 +129,6 @@ private:
     Task<> retry(QString id);
     // Builds the rows anew from the window, the outbox and the selection.
     void showRows();
-    MessageRowData rowData(const MessageRecord &message, const MediaPreviewFactory &preview);
     std::optional<MessageRecord> shownMessage(const QString &id) const;
     void mountMessageActions(QWidget *body);
     QWidget *mediaPreview(const QString &kind, const MediaMessageBody &body);
@@ -162,6 +161,7 @@ private:
     MessageActions *m_actions = nullptr;
     MergeSelection *m_merge = nullptr;
     MergeToolbar *m_mergeBar = nullptr;
+    std::unique_ptr<MessageRows> m_rows;
     AttachmentSender *m_attachments = nullptr;
     ChatFileDrop *m_drop = nullptr;
     Label *m_dropProgress = nullptr;

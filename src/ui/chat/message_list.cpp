@@ -1,5 +1,7 @@
 #include "ui/chat/message_list.h"
 
+#include "core/state/app_state.h"
+#include "ui/common/avatar_painter.h"
 #include "ui/kit/theme.h"
 
 #include <QEvent>
@@ -19,6 +21,7 @@ MessageList::MessageList(AppState &state, QString conversationId, QWidget *paren
     , m_state(state)
     , m_conversationId(std::move(conversationId))
 {
+    m_avatars = new AvatarPainter(m_state, m_state.avatars(), *viewport());
     setObjectName("message-list");
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -38,7 +41,7 @@ void MessageList::setRows(QList<MessageRowData> rows)
         if (row) {
             row->setData(std::move(data));
         } else {
-            row = new MessageRow(m_state, std::move(data), m_conversationId, viewport());
+            row = new MessageRow(m_state, *m_avatars, std::move(data), m_conversationId, viewport());
             row->setTrailingRoom(m_trailingRoom);
             row->installEventFilter(this);
             connect(row, &MessageRow::retryPressed, this, [this, row] { emit retryPressed(row->messageId()); });

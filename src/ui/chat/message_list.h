@@ -14,6 +14,7 @@
 namespace dravik {
 
 class AppState;
+class AvatarPainter;
 
 class MessageList : public QAbstractScrollArea {
     Q_OBJECT
@@ -71,6 +72,8 @@ private:
     int contentHeight() const;
 
     AppState &m_state;
+    // One for all rows, so that a change of the state costs the rows in view only.
+    AvatarPainter *m_avatars = nullptr;
     QString m_conversationId;
     int m_trailingRoom = 0;
     QList<MessageRow *> m_order;

@@ -75,6 +75,8 @@ public:
 
     MessageOptions(AppState &state, QWidget &screen, QString conversationId, Hooks hooks);
 
+    // Where the text selected in the message list is read from, once the list offers a selection.
+    void setSelectedTextSource(std::function<QString()> source) { m_hooks.selectedText = std::move(source); }
     bool isOpen() const { return m_open; }
     // A sheet without a position, else a menu at that global position. Ends once the chosen action has finished.
     Task<> open(MessageRecord message, std::optional<QPoint> position);

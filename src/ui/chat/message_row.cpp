@@ -1,8 +1,7 @@
 #include "ui/chat/message_row.h"
 
-#include "core/state/app_state.h"
 #include "ui/chat/message_content.h"
-#include "ui/common/person_avatar.h"
+#include "ui/common/avatar_painter.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/gestures.h"
 #include "ui/kit/icon.h"
@@ -32,6 +31,8 @@ constexpr int kAvatarGap = theme::kGap + 2;
 constexpr int kCheckWidth = 28;
 constexpr int kMoreIconSize = 14;
 const QColor kOwnBubble{0x95, 0xEC, 0x69};
+// Set on a widget whose long press opens the options already.
+const char *const kWatchedProperty = "dravik-long-press";
 
 // The rounded box behind a message's body.
 class Bubble : public QWidget {
@@ -39,7 +40,6 @@ public:
     explicit Bubble(QWidget *parent)
         : QWidget(parent)
     {
-        setObjectName("message-bubble");
     }
     void setOwn(bool own)
     {
@@ -116,9 +116,11 @@ private:
 
 } // namespace
 
-MessageRow::MessageRow(AppState &state, MessageRowData data, QString conversationId, QWidget *parent)
+MessageRow::MessageRow(AppState &state, AvatarPainter &avatars, MessageRowData data, QString conversationId,
+                       QWidget *parent)
     : QWidget(parent)
     , m_state(state)
+    , m_avatars(avatars)
     , m_data(std::move(data))
     , m_conversationId(std::move(conversationId))
 {
@@ -129,9 +131,6 @@ MessageRow::MessageRow(AppState &state, MessageRowData data, QString conversatio
         m_check->setChecked(m_data.selected);
         emit selectionToggled();
     });
-
-    m_avatar = new PersonAvatar(m_state, m_state.avatars(), m_data.avatar, {.size = kAvatarSize}, this);
-    m_avatar->setObjectName("message-avatar");
 
     m_sender = new Label({}, theme::TextStyle::Caption, this);
     m_sender->setColor(theme::kSecondaryText);
@@ -158,13 +157,7 @@ MessageRow::MessageRow(AppState &state, MessageRowData data, QString conversatio
     };
     m_footer = footer;
 
-    for (QWidget *target : {m_bubble, m_footer}) {
-        auto *press = new LongPress(*target);
-        connect(press, &LongPress::pressed, this, [this](QPoint position) {
-            if (offersOptions())
-                emit optionsRequested(position, false);
-        });
-    }
+    watchLongPress(*m_footer);
     applyData();
 }
 
@@ -190,17 +183,21 @@ void MessageRow::applyData()
                    : callRecord   ? "call-record-"
                                   : "message-") +
                   m_data.message.id());
+    // The press area that opens the options.
+    m_bubble->setObjectName("message-actions-" + m_data.message.id());
     m_sender->setText(m_data.senderName);
     m_sender->setVisible(!callRecord && !m_data.mine && !m_data.senderName.isEmpty());
     m_forwarded->setText(forwardedText());
     m_forwarded->setVisible(!callRecord && !m_forwarded->text().isEmpty());
-    m_avatar->setMember(m_data.avatar, m_data.avatar ? std::nullopt : std::optional(m_data.senderName));
-    m_avatar->setVisible(!callRecord);
     m_bubble->setVisible(!callRecord);
     static_cast<Bubble *>(m_bubble)->setOwn(m_data.mine);
     m_content->setOptions(contentOptions());
     // Only a picture or video reaches the bubble's edges; an expired one is a line of text like any other.
     static_cast<Bubble *>(m_bubble)->setFlush(m_content->contentKind() == ContentKind::Media);
+    // The parts of a body that take presses themselves, such as a picture or a card's buttons, are held too.
+    watchLongPress(*m_bubble);
+    for (QWidget *part : m_bubble->findChildren<QWidget *>())
+        watchLongPress(*part);
 
     m_footerText->setText(footerText());
     m_footerText->setTextStyle(theme::TextStyle::Caption);
@@ -225,6 +222,7 @@ void MessageRow::applyData()
     setAccessibleName(callRecord ? m_footerText->text() : m_data.senderName + " " + m_content->accessibleText());
     m_measuredWidth = -1;
     placeParts();
+    update(m_avatarRect);
 }
 
 MessageContentOptions MessageRow::contentOptions() const
@@ -244,9 +242,21 @@ MessageContentOptions MessageRow::contentOptions() const
             .onOpenLink = m_data.onOpenLink};
 }
 
+void MessageRow::watchLongPress(QWidget &target)
+{
+    if (target.property(kWatchedProperty).toBool())
+        return;
+    target.setProperty(kWatchedProperty, true);
+    auto *press = new LongPress(target);
+    connect(press, &LongPress::pressed, this, [this](QPoint position) {
+        if (offersOptions())
+            emit optionsRequested(position, false);
+    });
+}
+
 QList<QWidget *> MessageRow::parts() const
 {
-    return {m_avatar, m_sender, m_forwarded, m_bubble, m_footer};
+    return {m_sender, m_forwarded, m_bubble, m_footer};
 }
 
 QString MessageRow::footerText() const
@@ -359,7 +369,11 @@ void MessageRow::resizeEvent(QResizeEvent *)
 {
     const auto placement = place(width());
     m_check->setGeometry(placement.check);
-    m_avatar->setGeometry(placement.avatar);
+    if (placement.avatar != m_avatarRect) {
+        update(m_avatarRect);
+        m_avatarRect = placement.avatar;
+        update(m_avatarRect);
+    }
     m_sender->setGeometry(placement.sender);
     m_forwarded->setGeometry(placement.forwarded);
     m_bubble->setGeometry(placement.bubble);
@@ -376,15 +390,17 @@ void MessageRow::setHighlighted(bool highlighted)
 
 void MessageRow::paintEvent(QPaintEvent *)
 {
-    if (!m_highlighted)
-        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor tint = theme::kPrimary;
-    tint.setAlphaF(kHighlightOpacity);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tint);
-    painter.drawRoundedRect(QRectF(rect()), kHighlightRadius, kHighlightRadius);
+    if (m_highlighted) {
+        QColor tint = theme::kPrimary;
+        tint.setAlphaF(kHighlightOpacity);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawRoundedRect(QRectF(rect()), kHighlightRadius, kHighlightRadius);
+    }
+    if (!m_avatarRect.isEmpty())
+        m_avatars.paintPerson(painter, QRectF(m_avatarRect), m_data.avatar);
 }
 
 void MessageRow::contextMenuEvent(QContextMenuEvent *event)

@@ -16,9 +16,9 @@
 namespace dravik {
 
 class AppState;
+class AvatarPainter;
 class CheckBox;
 class Label;
-class PersonAvatar;
 
 struct MessageRowData {
     MessageRecord message;
@@ -58,7 +58,9 @@ public:
     // The bubble takes at most this share of the window's width.
     static constexpr qreal kBubbleShare = 0.71;
 
-    MessageRow(AppState &state, MessageRowData data, QString conversationId, QWidget *parent = nullptr);
+    // The avatars are painted by the list's one painter.
+    MessageRow(AppState &state, AvatarPainter &avatars, MessageRowData data, QString conversationId,
+               QWidget *parent = nullptr);
 
     void setData(MessageRowData data);
     const MessageRowData &data() const { return m_data; }
@@ -75,7 +77,8 @@ public:
     QWidget &bubble() const { return *m_bubble; }
     QWidget &footer() const { return *m_footer; }
     CheckBox &checkBox() const { return *m_check; }
-    PersonAvatar &avatar() const { return *m_avatar; }
+    // Where the avatar is painted; empty for a call record.
+    const QRect &avatarRect() const { return m_avatarRect; }
     Label &forwardedLine() const { return *m_forwarded; }
 
 signals:
@@ -111,14 +114,17 @@ private:
     QString footerText() const;
     QString forwardedText() const;
     bool offersOptions() const { return !m_data.pending && !isCallRecord() && !m_data.selecting; }
+    // The parts that take the pointer outside the multi-selection.
     QList<QWidget *> parts() const;
     MessageContentOptions contentOptions() const;
+    void watchLongPress(QWidget &target);
 
     AppState &m_state;
+    AvatarPainter &m_avatars;
     MessageRowData m_data;
     QString m_conversationId;
     CheckBox *m_check = nullptr;
-    PersonAvatar *m_avatar = nullptr;
+    QRect m_avatarRect;
     Label *m_sender = nullptr;
     Label *m_forwarded = nullptr;
     QWidget *m_bubble = nullptr;

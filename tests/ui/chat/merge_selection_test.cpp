@@ -206,6 +206,7 @@ TEST_F(MergeSelectionTest, AFailedSendKeepsTheSelectionAndARunningOneHoldsIt)
     EXPECT_EQ(page().mergeToolbar().forwardButton().label(), "正在转发…");
     EXPECT_FALSE(page().mergeToolbar().cancelButton().isEnabled());
     EXPECT_FALSE(rowWithText("消息 3").checkBox().isEnabled());
+    EXPECT_EQ(rowWithText("消息 3").checkBox().accessibleName(), "选择消息");
     click("消息 3");
     selection().cancel();
     EXPECT_EQ(selection().count(), 2);

@@ -4,6 +4,8 @@
 #include "core/media/attachment_downloads.h"
 #include "core/records/file_record.h"
 #include "ui/chat/forward_dialog.h"
+#include "ui/chat/media_message_preview.h"
+#include "ui/chat/media_viewer.h"
 #include "ui/chat/message_options.h"
 #include "ui/chat/receipts_dialog.h"
 #include "ui/kit/display_text.h"
@@ -100,6 +102,13 @@ TEST_F(MessageOptionsTest, ARightClickOpensTheMenuAtThePointerAndTheFooterTheShe
     EXPECT_EQ(m_platform.clipboard->text(), "消息 1");
     EXPECT_FALSE(page().messageOptions().isOpen());
 
+    // With text selected in the list, that is what is copied.
+    page().messageOptions().setSelectedTextSource([] { return QString("息 1"); });
+    rightClick(row);
+    choose("复制选中文字");
+    EXPECT_EQ(m_platform.clipboard->text(), "息 1");
+    page().messageOptions().setSelectedTextSource({});
+
     QTest::mouseClick(&row.footer(), Qt::LeftButton);
     settle();
     ASSERT_TRUE(top() && top()->objectName() == "message-options");
@@ -110,9 +119,24 @@ TEST_F(MessageOptionsTest, ARightClickOpensTheMenuAtThePointerAndTheFooterTheShe
     EXPECT_FALSE(page().messageOptions().isOpen());
 }
 
+TEST_F(MessageOptionsTest, AChoiceMadeAfterTheConversationsAccessChangedDoesNothing)
+{
+    seedMessages(1);
+    openChat();
+    rightClick(rowWithText("消息 1"));
+    ASSERT_TRUE(qobject_cast<Menu *>(top()));
+    state().raiseAccessVersion(m_directId);
+    choose("复制");
+    EXPECT_EQ(m_platform.clipboard->text(), "");
+    EXPECT_FALSE(page().messageOptions().isOpen());
+}
+
 TEST_F(MessageOptionsTest, ALongPressOnTheBubbleOrEnterOnTheFooterOpensTheSheet)
 {
     seedMessages(1);
+    m_service.files().put("picture", 1, "not really a picture", {{"conversation_id", m_directId}});
+    domain().conversations().post(m_directId, m_bobId, "image",
+                                  {{"file_id", "picture"}, {"file_version", 1}, {"width", 400}, {"height", 300}});
     openChat();
     MessageRow &row = rowWithText("消息 1");
     QWidget &bubble = row.bubble();
@@ -122,6 +146,23 @@ TEST_F(MessageOptionsTest, ALongPressOnTheBubbleOrEnterOnTheFooterOpensTheSheet)
     QTest::mouseRelease(&bubble, Qt::LeftButton, Qt::NoModifier, bubble.rect().center());
     settle();
     ASSERT_TRUE(top() && top()->objectName() == "message-options");
+    QTest::keyClick(top(), Qt::Key_Escape);
+    settle();
+
+    // On a picture, whose preview takes presses itself, too.
+    MessageRow *picture = list().rows().last();
+    ASSERT_EQ(picture->data().message.kind(), "image");
+    list().scrollToEnd();
+    settle();
+    auto *preview = picture->bubble().findChild<MediaMessagePreview *>();
+    ASSERT_TRUE(preview);
+    QTest::mousePress(preview, Qt::LeftButton, Qt::NoModifier, preview->rect().center());
+    m_clock.advance(LongPress::kHoldFor);
+    settle();
+    QTest::mouseRelease(preview, Qt::LeftButton, Qt::NoModifier, preview->rect().center());
+    settle();
+    ASSERT_TRUE(top() && top()->objectName() == "message-options");
+    EXPECT_EQ(qobject_cast<MediaViewer *>(m_navigator->topPage()), nullptr);
     QTest::keyClick(top(), Qt::Key_Escape);
     settle();
 

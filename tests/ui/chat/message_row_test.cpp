@@ -8,7 +8,6 @@
 #include "ui/chat/history_panel.h"
 #include "ui/chat/merge_toolbar.h"
 #include "ui/chat/message_actions.h"
-#include "ui/common/person_avatar.h"
 #include "ui/kit/button.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/label.h"
@@ -51,7 +50,8 @@ TEST_F(MessageRowTest, RowsNameTheirSenderTheirOriginAndTheirTime)
 
     // A sender neither of the organization nor of the conversation is named and pictured as the message says.
     EXPECT_EQ(captions(rowWithText("来自外部")).first(), "访客");
-    EXPECT_EQ(rowWithText("来自外部").avatar().shownName(), "访客");
+    EXPECT_EQ(rowWithText("来自外部").data().avatar->displayName(), "访客");
+    EXPECT_EQ(rowWithText("来自外部").data().avatar->id(), "visitor");
 
     EXPECT_EQ(captions(rowWithText("转来的")),
               (QStringList{"周明", "转发自 王芳 · " + shortTime("2026-03-07T09:05:00Z"),
@@ -61,17 +61,35 @@ TEST_F(MessageRowTest, RowsNameTheirSenderTheirOriginAndTheirTime)
     MessageRow *call = list().rows()[3];
     EXPECT_TRUE(call->isCallRecord());
     EXPECT_EQ(captions(*call), QStringList{"通话记录"});
-    EXPECT_FALSE(call->avatar().isVisibleTo(call));
+    EXPECT_TRUE(call->avatarRect().isEmpty());
     rightClick(*call);
     EXPECT_FALSE(top()->isOverlay());
 
     MessageRow &own = rowWithText("我的");
     EXPECT_TRUE(captions(own).last().endsWith(" · 已保存"));
-    EXPECT_EQ(own.avatar().shownName(), "林晓");
+    EXPECT_EQ(own.data().avatar->displayName(), "林晓");
     // Own rows end at the right, their avatar last; others' begin at the left with theirs.
     EXPECT_GT(own.bubble().geometry().left(), own.width() / 2);
-    EXPECT_GT(own.avatar().geometry().left(), own.bubble().geometry().right());
-    EXPECT_LT(rowWithText("转来的").avatar().geometry().right(), rowWithText("转来的").bubble().geometry().left());
+    EXPECT_GT(own.avatarRect().left(), own.bubble().geometry().right());
+    EXPECT_LT(rowWithText("转来的").avatarRect().right(), rowWithText("转来的").bubble().geometry().left());
+}
+
+TEST_F(MessageRowTest, TheAvatarsShowTheSendersPicturesAndFollowANewOne)
+{
+    seedPicture(m_bobId, QColor(Qt::red));
+    seedMessages(2);
+    openChat();
+    MessageRow &bobs = rowWithText("消息 1");
+    MessageRow &own = rowWithText("消息 2");
+    const auto shows = [](MessageRow &row, const QColor &color) {
+        return near(pixel(render(row), QRectF(row.avatarRect()).center()), color);
+    };
+    waitUntil([&] { return shows(bobs, Qt::red); });
+    EXPECT_FALSE(shows(own, Qt::red));
+
+    givePicture(m_aliceId, QColor(Qt::blue));
+    waitUntil([&] { return shows(own, Qt::blue); });
+    EXPECT_TRUE(shows(bobs, Qt::red));
 }
 
 TEST_F(MessageRowTest, ARowStillBeingSentOffersNoOptionsButTellsItsLink)
@@ -109,7 +127,7 @@ TEST_F(MessageRowTest, OwnBubblesKeepClearOfTheNavigator)
         if (!row->isVisible() || !row->data().mine)
             continue;
         const QRect bubble(row->mapTo(&list(), row->bubble().geometry().topLeft()), row->bubble().size());
-        const QRect avatar(row->mapTo(&list(), row->avatar().geometry().topLeft()), row->avatar().size());
+        const QRect avatar(row->mapTo(&list(), row->avatarRect().topLeft()), row->avatarRect().size());
         EXPECT_LT(bubble.right(), panel.left());
         EXPECT_LT(avatar.right(), panel.left());
     }

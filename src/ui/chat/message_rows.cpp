@@ -1,0 +1,107 @@
+#include "ui/chat/message_rows.h"
+
+#include "core/chat/content_plan.h"
+#include "core/state/app_state.h"
+#include "core/state/outbox.h"
+#include "ui/chat/merge_selection.h"
+#include "ui/chat/message_actions.h"
+#include "ui/chat/message_window.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+
+namespace dravik {
+
+namespace {
+
+// The message an outbox row stands for, as its row shows it until the service accepts it.
+MessageRecord pendingMessage(const AppState &state, const OutboxRow &row)
+{
+    QJsonObject message = QJsonDocument::fromJson(row.payload).object();
+    const QString clientId = message.value("client_message_id").toString();
+    message.insert("id", clientId.isEmpty() ? row.id : clientId);
+    message.insert("conversation_id", row.conversationId);
+    message.insert("sender_id", state.userId());
+    message.insert("sender_name", state.user() ? state.user()->displayName() : QString());
+    message.insert("sender_kind", state.user() ? state.user()->kind() : QString("human"));
+    message.insert("created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    return MessageRecord(message);
+}
+
+} // namespace
+
+MessageRows::MessageRows(Sources sources)
+    : m_sources(std::move(sources))
+{
+}
+
+QList<MessageRowData> MessageRows::build() const
+{
+    QList<MessageRowData> rows;
+    for (const MessageRecord &message : m_sources.window.messages())
+        rows.append(stored(message));
+    for (const OutboxRow &row : m_sources.window.outboxRows())
+        rows.append(pending(row));
+    return rows;
+}
+
+int MessageRows::trailingRoom() const
+{
+    return m_sources.window.messages().isEmpty() ? kRoomAlone : kRoomBesideNavigator;
+}
+
+MemberRecord MessageRows::sender(const MessageRecord &message) const
+{
+    if (auto member = m_sources.state.member(message.senderId()))
+        return *member;
+    for (const MemberRecord &member : m_sources.window.members()) {
+        if (member.id() == message.senderId())
+            return member;
+    }
+    return MemberRecord(QJsonObject{{"id", message.senderId()},
+                                    {"kind", message.senderKind()},
+                                    {"display_name", message.senderName().value_or(QString())}});
+}
+
+MessageRowData MessageRows::stored(const MessageRecord &message) const
+{
+    const MemberRecord from = sender(message);
+    const bool mine = message.senderId() == m_sources.state.userId();
+    const QString name = from.displayName().isEmpty() ? message.senderName().value_or(QString()) : from.displayName();
+    MessageActions &actions = m_sources.actions;
+    const MergeSelection &selection = m_sources.selection;
+    std::function<void()> openForwarded;
+    const auto forwarded = CardMessageBody(message.body().json()).mergedForward();
+    if (message.kind() == message_kind::kCard && forwarded && m_sources.openMergedForward)
+        openForwarded = [open = m_sources.openMergedForward, record = *forwarded] { open(record); };
+    return {
+        .message = message,
+        .senderName = name,
+        .avatar = mine ? m_sources.state.user() : from,
+        .mine = mine,
+        .selecting = selection.selecting(),
+        .selected = selection.contains(message.id()),
+        .selectable = MergeSelection::canSelect(message),
+        .selectionHeld = selection.sending(),
+        .mediaPreview = m_sources.mediaPreview,
+        .onOpenAttachment = [&actions](const QJsonObject &file) { actions.openAttachment(file); },
+        .onSaveAs = [&actions, message] { actions.saveMessageAttachment(message); },
+        .onCardAction = [&actions, message](const CardMessageBody &,
+                                            const CardActionRecord &action) { actions.cardAction(message, action); },
+        .onOpenMergedForward = std::move(openForwarded),
+        .onOpenLink = [&actions](const QString &target) { actions.showLink(target); }};
+}
+
+MessageRowData MessageRows::pending(const OutboxRow &row) const
+{
+    MessageActions &actions = m_sources.actions;
+    return {.message = pendingMessage(m_sources.state, row),
+            .senderName = {},
+            .avatar = m_sources.state.user(),
+            .mine = true,
+            .pending = true,
+            .pendingStatus = row.error,
+            .onOpenLink = [&actions](const QString &target) { actions.showLink(target); }};
+}
+
+} // namespace dravik
