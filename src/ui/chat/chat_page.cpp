@@ -336,6 +336,8 @@ void ChatPage::mountMessageActions(QWidget *body)
          .startMultiSelection = [this](const MessageRecord &message) { m_merge->start(message); },
          .saveAs = [this](const MessageRecord &message) { m_actions->saveMessageAttachment(message); },
          .members = [this] { return m_window->members(); }});
+    m_options->setSelectedTextSource([this] { return m_list->selectedText(); });
+    connect(m_options, &MessageOptions::openChanged, m_list, &MessageList::setOptionsOpen);
     connect(m_list, &MessageList::optionsRequested, this, [this](const QString &id, QPoint position, bool atPointer) {
         if (const auto message = shownMessage(id))
             m_options->open(*message, atPointer ? std::optional(position) : std::nullopt);

@@ -6,6 +6,7 @@
 #include "ui/chat/media_message_preview.h"
 #include "ui/chat/media_viewer.h"
 #include "ui/chat/message_content.h"
+#include "ui/chat/message_text.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/label.h"
 #include "ui/kit/navigator.h"
@@ -122,9 +123,9 @@ QWidget *MergedForwardView::entryItem(const std::optional<MergedForwardEntry> &e
         openMedia(MediaReference(mediaKind, media));
     };
     auto *content = new MessageContent(std::move(options));
-    // A forwarded text can be selected and copied, as the platform's labels allow.
-    for (Label *text : content->findChildren<Label *>("message-text"))
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // A forwarded text can be selected and copied.
+    for (MessageText *text : content->findChildren<MessageText *>("message-text"))
+        text->selectItself(m_state.platform().clipboard);
     column->addWidget(content);
     return item;
 }

@@ -3,6 +3,7 @@
 #include "ui/agents/agent_cards.h"
 #include "ui/chat/card_content.h"
 #include "ui/chat/media_frame.h"
+#include "ui/chat/message_text.h"
 #include "ui/chat/placeholders.h"
 #include "ui/chat/secret_message_content.h"
 #include "ui/chat/tap_area.h"
@@ -114,11 +115,14 @@ QWidget *MessageContent::build()
 
 QWidget *MessageContent::buildText(const QString &text, const QColor &color)
 {
-    auto *label = new Label(text, theme::TextStyle::Body);
-    label->setObjectName("message-text");
-    label->setWrapping(true);
-    label->setColor(color);
-    return label;
+    return new MessageText(text, color);
+}
+
+SelectableText *MessageContent::selectableText() const
+{
+    if (auto *text = qobject_cast<MessageText *>(m_shown))
+        return text;
+    return qobject_cast<MarkdownView *>(m_shown);
 }
 
 QWidget *MessageContent::buildExpired()

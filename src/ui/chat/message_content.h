@@ -17,6 +17,7 @@ namespace dravik {
 
 class AppState;
 class Clipboard;
+class SelectableText;
 
 // Builds the thumbnail of an image or video body; without one the body shows as a frame of its size.
 using MediaPreviewFactory = std::function<QWidget *(const QString &kind, const MediaMessageBody &body)>;
@@ -68,6 +69,9 @@ public:
     ContentKind contentKind() const { return m_kind; }
     // The body as it reads aloud, for the row's accessible text.
     QString accessibleText() const;
+    // The text that joins a selection across messages: a text or Markdown body; none for other kinds, nor for a
+    // secret.
+    SelectableText *selectableText() const;
 
 private:
     MessageContentOptions m_options;

@@ -3,8 +3,10 @@
 #include "core/state/app_state.h"
 #include "ui/common/avatar_painter.h"
 #include "ui/kit/theme.h"
+#include "ui/markdown/selectable_text.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -59,6 +61,7 @@ void MessageList::setRows(QList<MessageRowData> rows)
         delete gone;
     m_anchor = kept;
     relayout();
+    markSelection();
 }
 
 std::optional<MessageList::Anchor> MessageList::anchor() const
@@ -127,7 +130,7 @@ void MessageList::placeRows()
         MessageRow *row = m_order[index];
         const int rowHeight = row->heightAt(width);
         const int top = m_tops[index] - offset;
-        const bool meets = top + rowHeight > 0 && top < height;
+        const bool meets = (top + rowHeight > 0 && top < height) || row == m_dragRow;
         if (meets)
             row->setGeometry(0, top, width, rowHeight);
         row->setVisible(meets);
@@ -214,8 +217,34 @@ void MessageList::scrollContentsBy(int, int)
 
 bool MessageList::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::LayoutRequest && m_rows.contains(static_cast<MessageRow *>(watched)->messageId()))
-        queueRelayout();
+    auto *row = static_cast<MessageRow *>(watched);
+    switch (event->type()) {
+    case QEvent::LayoutRequest:
+        if (m_rows.contains(row->messageId()))
+            queueRelayout();
+        break;
+    // The presses that a row's parts leave alone come by the row on their way to the list.
+    case QEvent::MouseButtonPress:
+        return pressRow(*row, *static_cast<QMouseEvent *>(event));
+    case QEvent::MouseMove: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!m_dragRow)
+            break;
+        if (!(mouse->buttons() & Qt::LeftButton)) {
+            endDrag();
+            break;
+        }
+        dragTo(row->mapTo(viewport(), mouse->position().toPoint()));
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!m_dragRow)
+            break;
+        endDrag();
+        return true;
+    default:
+        break;
+    }
     return QAbstractScrollArea::eventFilter(watched, event);
 }
 

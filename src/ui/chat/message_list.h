@@ -1,13 +1,18 @@
 // The scrolling column of message rows. Rows are kept by message id and change in place; their heights are measured
 // once per width; only rows that meet the viewport are shown. The reading position is a message and an offset into
 // it, so rows added above, a picture that arrives late or a new width move what is read by no pixel, while a list
-// resting at its end stays at its end.
+// resting at its end stays at its end. A press and drag on a message's text selects text across rows, from one
+// message's position to another's; the selection is kept by message id, so new rows leave it alone.
 #pragma once
 
+#include "base/clock.h"
+#include "base/task.h"
 #include "ui/chat/message_row.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
+#include <QPointer>
+#include <QSet>
 
 #include <optional>
 
@@ -43,20 +48,37 @@ public:
     // The room every row keeps free at its right end.
     void setTrailingRoom(int pixels);
 
+    // The selected text in reading order, a line break between messages; "" for none.
+    const QString &selectedText() const { return m_selectedText; }
+    void selectAll();
+    void clearSelection();
+    // While a message's options are open, the list offers no menu of its own.
+    void setOptionsOpen(bool open);
+
 signals:
     void followingChanged(bool following);
     void retryPressed(const QString &messageId);
     void optionsRequested(const QString &messageId, QPoint globalPosition, bool atPointer);
     void selectionToggled(const QString &messageId);
     void scrolled();
+    void selectedTextChanged(const QString &text);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // A place in a message's text; a message without text is taken whole or not at all.
+    struct TextPoint {
+        QString id;
+        int position = 0;
+    };
+
     // The message read at the top of the viewport and how far into it.
     struct Anchor {
         QString id;
@@ -71,6 +93,17 @@ private:
     void setFollowing(bool following);
     int contentHeight() const;
 
+    int rowIndexAt(int contentY) const;
+    TextPoint textPointAt(QPoint point) const;
+    bool pressRow(MessageRow &row, QMouseEvent &event);
+    void dragTo(QPoint point);
+    void scrollWhileDragging();
+    void endDrag();
+    // Marks the selected characters in every row the selection reaches and gathers its text.
+    void markSelection();
+    void copySelection();
+    Task<> openSelectionMenu(QPoint globalPosition);
+
     AppState &m_state;
     // One for all rows, so that a change of the state costs the rows in view only.
     AvatarPainter *m_avatars = nullptr;
@@ -84,6 +117,16 @@ private:
     bool m_relayoutQueued = false;
     std::optional<Anchor> m_anchor;
     QString m_highlighted;
+
+    std::optional<TextPoint> m_selectionStart;
+    std::optional<TextPoint> m_selectionEnd;
+    QSet<QString> m_markedRows;
+    QString m_selectedText;
+    // The row a drag began on holds the pointer, so it stays placed while the drag lasts, even out of view.
+    QPointer<MessageRow> m_dragRow;
+    QPoint m_dragPoint;
+    Timer m_edgeScroll;
+    bool m_optionsOpen = false;
 };
 
 } // namespace dravik

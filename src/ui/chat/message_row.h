@@ -74,6 +74,8 @@ public:
     void setHighlighted(bool highlighted);
     bool highlighted() const { return m_highlighted; }
 
+    // The body's text that a selection across messages may take, if any.
+    SelectableText *selectableText() const { return m_content->selectableText(); }
     QWidget &bubble() const { return *m_bubble; }
     QWidget &footer() const { return *m_footer; }
     CheckBox &checkBox() const { return *m_check; }

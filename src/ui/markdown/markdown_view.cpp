@@ -88,16 +88,38 @@ void MarkdownView::paintEvent(QPaintEvent *)
 {
     layOut(width());
     QPainter painter(this);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette = palette();
-    context.palette.setColor(QPalette::Text, theme::kText);
-    context.clip = rect();
-    m_document->documentLayout()->draw(&painter, context);
+    painter.setClipRect(rect());
+    selectable_text::draw(painter, *m_document, palette(), theme::kText, m_marked);
     if (m_focusedLink >= 0) {
         painter.setRenderHint(QPainter::Antialiasing);
         for (const QRectF &area : linkRects(m_links[m_focusedLink]))
             theme::paintFocusRing(painter, area, theme::kRadiusSmall / 2);
     }
+}
+
+int MarkdownView::positionAt(QPoint point) const
+{
+    layOut(width());
+    return selectable_text::positionAt(*m_document, point);
+}
+
+int MarkdownView::endPosition() const
+{
+    return selectable_text::endPosition(*m_document);
+}
+
+QString MarkdownView::textBetween(int from, int to) const
+{
+    return selectable_text::textBetween(*m_document, from, to);
+}
+
+void MarkdownView::setMarked(int from, int to)
+{
+    const std::pair marked = from == to ? std::pair(0, 0) : std::pair(std::min(from, to), std::max(from, to));
+    if (marked == m_marked)
+        return;
+    m_marked = marked;
+    update();
 }
 
 QString MarkdownView::linkAt(const QPoint &point) const

@@ -1,10 +1,11 @@
-// Shows a message's Markdown, shrink-wrapped to its text and wrapped to the width it is given. Its text can't be
-// selected; a click on a link hands the link's target to the owner, who decides how to open it. Tab moves through
-// the links and Enter opens the one with the focus ring. The layout is kept per width, so a list that asks for
-// heights again pays once.
+// Shows a message's Markdown, shrink-wrapped to its text and wrapped to the width it is given. Its text is selected
+// by whoever holds the view, such as the message list across its rows; a click on a link hands the link's target to the
+// owner, who decides how to open it. Tab moves through the links and Enter opens the one with the focus ring. The
+// layout is kept per width, so a list that asks for heights again pays once.
 #pragma once
 
 #include "ui/markdown/markdown_document.h"
+#include "ui/markdown/selectable_text.h"
 
 #include <QHash>
 #include <QWidget>
@@ -13,7 +14,7 @@
 
 namespace dravik {
 
-class MarkdownView : public QWidget {
+class MarkdownView : public QWidget, public SelectableText {
     Q_OBJECT
 
 public:
@@ -31,6 +32,12 @@ public:
     QString linkAt(const QPoint &point) const;
     // The link that has the keyboard focus, or nothing.
     QString focusedLink() const;
+
+    QWidget &textWidget() override { return *this; }
+    int positionAt(QPoint point) const override;
+    int endPosition() const override;
+    QString textBetween(int from, int to) const override;
+    void setMarked(int from, int to) override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -63,6 +70,7 @@ private:
     mutable QHash<int, int> m_heights;
     LinkHandler m_onLink;
     QString m_pressedLink;
+    std::pair<int, int> m_marked;
 
     void layOut(int width) const;
     void collectLinks();

@@ -1,6 +1,7 @@
 #include "content_fixture.h"
 
 #include "support/wait.h"
+#include "ui/chat/message_text.h"
 #include "ui/kit/button.h"
 #include "ui/kit/label.h"
 #include "ui/kit/theme.h"
@@ -68,6 +69,8 @@ QStringList ContentTest::shownTexts() const
             continue;
         if (auto *label = qobject_cast<Label *>(widget))
             texts.append(label->text());
+        else if (auto *text = qobject_cast<MessageText *>(widget))
+            texts.append(text->text());
         else if (auto *button = qobject_cast<Button *>(widget))
             texts.append(button->label());
     }

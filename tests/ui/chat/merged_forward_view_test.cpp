@@ -3,6 +3,7 @@
 #include "core/state/conversation_operations.h"
 #include "ui/chat/merged_forward_view.h"
 #include "ui/chat/message_content.h"
+#include "ui/chat/message_text.h"
 #include "ui/kit/label.h"
 
 #include <QJsonArray>
@@ -83,7 +84,7 @@ TEST_F(MergedForwardViewTest, ShowsEachEntryInItsPlaceAndNamesTheOnesItCannotSho
 TEST_F(MergedForwardViewTest, AForwardedTextCanBeSelectedWithThePointer)
 {
     auto *view = openView({entry("text", QJsonObject{{"text", "服务端的分页接口今天能提测"}})});
-    auto *text = view->findChild<Label *>("message-text");
+    auto *text = view->findChild<MessageText *>("message-text");
     ASSERT_NE(text, nullptr);
     const QPoint start(2, text->height() / 2);
     const QPoint end(text->width() - 2, text->height() / 2);

@@ -2,6 +2,7 @@
 #include "support/wait.h"
 #include "ui/chat/card_content.h"
 #include "ui/chat/media_frame.h"
+#include "ui/chat/message_text.h"
 #include "ui/chat/secret_message_content.h"
 #include "ui/kit/button.h"
 #include "ui/kit/label.h"
@@ -230,7 +231,7 @@ TEST_F(ContentTest, ShowsVeryLongMarkdownAsItsPlainSource)
     auto *content = show(options(
         MessageRecord(QJsonObject{{"id", "m1"}, {"kind", "markdown"}, {"body", QJsonObject{{"text", source}}}})));
     EXPECT_FALSE(find("message-markdown"));
-    EXPECT_EQ(find<Label>("message-text")->text(), source);
+    EXPECT_EQ(find<MessageText>("message-text")->text(), source);
     EXPECT_EQ(content->accessibleName(), source);
 }
 

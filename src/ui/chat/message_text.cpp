@@ -1,0 +1,168 @@
+#include "ui/chat/message_text.h"
+
+#include "platform/clipboard.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextOption>
+
+#include <cmath>
+
+namespace dravik {
+
+namespace {
+
+// Below this a message's text would wrap every word.
+constexpr int kMinimumWidth = 48;
+
+} // namespace
+
+MessageText::MessageText(const QString &text, const QColor &color, QWidget *parent)
+    : QWidget(parent)
+    , m_color(color)
+{
+    setObjectName("message-text");
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setCursor(Qt::IBeamCursor);
+    m_document.setDocumentMargin(0);
+    m_document.setUndoRedoEnabled(false);
+    QTextOption option;
+    // A long address or a run of Chinese breaks where it must, not only between words.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_document.setDefaultTextOption(option);
+    setFont(theme::font(theme::TextStyle::Body));
+    m_document.setPlainText(text);
+    setAccessibleName(text);
+    measure();
+}
+
+void MessageText::measure()
+{
+    m_document.setDefaultFont(font());
+    m_document.setTextWidth(-1);
+    m_naturalWidth = static_cast<int>(std::ceil(m_document.idealWidth()));
+    m_heights.clear();
+    updateGeometry();
+    update();
+}
+
+void MessageText::layOut(int width) const
+{
+    const qreal textWidth = std::min(width, m_naturalWidth);
+    if (m_document.textWidth() != textWidth)
+        m_document.setTextWidth(textWidth);
+}
+
+int MessageText::heightForWidth(int width) const
+{
+    const int key = std::min(width, m_naturalWidth);
+    if (const auto found = m_heights.find(key); found != m_heights.end())
+        return *found;
+    layOut(key);
+    const int height = static_cast<int>(std::ceil(m_document.size().height()));
+    m_heights.insert(key, height);
+    return height;
+}
+
+QSize MessageText::sizeHint() const
+{
+    return {m_naturalWidth, heightForWidth(m_naturalWidth)};
+}
+
+QSize MessageText::minimumSizeHint() const
+{
+    const int width = std::min(m_naturalWidth, kMinimumWidth);
+    return {width, heightForWidth(width)};
+}
+
+int MessageText::positionAt(QPoint point) const
+{
+    layOut(width());
+    return selectable_text::positionAt(m_document, point);
+}
+
+int MessageText::endPosition() const
+{
+    return selectable_text::endPosition(m_document);
+}
+
+QString MessageText::textBetween(int from, int to) const
+{
+    return selectable_text::textBetween(m_document, from, to);
+}
+
+void MessageText::setMarked(int from, int to)
+{
+    const std::pair marked = from == to ? std::pair(0, 0) : std::pair(std::min(from, to), std::max(from, to));
+    if (marked == m_marked)
+        return;
+    m_marked = marked;
+    update();
+}
+
+void MessageText::paintEvent(QPaintEvent *)
+{
+    layOut(width());
+    QPainter painter(this);
+    painter.setClipRect(rect());
+    selectable_text::draw(painter, m_document, palette(), m_color, m_marked);
+}
+
+void MessageText::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layOut(width());
+}
+
+void MessageText::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        measure();
+}
+
+void MessageText::selectItself(std::shared_ptr<Clipboard> clipboard)
+{
+    m_selectsItself = true;
+    m_clipboard = std::move(clipboard);
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+void MessageText::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_selectsItself || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_pressedAt = positionAt(event->position().toPoint());
+    setMarked(m_pressedAt, m_pressedAt);
+}
+
+void MessageText::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_selectsItself || m_pressedAt < 0 || !(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    setMarked(m_pressedAt, positionAt(event->position().toPoint()));
+}
+
+void MessageText::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_selectsItself) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        setMarked(0, endPosition());
+    } else if (event->matches(QKeySequence::Copy)) {
+        if (m_clipboard && !selectedText().isEmpty())
+            m_clipboard->setText(selectedText());
+    } else {
+        QWidget::keyPressEvent(event);
+    }
+}
+
+} // namespace dravik
