@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTextBlock>
 
@@ -84,11 +85,12 @@ void MarkdownView::resizeEvent(QResizeEvent *event)
     layOut(width());
 }
 
-void MarkdownView::paintEvent(QPaintEvent *)
+void MarkdownView::paintEvent(QPaintEvent *event)
 {
     layOut(width());
     QPainter painter(this);
-    painter.setClipRect(rect());
+    // Only the blocks in the exposed part are drawn: a long message scrolls past a screenful at a time.
+    painter.setClipRect(event->rect() & rect());
     selectable_text::draw(painter, *m_document, palette(), theme::kText, m_marked);
     if (m_focusedLink >= 0) {
         painter.setRenderHint(QPainter::Antialiasing);
