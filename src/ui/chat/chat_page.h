@@ -92,6 +92,8 @@ public:
     Task<> newSession();
     // The chat menu's entries as they stand, and running one by its value.
     QList<MenuItem> menuItems() const;
+    // The peer's weekly usage above the menu's entries, for a direct conversation with a digital employee; else none.
+    QWidget *menuUsageEntry() const;
     Task<> menu(QString value);
     bool canRename(const ConversationRecord &conversation) const;
     // The record as the state lists it now, else the one the screen was opened with.

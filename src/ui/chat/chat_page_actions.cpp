@@ -19,6 +19,7 @@
 #include "ui/kit/dialogs.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/notice_bar.h"
+#include "ui/profile/weekly_usage_row.h"
 
 namespace dravik {
 
@@ -153,9 +154,22 @@ QList<MenuItem> ChatPage::menuItems() const
     return items;
 }
 
+QWidget *ChatPage::menuUsageEntry() const
+{
+    const ConversationRecord conversation = currentConversation();
+    if (!conversation.isDirect())
+        return nullptr;
+    std::optional<MemberRecord> peer = m_state.member(conversation.peerId().value_or(QString()));
+    if (!peer)
+        peer = listedPeer();
+    if (!peer || !peer->isAgent())
+        return nullptr;
+    return new WeeklyUsageMenuEntry(new WeeklyUsageRow(m_state, OrganizationScope(m_state), peer->id()));
+}
+
 Task<> ChatPage::openMenu()
 {
-    const auto chosen = co_await openMenuBelow(*m_menu, menuItems());
+    const auto chosen = co_await openMenuBelow(*m_menu, menuItems(), menuUsageEntry());
     if (chosen)
         co_await menu(*chosen);
 }

@@ -122,6 +122,8 @@ SelectableText *MessageContent::selectableText() const
 {
     if (auto *text = qobject_cast<MessageText *>(m_shown))
         return text;
+    if (auto *secret = qobject_cast<SecretMessageContent *>(m_shown))
+        return secret->selectableText();
     return qobject_cast<MarkdownView *>(m_shown);
 }
 

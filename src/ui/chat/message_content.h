@@ -69,8 +69,8 @@ public:
     ContentKind contentKind() const { return m_kind; }
     // The body as it reads aloud, for the row's accessible text.
     QString accessibleText() const;
-    // The text that joins a selection across messages: a text or Markdown body; none for other kinds, nor for a
-    // secret.
+    // The text that joins a selection across messages: a text or Markdown body, or a secret while it is shown; none
+    // for other kinds.
     SelectableText *selectableText() const;
 
 private:

@@ -48,8 +48,9 @@ public:
     // The room every row keeps free at its right end.
     void setTrailingRoom(int pixels);
 
-    // The selected text in reading order, a line break between messages; "" for none.
-    const QString &selectedText() const { return m_selectedText; }
+    // The selected text in reading order, a line break between messages; "" for none. Only what is marked counts,
+    // so a secret hidden again since, or a row whose text changed, gives none.
+    QString selectedText() const;
     void selectAll();
     void clearSelection();
     // While a message's options are open, the list offers no menu of its own.
@@ -61,7 +62,7 @@ signals:
     void optionsRequested(const QString &messageId, QPoint globalPosition, bool atPointer);
     void selectionToggled(const QString &messageId);
     void scrolled();
-    void selectedTextChanged(const QString &text);
+    void selectionChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -99,8 +100,10 @@ private:
     void dragTo(QPoint point);
     void scrollWhileDragging();
     void endDrag();
-    // Marks the selected characters in every row the selection reaches and gathers its text.
+    // Marks the selected characters in every row the selection reaches, and none elsewhere.
     void markSelection();
+    // The rows from the selection's start to its end, in order; none without a selection.
+    std::pair<int, int> selectedRows() const;
     void copySelection();
     Task<> openSelectionMenu(QPoint globalPosition);
 
@@ -121,7 +124,6 @@ private:
     std::optional<TextPoint> m_selectionStart;
     std::optional<TextPoint> m_selectionEnd;
     QSet<QString> m_markedRows;
-    QString m_selectedText;
     // The row a drag began on holds the pointer, so it stays placed while the drag lasts, even out of view.
     QPointer<MessageRow> m_dragRow;
     QPoint m_dragPoint;

@@ -123,39 +123,39 @@ void MessageList::setOptionsOpen(bool open)
         endDrag();
 }
 
+std::pair<int, int> MessageList::selectedRows() const
+{
+    if (!m_selectionStart || !m_selectionEnd)
+        return {-1, -2};
+    const int startIndex = m_order.indexOf(m_rows.value(m_selectionStart->id));
+    const int endIndex = m_order.indexOf(m_rows.value(m_selectionEnd->id));
+    if (startIndex < 0 || endIndex < 0)
+        return {-1, -2};
+    return std::minmax(startIndex, endIndex);
+}
+
 void MessageList::markSelection()
 {
-    int first = -1;
-    int last = -1;
-    int from = 0;
-    int to = 0;
-    if (m_selectionStart && m_selectionEnd) {
-        const int startIndex = m_order.indexOf(m_rows.value(m_selectionStart->id));
-        const int endIndex = m_order.indexOf(m_rows.value(m_selectionEnd->id));
-        auto lower = std::pair(startIndex, m_selectionStart->position);
-        auto upper = std::pair(endIndex, m_selectionEnd->position);
-        if (upper < lower)
-            std::swap(lower, upper);
-        if (lower.first >= 0)
-            std::tie(first, from, last, to) = std::tuple(lower.first, lower.second, upper.first, upper.second);
-    }
+    const auto [first, last] = selectedRows();
     if (first < 0) {
         // A message the selection began or ended in is gone.
         m_selectionStart.reset();
         m_selectionEnd.reset();
     }
+    auto lower = m_selectionStart.value_or(TextPoint{});
+    auto upper = m_selectionEnd.value_or(TextPoint{});
+    if (std::pair(m_order.indexOf(m_rows.value(upper.id)), upper.position) <
+        std::pair(m_order.indexOf(m_rows.value(lower.id)), lower.position))
+        std::swap(lower, upper);
     QSet<QString> marked;
-    QStringList parts;
-    for (int index = std::max(first, 0); first >= 0 && index <= last; ++index) {
+    for (int index = std::max(first, 0); index <= last; ++index) {
         SelectableText *text = m_order[index]->selectableText();
         if (!text)
             continue;
-        const int start = index == first ? std::min(from, text->endPosition()) : 0;
-        const int stop = index == last ? std::min(to, text->endPosition()) : text->endPosition();
+        const int start = index == first ? std::min(lower.position, text->endPosition()) : 0;
+        const int stop = index == last ? std::min(upper.position, text->endPosition()) : text->endPosition();
         text->setMarked(start, stop);
         marked.insert(m_order[index]->messageId());
-        if (const QString part = text->textBetween(start, stop); !part.isEmpty())
-            parts.append(part);
     }
     for (const QString &id : std::as_const(m_markedRows)) {
         if (marked.contains(id))
@@ -164,19 +164,31 @@ void MessageList::markSelection()
             row->selectableText()->setMarked(0, 0);
     }
     m_markedRows = std::move(marked);
-    const QString selected = parts.join('\n');
-    if (selected == m_selectedText)
-        return;
-    m_selectedText = selected;
-    emit selectedTextChanged(m_selectedText);
+    emit selectionChanged();
+}
+
+QString MessageList::selectedText() const
+{
+    const auto [first, last] = selectedRows();
+    QStringList parts;
+    for (int index = std::max(first, 0); index <= last; ++index) {
+        const SelectableText *text = m_order[index]->selectableText();
+        if (!text)
+            continue;
+        const auto [from, to] = text->marked();
+        if (const QString part = text->textBetween(from, to); !part.isEmpty())
+            parts.append(part);
+    }
+    return parts.join('\n');
 }
 
 void MessageList::copySelection()
 {
-    if (m_selectedText.isEmpty())
+    const QString selected = selectedText();
+    if (selected.isEmpty())
         return;
     if (const auto &clipboard = m_state.platform().clipboard)
-        clipboard->setText(m_selectedText);
+        clipboard->setText(selected);
 }
 
 void MessageList::mousePressEvent(QMouseEvent *event)
@@ -204,7 +216,7 @@ void MessageList::contextMenuEvent(QContextMenuEvent *event)
 {
     // Like the platform's selection toolbar, the menu is there for a selection only.
     event->accept();
-    if (!m_optionsOpen && !m_selectedText.isEmpty())
+    if (!m_optionsOpen && !selectedText().isEmpty())
         openSelectionMenu(event->globalPos());
 }
 

@@ -329,7 +329,8 @@ MessageRow::Placement MessageRow::place(int width) const
         top = placement.forwarded.bottom() + 1 + kRowGap;
     }
     const int windowWidth = window() ? window()->width() : width;
-    const int widest = std::clamp(int(windowWidth * kBubbleShare), 1, column);
+    // A bubble also leaves the room of an avatar free on its open side, so that a long one still reads as one side's.
+    const int widest = std::clamp(int(windowWidth * kBubbleShare), 1, std::max(1, column - kAvatarSize - kAvatarGap));
     const int bubbleWidth = std::clamp(m_bubble->sizeHint().width(), 1, widest);
     const int bubbleHeight =
         m_bubble->hasHeightForWidth() ? m_bubble->heightForWidth(bubbleWidth) : m_bubble->sizeHint().height();

@@ -39,6 +39,17 @@ MessageText::MessageText(const QString &text, const QColor &color, QWidget *pare
     measure();
 }
 
+void MessageText::setText(const QString &text)
+{
+    if (text == this->text())
+        return;
+    m_document.setPlainText(text);
+    m_marked = {};
+    m_pressedAt = -1;
+    setAccessibleName(text);
+    measure();
+}
+
 void MessageText::measure()
 {
     m_document.setDefaultFont(font());

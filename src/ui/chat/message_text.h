@@ -23,6 +23,8 @@ public:
     explicit MessageText(const QString &text, const QColor &color = theme::kText, QWidget *parent = nullptr);
 
     QString text() const { return m_document.toPlainText(); }
+    // A new text, with nothing marked.
+    void setText(const QString &text);
     // Lets a press and drag on the text select it, and Ctrl+C copy it, for a text that no list holds.
     void selectItself(std::shared_ptr<Clipboard> clipboard);
     QString selectedText() const { return textBetween(m_marked.first, m_marked.second); }
@@ -32,6 +34,7 @@ public:
     int endPosition() const override;
     QString textBetween(int from, int to) const override;
     void setMarked(int from, int to) override;
+    std::pair<int, int> marked() const override { return m_marked; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -1,6 +1,7 @@
 #include "ui/chat/secret_message_content.h"
 
 #include "platform/clipboard.h"
+#include "ui/chat/message_text.h"
 #include "ui/kit/button.h"
 #include "ui/kit/icon_view.h"
 #include "ui/kit/label.h"
@@ -14,7 +15,7 @@ SecretMessageContent::SecretMessageContent(QString text, std::shared_ptr<Clipboa
     : QWidget(parent)
     , m_text(std::move(text))
     , m_clipboard(std::move(clipboard))
-    , m_shown(new Label({}, theme::TextStyle::Body))
+    , m_shown(new MessageText({}))
     , m_reveal(new Button({}, Button::Kind::Text))
     , m_copy(new Button({}, Button::Kind::Text))
 {
@@ -27,7 +28,6 @@ SecretMessageContent::SecretMessageContent(QString text, std::shared_ptr<Clipboa
     header->addWidget(note);
     header->addStretch();
 
-    m_shown->setWrapping(true);
     m_shown->setObjectName("secret-text");
     m_reveal->setObjectName("secret-reveal");
     m_reveal->setDense(true);
@@ -49,6 +49,11 @@ SecretMessageContent::SecretMessageContent(QString text, std::shared_ptr<Clipboa
     column->addWidget(m_shown);
     column->addLayout(buttons);
     refresh();
+}
+
+SelectableText *SecretMessageContent::selectableText() const
+{
+    return m_revealed ? m_shown : nullptr;
 }
 
 void SecretMessageContent::setText(const QString &text)

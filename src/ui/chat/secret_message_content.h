@@ -10,7 +10,8 @@ namespace dravik {
 
 class Button;
 class Clipboard;
-class Label;
+class MessageText;
+class SelectableText;
 
 class SecretMessageContent : public QWidget {
     Q_OBJECT
@@ -23,13 +24,15 @@ public:
     void setText(const QString &text);
     bool isRevealed() const { return m_revealed; }
     bool isCopied() const { return m_copied; }
+    // The text joins a selection across messages only while it is shown.
+    SelectableText *selectableText() const;
 
 private:
     QString m_text;
     std::shared_ptr<Clipboard> m_clipboard;
     bool m_revealed = false;
     bool m_copied = false;
-    Label *m_shown;
+    MessageText *m_shown;
     Button *m_reveal;
     Button *m_copy;
 

@@ -135,10 +135,20 @@ Task<std::optional<QString>> openMenu(QWidget &context, QPoint globalPosition, Q
     co_return result.toString();
 }
 
-Task<std::optional<QString>> openMenuBelow(QWidget &anchor, QList<MenuItem> items)
+Task<std::optional<QString>> openMenuBelow(QWidget &anchor, QList<MenuItem> items, QWidget *header)
 {
     const QPoint below = anchor.mapToGlobal(QPoint(0, anchor.height() + kMenuGap));
-    return openMenu(anchor, below, std::move(items));
+    Navigator *navigator = Navigator::of(&anchor);
+    if (!navigator) {
+        delete header;
+        co_return std::nullopt;
+    }
+    auto *menu = new Menu(std::move(items), below);
+    menu->setHeader(header);
+    const QVariant result = co_await navigator->open(menu);
+    if (!result.isValid())
+        co_return std::nullopt;
+    co_return result.toString();
 }
 
 } // namespace dravik

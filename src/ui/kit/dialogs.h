@@ -41,7 +41,7 @@ Task<std::optional<QString>> askText(QWidget &context, QString title, AskTextOpt
 
 // The value of the chosen item, or nothing.
 Task<std::optional<QString>> openMenu(QWidget &context, QPoint globalPosition, QList<MenuItem> items);
-// The menu opens below the anchor, such as the button that opens it.
-Task<std::optional<QString>> openMenuBelow(QWidget &anchor, QList<MenuItem> items);
+// The menu opens below the anchor, such as the button that opens it, with the header above its items if one is given.
+Task<std::optional<QString>> openMenuBelow(QWidget &anchor, QList<MenuItem> items, QWidget *header = nullptr);
 
 } // namespace dravik

@@ -35,17 +35,42 @@ Menu::Menu(QList<MenuItem> items, QPoint globalPosition, QWidget *parent)
     setInitialFocus(this);
 }
 
+void Menu::setHeader(QWidget *header)
+{
+    delete m_header;
+    m_header = header;
+    if (m_header) {
+        m_header->setParent(this);
+        m_header->show();
+    }
+    updateGeometry();
+    resizeEvent(nullptr);
+}
+
+int Menu::headerHeight() const
+{
+    return m_header ? m_header->sizeHint().height() : 0;
+}
+
 QRect Menu::itemRect(int index) const
 {
-    return {kMenuShadow, kMenuShadow + kVerticalPadding + index * kItemHeight - m_scroll, width() - 2 * kMenuShadow,
-            kItemHeight};
+    return {kMenuShadow, kMenuShadow + kVerticalPadding + headerHeight() + index * kItemHeight - m_scroll,
+            width() - 2 * kMenuShadow, kItemHeight};
+}
+
+void Menu::resizeEvent(QResizeEvent *)
+{
+    if (m_header)
+        m_header->setGeometry(kMenuShadow, kMenuShadow + kVerticalPadding - m_scroll, width() - 2 * kMenuShadow,
+                              headerHeight());
 }
 
 void Menu::scrollBy(int pixels)
 {
-    const int content = static_cast<int>(m_items.size()) * kItemHeight + 2 * kVerticalPadding;
+    const int content = static_cast<int>(m_items.size()) * kItemHeight + 2 * kVerticalPadding + headerHeight();
     const int room = height() - 2 * kMenuShadow;
     m_scroll = std::clamp(m_scroll + pixels, 0, std::max(0, content - room));
+    resizeEvent(nullptr);
     update();
 }
 
@@ -80,8 +105,10 @@ QSize Menu::sizeHint() const
     }
     const int iconRoom =
         (anyIcon ? theme::kIconSize + theme::kGapMedium : 0) + (anyChecked ? kTickSize + theme::kGap : 0);
-    const int width = std::clamp(widest + iconRoom + 2 * kItemPadding + kTextSlack, kMinimumWidth, kMaximumWidth);
-    const int height = static_cast<int>(m_items.size()) * kItemHeight + 2 * kVerticalPadding;
+    const int itemsWidth =
+        std::max(widest + iconRoom + 2 * kItemPadding + kTextSlack, m_header ? m_header->sizeHint().width() : 0);
+    const int width = std::clamp(itemsWidth, kMinimumWidth, kMaximumWidth);
+    const int height = static_cast<int>(m_items.size()) * kItemHeight + 2 * kVerticalPadding + headerHeight();
     return {width + 2 * kMenuShadow, height + 2 * kMenuShadow};
 }
 

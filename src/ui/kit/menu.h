@@ -24,6 +24,10 @@ public:
     Menu(QList<MenuItem> items, QPoint globalPosition, QWidget *parent = nullptr);
 
     const QList<MenuItem> &items() const { return m_items; }
+    // A widget shown above the items, as wide as they are, with taps of its own; it stands for no value. The menu
+    // takes it over and follows its height.
+    void setHeader(QWidget *header);
+    QWidget *header() const { return m_header; }
     int current() const { return m_current; }
     // The rectangle of the item, in the menu's coordinates.
     QRect itemRect(int index) const;
@@ -36,6 +40,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -46,6 +51,9 @@ private:
     QPoint m_globalPosition;
     int m_current = -1;
     int m_scroll = 0; // pixels, when more items are there than room
+    QWidget *m_header = nullptr;
+
+    int headerHeight() const;
 
     void scrollBy(int pixels);
     void showCurrent();

@@ -38,6 +38,7 @@ public:
     int endPosition() const override;
     QString textBetween(int from, int to) const override;
     void setMarked(int from, int to) override;
+    std::pair<int, int> marked() const override { return m_marked; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -46,6 +46,9 @@ void draw(QPainter &painter, const QTextDocument &document, const QPalette &pale
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette;
     context.palette.setColor(QPalette::Text, text);
+    // A list's marker in the selection is drawn with these.
+    context.palette.setColor(QPalette::Highlight, SelectableText::kSelectionColor);
+    context.palette.setColor(QPalette::HighlightedText, text);
     context.clip = painter.clipBoundingRect();
     const int start = std::min(marked.first, marked.second);
     const int stop = std::max(marked.first, marked.second);

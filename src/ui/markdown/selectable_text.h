@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <utility>
+
 class QPainter;
 class QPalette;
 class QTextDocument;
@@ -28,6 +30,8 @@ public:
     virtual QString textBetween(int from, int to) const = 0;
     // Marks the characters between the positions; equal positions mark none.
     virtual void setMarked(int from, int to) = 0;
+    // The marked positions, first the lower; equal when none are.
+    virtual std::pair<int, int> marked() const = 0;
 };
 
 namespace selectable_text {

@@ -22,6 +22,14 @@ TEST(DemoShowcase, HoldsEveryKindTheClientDrawsAndNothingItCannotShow)
         const auto kind = planContent(MessageRecord(message), {.hasLocalCopy = hasCopy, .canOpenMergedForward = true});
         EXPECT_NE(kind, ContentKind::Unsupported) << message.value("kind").toString().toStdString();
         kinds.insert(kind);
+        // An agent's request names a record the service holds, so that its card can read it.
+        const QJsonObject body = message.value("body").toObject();
+        if (kind == ContentKind::SecureInput)
+            EXPECT_FALSE(service.agentInputs().secureInput(body.value("request_id").toString()).isEmpty());
+        if (kind == ContentKind::AuthorizationRequest)
+            EXPECT_TRUE(service.domain().agentOversight().hasRequest(body.value("request_id").toString()));
+        if (kind == ContentKind::AssignmentApproval)
+            EXPECT_TRUE(service.domain().agentOversight().hasAssignment(body.value("assignment_id").toString()));
     }
     const QSet<ContentKind> expected{ContentKind::Text,
                                      ContentKind::Markdown,

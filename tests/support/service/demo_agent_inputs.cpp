@@ -136,6 +136,11 @@ struct DemoForm {
 
 } // namespace
 
+QString freshSealingKey()
+{
+    return publicKeyOf(makeKey(EVP_PKEY_X25519));
+}
+
 QString seedDemoAgentInputs(ServiceDomain &domain, AgentInputs &inputs, const DemoOrganization &demo)
 {
     const DemoHost host;

@@ -8,6 +8,9 @@
 
 namespace dravik::standin {
 
+// The public half of a freshly made X25519 key, in Base64, as a host offers it for sealing an answer.
+QString freshSealingKey();
+
 // Adds the conversation with the requests; gives its id.
 QString seedDemoAgentInputs(ServiceDomain &domain, AgentInputs &inputs, const DemoOrganization &demo);
 

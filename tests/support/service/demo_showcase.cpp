@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "base/ids.h"
 #include "base/time.h"
+#include "support/service/demo_agent_inputs.h"
 
 #include <QJsonArray>
 
@@ -11,6 +12,7 @@ namespace dravik::standin {
 namespace {
 
 constexpr auto kTitle = "消息类型一览";
+constexpr auto kSecureInputTitle = "请提供测试服务器的登录口令";
 constexpr qint64 kChartWidth = 480;
 constexpr qint64 kChartHeight = 320;
 constexpr qint64 kVideoMs = 12'400;
@@ -64,9 +66,9 @@ public:
         post("lin", "card", mergedForward(chart));
         post("lin", "secret", {{"text", "测试环境的 Wi-Fi 密码：chengchuan-2027"}});
         post("xiaolan", "secure_input",
-             {{"request_id", newHexId(16)}, {"protocol_version", 1}, {"title", "请提供测试服务器的登录口令"}});
-        post("xiaolan", "authorization_request", {{"request_id", newHexId(16)}});
-        post("xiaolan", "assignment_approval", {{"assignment_id", "assignment-" + newHexId(4)}});
+             {{"request_id", secureInput()}, {"protocol_version", 1}, {"title", kSecureInputTitle}});
+        post("xiaolan", "authorization_request", {{"request_id", authorizationRequest()}});
+        post("xiaolan", "assignment_approval", {{"assignment_id", assignment()}});
         post("chen", "call_record", {{"text", "语音通话 · 03:12"}});
         post("wang", "image", mediaBody("showcase-expired", "旧截图.png", {}), {{"expired", true}});
         conversations.markRead(m_id, member("lin"), m_posted);
@@ -75,6 +77,47 @@ public:
 
 private:
     QString member(const char *key) const { return m_demo.memberIds.value(QString::fromLatin1(key)); }
+
+    // The agent's requests are real records of the service, so that their cards read them as in any conversation.
+    QString secureInput()
+    {
+        const QString id = newHexId(16);
+        m_service.agentInputs().putSecureInput({{"id", id},
+                                                {"conversation_id", m_id},
+                                                {"broker_verified", true},
+                                                {"state", "pending"},
+                                                {"title", kSecureInputTitle},
+                                                {"purpose", "部署前检查测试服务器的磁盘与日志"},
+                                                {"target", "test.weilan.example"},
+                                                {"public_key", freshSealingKey()},
+                                                {"protocol_version", 1}});
+        return id;
+    }
+
+    QString authorizationRequest()
+    {
+        return m_service.domain().agentOversight().addAuthorizationRequest(
+            {.conversationId = m_id,
+             .ownerId = m_demo.userId,
+             .agentId = member("xiaolan"),
+             .operation = {{"adapter", "calendar"},
+                           {"action", "events.create"},
+                           {"resource", "calendar:研发中心/会议室"},
+                           {"resource_version", "3"},
+                           {"constraints_digest", "9a4e21c7"},
+                           {"display", "在研发中心的日历上预订明天 14:00 的三楼大会议室"}},
+             .expiresAt = now().addDays(1)});
+    }
+
+    QString assignment()
+    {
+        auto &directory = m_service.domain().directory();
+        return m_service.domain().agentOversight().addAssignment(
+            {{"source_display_name", directory.member(member("xiaolan")).value("display_name").toString()},
+             {"target_org_name", directory.organization(m_demo.otherOrganizationId).value("name")},
+             {"approval_manager_id", m_demo.userId},
+             {"status", "awaiting_approval"}});
+    }
 
     QString putFile(const QString &fileId, const QByteArray &bytes, bool withPreview)
     {

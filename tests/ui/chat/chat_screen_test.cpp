@@ -14,6 +14,8 @@
 #include "ui/kit/label.h"
 #include "ui/kit/notice_bar.h"
 #include "ui/kit/text_field.h"
+#include "ui/kit/tile.h"
+#include "ui/profile/weekly_usage_row.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -205,6 +207,37 @@ TEST_F(ChatScreenTest, TheMenuButtonOpensTheEntriesAndTheFilesEntryOpensTheConve
     auto *page = qobject_cast<FilesPage *>(m_navigator->top());
     EXPECT_EQ(page->options().conversationId, m_directId);
     EXPECT_EQ(page->title(), "会话文件");
+}
+
+TEST_F(ChatScreenTest, TheMenuOfADirectChatWithADigitalEmployeeOpensWithItsWeeklyUsage)
+{
+    const QString withAgent = domain().conversations().addDirect(m_aliceId, m_agentId);
+    openConversation(withAgent);
+    click(find("chat-menu"));
+    auto *menu = qobject_cast<Menu *>(m_navigator->top());
+    ASSERT_NE(menu, nullptr);
+    auto *entry = qobject_cast<WeeklyUsageMenuEntry *>(menu->header());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->row().agentId(), m_agentId);
+    waitUntil([entry] { return !entry->row().isLoading(); });
+    settle();
+    EXPECT_TRUE(entry->isVisible());
+    // The usage stands above the entries, and a tap on it chooses none of them.
+    EXPECT_EQ(menu->items().first().text, "会话成员");
+    EXPECT_GE(menu->itemRect(0).top(), entry->geometry().bottom());
+    QTest::mouseClick(&entry->row().usageLine(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(m_navigator->top(), menu);
+    menu->finish();
+    settle();
+    m_window.reset();
+    signOut();
+
+    openChat();
+    click(find("chat-menu"));
+    menu = qobject_cast<Menu *>(m_navigator->top());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->header(), nullptr);
 }
 
 TEST_F(ChatScreenTest, TheCardEntrySendsAConfirmationCardOnlyWhenATitleIsGiven)

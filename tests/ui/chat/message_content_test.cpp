@@ -188,7 +188,7 @@ TEST_F(ContentTest, CutsAMergedForwardSummaryAfterFourLines)
 TEST_F(ContentTest, MasksASecretAndCopiesItsRealText)
 {
     auto *content = show(options(contentMessage("secret", R"({"text":"hunter2"})")));
-    auto *text = find<Label>("secret-text");
+    auto *text = find<MessageText>("secret-text");
     EXPECT_EQ(text->text(), QString(12, QChar(0x2022)));
     click(find("secret-copy"));
     EXPECT_EQ(m_platform.clipboard->copiedText, "hunter2");
@@ -204,10 +204,10 @@ TEST_F(ContentTest, MasksASecretAndCopiesItsRealText)
     click(find("secret-reveal"));
     content->setOptions(options(contentMessage("secret", R"({"text":"hunter3"})")));
     settle();
-    EXPECT_EQ(find<Label>("secret-text")->text(), "hunter3");
+    EXPECT_EQ(find<MessageText>("secret-text")->text(), "hunter3");
     content->setOptions(options(contentMessage("secret", R"({"text":"other"})", "m2")));
     settle();
-    EXPECT_EQ(find<Label>("secret-text")->text(), SecretMessageContent::kMask);
+    EXPECT_EQ(find<MessageText>("secret-text")->text(), SecretMessageContent::kMask);
     EXPECT_EQ(find<Button>("secret-copy")->label(), "复制");
 }
 

@@ -1,6 +1,7 @@
 #include "chat_fixture.h"
 
 #include "support/wait.h"
+#include "ui/chat/merge_selection.h"
 #include "ui/chat/message_options.h"
 #include "ui/kit/menu.h"
 #include "ui/markdown/selectable_text.h"
@@ -129,13 +130,39 @@ TEST_F(MessageSelectionTest, TheOptionsCopyTheSelectionAndWhileOpenTheListOffers
     EXPECT_EQ(list().selectedText(), rowTexts().join('\n'));
 }
 
-TEST_F(MessageSelectionTest, AHiddenSecretStaysOutOfTheSelection)
+TEST_F(MessageSelectionTest, WhilePickingMessagesToForwardAPressOnATextTicksItsMessage)
+{
+    seedMessages(5);
+    openChat();
+    rightClick(rowWithText("消息 2"));
+    choose(MessageOptions::kMultiLabel);
+    ASSERT_EQ(page().mergeSelection().count(), 1);
+    drag(textOf("消息 3"), start(textOf("消息 3")), textOf("消息 4"), end(textOf("消息 4")));
+    EXPECT_EQ(list().selectedText(), "");
+    QTest::mouseClick(&textOf("消息 5"), Qt::LeftButton, Qt::NoModifier, start(textOf("消息 5")));
+    settle();
+    EXPECT_EQ(page().mergeSelection().count(), 2);
+    EXPECT_EQ(list().selectedText(), "");
+}
+
+TEST_F(MessageSelectionTest, ASecretJoinsTheSelectionOnlyWhileShown)
 {
     domain().conversations().post(m_directId, m_bobId, "text", {{"text", "之前"}});
     domain().conversations().post(m_directId, m_bobId, "secret", {{"text", "hunter2"}});
     domain().conversations().post(m_directId, m_bobId, "text", {{"text", "之后"}});
     openChat();
     drag(textOf("之前"), start(textOf("之前")), textOf("之后"), end(textOf("之后")));
+    EXPECT_EQ(list().selectedText(), "之前\n之后");
+
+    auto *reveal = list().viewport()->findChild<QWidget *>("secret-reveal");
+    ASSERT_TRUE(reveal);
+    QTest::mouseClick(reveal, Qt::LeftButton);
+    settle();
+    drag(textOf("之前"), start(textOf("之前")), textOf("之后"), end(textOf("之后")));
+    EXPECT_EQ(list().selectedText(), "之前\nhunter2\n之后");
+    // Masked again, it leaves the selection at once.
+    QTest::mouseClick(reveal, Qt::LeftButton);
+    settle();
     EXPECT_EQ(list().selectedText(), "之前\n之后");
 }
 
