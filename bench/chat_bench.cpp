@@ -5,6 +5,7 @@
 #include "core/store/local_store.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
+#include "ui/chat/message_content.h"
 #include "ui/chat/message_list.h"
 #include "ui/chat/message_row.h"
 #include "ui/chat/message_window.h"
@@ -81,7 +82,7 @@ QList<MessageRowData> rows(int count)
     return data;
 }
 
-QString largeText();
+QString largeText(qsizetype bytes = kLargeMessageBytes);
 
 // One frame of scrolling: the step, the rows that come into view, and painting the viewport; with a message of a
 // megabyte of the given kind in the middle, if any.
@@ -121,21 +122,22 @@ BENCHMARK_CAPTURE(scrollMessageList, largeMarkdown, QString("markdown"))
     ->Arg(2'000)
     ->Unit(benchmark::kMillisecond);
 
-QString largeText()
+// A text of about this many UTF-8 bytes, in lines of Chinese with now and then an emoji.
+QString largeText(qsizetype bytes)
 {
     QString text;
-    text.reserve(kLargeMessageBytes);
-    for (int line = 0; text.size() * 3 < kLargeMessageBytes; ++line)
+    text.reserve(bytes);
+    for (int line = 0; text.size() * 3 < bytes; ++line)
         text += sampleText(line) + '\n';
     return text;
 }
 
 // A row of one very long message, from its data to its first painted frame.
-void layOutLargeMessage(benchmark::State &state, const QString &kind)
+void layOutLargeMessage(benchmark::State &state, const QString &kind, qsizetype bytes)
 {
     TestPlatform platform;
     AppState appState(platform.platform());
-    const QString text = largeText();
+    const QString text = largeText(bytes);
     QWidget view;
     AvatarPainter avatars(appState, appState.avatars(), view);
     for (auto _ : state) {
@@ -147,8 +149,11 @@ void layOutLargeMessage(benchmark::State &state, const QString &kind)
         benchmark::DoNotOptimize(height);
     }
 }
-BENCHMARK_CAPTURE(layOutLargeMessage, text, QString("text"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(layOutLargeMessage, markdown, QString("markdown"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(layOutLargeMessage, text, QString("text"), kLargeMessageBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(layOutLargeMessage, markdown, QString("markdown"), kLargeMessageBytes)->Unit(benchmark::kMillisecond);
+// The longest Markdown that is still shown as Markdown rather than as its plain text.
+BENCHMARK_CAPTURE(layOutLargeMessage, longestMarkdown, QString("markdown"), (MessageContent::kLongestMarkdown - 64) * 3)
+    ->Unit(benchmark::kMillisecond);
 
 // A wrapped label of a very long text: measured as a layout asks, painted, then one scroll step's paint.
 void layOutLargeLabel(benchmark::State &state)
