@@ -11,9 +11,10 @@ namespace {
 // A wrapped label must look and measure exactly as the plain label it stands in for; it only lays out less often.
 class WrappedLabelTest : public KitTest {
 protected:
-    static QImage rendered(QWidget &widget, QRect exposed = {})
+    static QImage rendered(QWidget &widget, QRect exposed = {}, qreal scale = 1)
     {
-        QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage image(widget.size() * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
         image.fill(Qt::white);
         widget.render(&image, {}, exposed.isNull() ? QRegion(widget.rect()) : QRegion(exposed));
         return image;
@@ -63,7 +64,9 @@ TEST_F(WrappedLabelTest, MeasuresAndPaintsAsThePlainLabel)
                 for (const QSize size : {QSize(width, height), QSize(width, height + 7)}) {
                     label.resize(size);
                     plain->resize(size);
-                    EXPECT_EQ(rendered(label), rendered(*plain)) << what << " at " << width;
+                    for (const qreal scale : {1.0, 2.0})
+                        EXPECT_EQ(rendered(label, {}, scale), rendered(*plain, {}, scale))
+                            << what << " at " << width << " scaled " << scale;
                 }
             }
         }
