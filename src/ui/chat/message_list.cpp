@@ -61,7 +61,11 @@ void MessageList::setRows(QList<MessageRowData> rows)
         delete gone;
     m_anchor = kept;
     relayout();
-    markSelection();
+    // While messages are picked to be forwarded, a press ticks them, and no text stays selected.
+    if (!m_order.isEmpty() && m_order.first()->data().selecting)
+        clearSelection();
+    else
+        markSelection();
 }
 
 std::optional<MessageList::Anchor> MessageList::anchor() const
@@ -217,7 +221,10 @@ void MessageList::scrollContentsBy(int, int)
 
 bool MessageList::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *row = static_cast<MessageRow *>(watched);
+    // The scroll bars are watched by the scroll area too.
+    auto *row = qobject_cast<MessageRow *>(watched);
+    if (!row)
+        return QAbstractScrollArea::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::LayoutRequest:
         if (m_rows.contains(row->messageId()))

@@ -301,6 +301,8 @@ TEST_F(AttachmentSendingTest, AVoiceClipGoesOutWithItsWholeMillisecondsUnlessCan
 
     using std::chrono::microseconds;
     wait(sending.sendVoice({.path = clip, .duration = microseconds(1'999'600), .isCancelled = [] { return false; }}));
+    // The clip is queued once sent; the queue posts it on its own turn.
+    waitUntil([this] { return postedBodies().size() == 1; });
     EXPECT_EQ(postedBodies(), QStringList{R"({"file_id":"file-1","file_version":1,"duration_ms":1999})"});
     // Sent as it was recorded, with no media kind.
     const auto upload = server().logged("POST", "/v1/files").first();

@@ -102,6 +102,13 @@ TEST_F(MessageSelectionTest, AnIncomingMessageLeavesTheSelectionAndAClickElsewhe
     QTest::mouseClick(&textOf("消息 5"), Qt::LeftButton, Qt::NoModifier, start(textOf("消息 5")));
     settle();
     EXPECT_EQ(list().selectedText(), "");
+
+    // The scroll bar takes its presses as ever.
+    drag(textOf("消息 2"), start(textOf("消息 2")), textOf("消息 3"), end(textOf("消息 3")));
+    QScrollBar *bar = list().verticalScrollBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, bar->height() - 2));
+    settle();
+    EXPECT_EQ(list().selectedText(), "消息 2\n消息 3");
 }
 
 TEST_F(MessageSelectionTest, TheOptionsCopyTheSelectionAndWhileOpenTheListOffersNoMenu)
@@ -134,9 +141,11 @@ TEST_F(MessageSelectionTest, WhilePickingMessagesToForwardAPressOnATextTicksItsM
 {
     seedMessages(5);
     openChat();
+    drag(textOf("消息 1"), start(textOf("消息 1")), textOf("消息 2"), end(textOf("消息 2")));
     rightClick(rowWithText("消息 2"));
     choose(MessageOptions::kMultiLabel);
     ASSERT_EQ(page().mergeSelection().count(), 1);
+    EXPECT_EQ(list().selectedText(), "");
     drag(textOf("消息 3"), start(textOf("消息 3")), textOf("消息 4"), end(textOf("消息 4")));
     EXPECT_EQ(list().selectedText(), "");
     QTest::mouseClick(&textOf("消息 5"), Qt::LeftButton, Qt::NoModifier, start(textOf("消息 5")));
