@@ -5,9 +5,12 @@
 #include "core/store/local_store.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
+#include "ui/chat/message_content.h"
 #include "ui/chat/message_list.h"
 #include "ui/chat/message_row.h"
 #include "ui/chat/message_window.h"
+#include "ui/common/avatar_painter.h"
+#include "ui/kit/label.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +25,7 @@ constexpr auto kConversationId = "c-bench";
 // Messages are written in transactions of this many, as sync writes its pages.
 constexpr int kWriteBatch = 1000;
 constexpr QSize kListSize{480, 720};
+constexpr int kRowWidth = 480;
 constexpr int kScrollStepPixels = 120;
 constexpr qsizetype kLargeMessageBytes = 1024 * 1024;
 
@@ -78,49 +82,113 @@ QList<MessageRowData> rows(int count)
     return data;
 }
 
-// One frame of scrolling: the step, the rows that come into view, and painting the viewport.
-void scrollMessageList(benchmark::State &state)
+QString largeText(qsizetype bytes = kLargeMessageBytes);
+
+// One frame of scrolling: the step, the rows that come into view, and painting the viewport; with a message of a
+// megabyte of the given kind in the middle, if any.
+void scrollMessageList(benchmark::State &state, const QString &largeKind)
 {
     TestPlatform platform;
     AppState appState(platform.platform());
     MessageList list(appState, kConversationId);
     list.resize(kListSize);
-    list.setRows(rows(int(state.range(0))));
+    QList<MessageRowData> data = rows(int(state.range(0)));
+    if (!largeKind.isEmpty())
+        data[data.size() / 2].message = message(int(data.size() / 2) + 1, largeKind, largeText());
+    list.setRows(data);
     list.show();
     settle();
     QImage frame(list.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     QScrollBar &bar = *list.verticalScrollBar();
-    bar.setValue(0);
+    // A large message takes up most of the list: the steps start in its middle, after the first frame has placed
+    // what the list holds.
+    const int start = largeKind.isEmpty() ? 0 : bar.maximum() / 2;
+    bar.setValue(start);
+    list.viewport()->render(&frame);
     settle();
     for (auto _ : state) {
-        bar.setValue(bar.value() + kScrollStepPixels >= bar.maximum() ? 0 : bar.value() + kScrollStepPixels);
+        bar.setValue(bar.value() + kScrollStepPixels >= bar.maximum() ? start : bar.value() + kScrollStepPixels);
         list.viewport()->render(&frame);
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(scrollMessageList)->ArgName("rows")->Arg(2'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scrollMessageList, plain, QString())->ArgName("rows")->Arg(2'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scrollMessageList, largeText, QString("text"))
+    ->ArgName("rows")
+    ->Arg(2'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scrollMessageList, largeMarkdown, QString("markdown"))
+    ->ArgName("rows")
+    ->Arg(2'000)
+    ->Unit(benchmark::kMillisecond);
 
-// A list showing one very long message, from its data to its first painted frame.
-void layOutLargeMessage(benchmark::State &state, const QString &kind)
+// A text of about this many UTF-8 bytes, in lines of Chinese with now and then an emoji.
+QString largeText(qsizetype bytes)
+{
+    QString text;
+    text.reserve(bytes);
+    for (int line = 0; text.size() * 3 < bytes; ++line)
+        text += sampleText(line) + '\n';
+    return text;
+}
+
+// A row of one very long message, from its data to its first painted frame.
+void layOutLargeMessage(benchmark::State &state, const QString &kind, qsizetype bytes)
 {
     TestPlatform platform;
     AppState appState(platform.platform());
-    QString text;
-    text.reserve(kLargeMessageBytes);
-    for (int line = 0; text.size() * 3 < kLargeMessageBytes; ++line)
-        text += sampleText(line) + '\n';
+    const QString text = largeText(bytes);
+    QWidget view;
+    AvatarPainter avatars(appState, appState.avatars(), view);
     for (auto _ : state) {
-        MessageList list(appState, kConversationId);
-        list.resize(kListSize);
-        list.setRows({{.message = message(1, kind, text), .senderName = "王雨桐"}});
-        list.show();
-        settle();
-        QImage frame(list.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-        list.viewport()->render(&frame);
+        MessageRow row(appState, avatars, {.message = message(1, kind, text), .senderName = "王雨桐"}, kConversationId);
+        const int height = row.heightAt(kRowWidth);
+        row.resize(kRowWidth, std::min(height, kListSize.height()));
+        QImage frame(row.size(), QImage::Format_ARGB32_Premultiplied);
+        row.render(&frame);
+        benchmark::DoNotOptimize(height);
     }
 }
-BENCHMARK_CAPTURE(layOutLargeMessage, text, QString("text"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(layOutLargeMessage, markdown, QString("markdown"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(layOutLargeMessage, text, QString("text"), kLargeMessageBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(layOutLargeMessage, markdown, QString("markdown"), kLargeMessageBytes)->Unit(benchmark::kMillisecond);
+// The longest Markdown that is still shown as Markdown rather than as its plain text.
+BENCHMARK_CAPTURE(layOutLargeMessage, longestMarkdown, QString("markdown"), (MessageContent::kLongestMarkdown - 64) * 3)
+    ->Unit(benchmark::kMillisecond);
+
+// A wrapped label of a very long text: measured as a layout asks, painted, then one scroll step's paint.
+void layOutLargeLabel(benchmark::State &state)
+{
+    const QString text = largeText();
+    for (auto _ : state) {
+        Label label(text);
+        label.setWrapping(true);
+        const QSize hint = label.sizeHint();
+        const QSize minimum = label.minimumSizeHint();
+        const int height = label.heightForWidth(kRowWidth);
+        label.resize(kRowWidth, height);
+        QImage frame(kListSize, QImage::Format_ARGB32_Premultiplied);
+        label.render(&frame, {}, QRegion(0, height / 2, kListSize.width(), kListSize.height()));
+        benchmark::DoNotOptimize(hint.height() + minimum.height() + height);
+    }
+}
+BENCHMARK(layOutLargeLabel)->Unit(benchmark::kMillisecond);
+
+// Scrolling past a very long wrapped label once it is laid out: one step's size query and paint.
+void scrollLargeLabel(benchmark::State &state)
+{
+    Label label(largeText());
+    label.setWrapping(true);
+    const int height = label.heightForWidth(kRowWidth);
+    label.resize(kRowWidth, height);
+    QImage frame(kListSize, QImage::Format_ARGB32_Premultiplied);
+    int top = 0;
+    for (auto _ : state) {
+        top = top + kListSize.height() + kScrollStepPixels >= height ? 0 : top + kScrollStepPixels;
+        benchmark::DoNotOptimize(label.heightForWidth(kRowWidth));
+        label.render(&frame, {}, QRegion(0, top, kListSize.width(), kListSize.height()));
+    }
+}
+BENCHMARK(scrollLargeLabel)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace dravik::test

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTextOption>
 
@@ -113,11 +114,12 @@ void MessageText::setMarked(int from, int to)
     update();
 }
 
-void MessageText::paintEvent(QPaintEvent *)
+void MessageText::paintEvent(QPaintEvent *event)
 {
     layOut(width());
     QPainter painter(this);
-    painter.setClipRect(rect());
+    // Only the lines in the exposed part are drawn: a long message scrolls past a screenful at a time.
+    painter.setClipRect(event->rect() & rect());
     selectable_text::draw(painter, m_document, palette(), m_color, m_marked);
 }
 

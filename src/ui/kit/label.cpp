@@ -2,10 +2,20 @@
 
 #include <QEvent>
 #include <QHelpEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QStyleOption>
 #include <QTextLayout>
 
 namespace dravik {
+
+namespace {
+
+// Past this many characters a wrapped text's smallest size is not measured by breaking it everywhere and nowhere,
+// which would lay it out twice more: it is a line high and two of the font's widest characters wide.
+constexpr qsizetype kMeasuredMinimumLength = 10'000;
+
+} // namespace
 
 Label::Label(const QString &text, theme::TextStyle style, QWidget *parent)
     : QLabel(parent)
@@ -47,7 +57,7 @@ void Label::setMaximumLines(int lines)
 
 int Label::heightForWidth(int width) const
 {
-    const int all = QLabel::heightForWidth(width);
+    const int all = laysOutItself() ? wrappedSize(width).height() : QLabel::heightForWidth(width);
     if (m_maximumLines == 0)
         return all;
     const QMargins margins = contentsMargins();
@@ -72,10 +82,47 @@ QString Label::oneLine() const
     return line;
 }
 
+bool Label::laysOutItself() const
+{
+    constexpr auto selects = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
+    return wordWrap() && textFormat() == Qt::PlainText && !(textInteractionFlags() & selects) &&
+           focusPolicy() == Qt::NoFocus && !buddy() && frameWidth() == 0 && indent() <= 0 &&
+           !(alignment() & (Qt::AlignRight | Qt::AlignJustify)) && wrapped().handlesText();
+}
+
+const WrappedText &Label::wrapped() const
+{
+    m_wrapped.setText(text());
+    m_wrapped.setFont(font());
+    return m_wrapped;
+}
+
+// Measures as the label underneath does, with its margins and its tries at narrower widths for a short text.
+QSize Label::wrappedSize(int width) const
+{
+    ensurePolished();
+    if (minimumWidth() > 0)
+        width = std::max(width, minimumWidth());
+    const QMargins margins = contentsMargins();
+    const QSize around(margins.left() + margins.right() + 2 * margin(),
+                       margins.top() + margins.bottom() + 2 * margin());
+    const int lineSpacing = fontMetrics().lineSpacing();
+    const bool preferred = width < 0;
+    if (preferred)
+        width = std::min(fontMetrics().averageCharWidth() * 80, maximumWidth());
+    width -= around.width();
+    QSize bounds = wrapped().boundingSize(width);
+    if (preferred && bounds.height() < 4 * lineSpacing && bounds.width() > width / 2)
+        bounds = wrapped().boundingSize(width / 2);
+    if (preferred && bounds.height() < 2 * lineSpacing && bounds.width() > width / 4)
+        bounds = wrapped().boundingSize(width / 4);
+    return (bounds + around).expandedTo(minimumSize());
+}
+
 QSize Label::sizeHint() const
 {
     if (wordWrap())
-        return QLabel::sizeHint();
+        return laysOutItself() ? wrappedSize(-1) : QLabel::sizeHint();
     const QMargins margins = contentsMargins();
     return {fontMetrics().horizontalAdvance(oneLine()) + margins.left() + margins.right() + 1,
             fontMetrics().height() + margins.top() + margins.bottom()};
@@ -83,6 +130,18 @@ QSize Label::sizeHint() const
 
 QSize Label::minimumSizeHint() const
 {
+    if (wordWrap() && laysOutItself()) {
+        // One line high, and as narrow as breaking everywhere allows.
+        const QSize preferred = wrappedSize(-1);
+        if (text().size() > kMeasuredMinimumLength) {
+            const QMargins margins = contentsMargins();
+            return QSize(2 * fontMetrics().maxWidth() + margins.left() + margins.right() + 2 * margin(),
+                         std::min(preferred.height(),
+                                  fontMetrics().height() + margins.top() + margins.bottom() + 2 * margin()))
+                .expandedTo(minimumSize());
+        }
+        return {wrappedSize(0).width(), std::min(wrappedSize(QWIDGETSIZE_MAX).height(), preferred.height())};
+    }
     if (wordWrap())
         return QLabel::minimumSizeHint();
     // A single line may shrink to almost nothing; it elides instead of pushing its neighbours away.
@@ -105,6 +164,10 @@ void Label::paintEvent(QPaintEvent *event)
         paintLines(painter);
         return;
     }
+    if (wordWrap() && laysOutItself() && isEnabled()) {
+        paintWrapped(event->rect());
+        return;
+    }
     if (wordWrap()) {
         QLabel::paintEvent(event);
         return;
@@ -114,6 +177,18 @@ void Label::paintEvent(QPaintEvent *event)
     const QRect area = contentsRect();
     const QString shown = fontMetrics().elidedText(oneLine(), Qt::ElideRight, area.width(), Qt::TextSingleLine);
     painter.drawText(area, static_cast<int>(alignment() | Qt::TextSingleLine), shown);
+}
+
+// Paints as the label underneath does: its frame, then the text in the pen of its foreground.
+void Label::paintWrapped(const QRect &exposed)
+{
+    QPainter painter(this);
+    drawFrame(&painter);
+    QStyleOption option;
+    option.initFrom(this);
+    painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    wrapped().draw(painter, area, alignment(), exposed);
 }
 
 void Label::paintLines(QPainter &painter)

@@ -1,8 +1,10 @@
 // A text shown exactly as given: never read as HTML, no shortcut from "&". On one line it elides what doesn't fit,
-// and then offers the whole text as its tooltip; it may also wrap.
+// and then offers the whole text as its tooltip; it may also wrap. A wrapped text is laid out once per width and
+// reused for every size query and paint, which draws only the exposed lines, so a very long text stays cheap.
 #pragma once
 
 #include "ui/kit/theme.h"
+#include "ui/kit/wrapped_text.h"
 
 #include <QLabel>
 
@@ -35,9 +37,17 @@ protected:
 private:
     QColor m_color = theme::kText;
     int m_maximumLines = 0;
+    mutable WrappedText m_wrapped;
 
     QString oneLine() const;
+    // Whether the wrapped text is measured and drawn here rather than by the label underneath, which lays the
+    // whole text out again for each query: so for every plain text that nothing selects or focuses.
+    bool laysOutItself() const;
+    const WrappedText &wrapped() const;
+    // The size the label underneath would give for this width; below 0, the size it prefers.
+    QSize wrappedSize(int width) const;
     void updateColor();
+    void paintWrapped(const QRect &exposed);
     void paintLines(QPainter &painter);
 };
 

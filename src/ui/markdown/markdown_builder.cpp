@@ -508,7 +508,13 @@ void buildMarkdown(QTextDocument &document, const QString &source)
         builder(userData).addText(type, QString::fromUtf8(chars, static_cast<qsizetype>(size)));
         return 0;
     };
-    if (md_parse(text.constData(), static_cast<MD_SIZE>(text.size()), &parser, &state) != 0) {
+    // One edit for the whole build: outside an edit, each insertion would find its line in the growing paragraph
+    // again, which makes a long paragraph cost the square of its length.
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
+    const int parsed = md_parse(text.constData(), static_cast<MD_SIZE>(text.size()), &parser, &state);
+    edit.endEditBlock();
+    if (parsed != 0) {
         document.setPlainText(source);
     }
 }

@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTextBlock>
 
@@ -16,6 +17,8 @@ namespace {
 
 // Below this a message's Markdown would wrap every word.
 constexpr int kMinimumWidth = 48;
+// Past this many characters the smallest size is one line high rather than measured.
+constexpr qsizetype kMeasuredMinimumLength = 10'000;
 // The focus ring stands this far off a link's text.
 constexpr qreal kRingGap = 2;
 
@@ -38,6 +41,8 @@ void MarkdownView::setSource(const QString &source)
     m_document->setTextWidth(-1);
     m_naturalWidth = static_cast<int>(std::ceil(m_document->idealWidth()));
     m_heights.clear();
+    // Unwrapped, the text is as tall as at its natural width: that height costs no second layout.
+    m_heights.insert(m_naturalWidth, static_cast<int>(std::ceil(m_document->size().height())));
     collectLinks();
     setAccessibleName(plainText());
     updateGeometry();
@@ -75,6 +80,9 @@ QSize MarkdownView::sizeHint() const
 QSize MarkdownView::minimumSizeHint() const
 {
     const int width = std::min(m_naturalWidth, kMinimumWidth);
+    // A long text is not laid out once more at its narrowest only to say how tall it would be there.
+    if (m_source.size() > kMeasuredMinimumLength)
+        return {width, fontMetrics().height()};
     return {width, heightForWidth(width)};
 }
 
@@ -84,11 +92,12 @@ void MarkdownView::resizeEvent(QResizeEvent *event)
     layOut(width());
 }
 
-void MarkdownView::paintEvent(QPaintEvent *)
+void MarkdownView::paintEvent(QPaintEvent *event)
 {
     layOut(width());
     QPainter painter(this);
-    painter.setClipRect(rect());
+    // Only the blocks in the exposed part are drawn: a long message scrolls past a screenful at a time.
+    painter.setClipRect(event->rect() & rect());
     selectable_text::draw(painter, *m_document, palette(), theme::kText, m_marked);
     if (m_focusedLink >= 0) {
         painter.setRenderHint(QPainter::Antialiasing);

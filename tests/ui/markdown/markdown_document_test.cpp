@@ -164,6 +164,25 @@ TEST(MarkdownView, ShrinkWrapsAndCachesHeightsByWidth)
     EXPECT_EQ(longText.accessibleName(), "好");
 }
 
+TEST(MarkdownView, PaintsAnExposedPartAsTheWholePaintShowsIt)
+{
+    MarkdownView view(QString("- 第一项，**加粗**的文字和 `代码`\n- 第二项 👍\n\n> 引用的一段话。\n\n").repeated(30));
+    view.resize(300, view.heightForWidth(300));
+    const auto rendered = [&](const QRegion &region) {
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        view.render(&image, {}, region);
+        return image;
+    };
+    const QImage whole = rendered(view.rect());
+    const int line = view.fontMetrics().lineSpacing();
+    for (const QRect exposed : {QRect(0, view.height() / 2 + line / 3, 300, 2 * line + 1), QRect(30, 7 * line, 90, 5),
+                                QRect(0, view.height() - 4, 300, 4)}) {
+        // The exposed part is rendered at the image's corner.
+        EXPECT_EQ(rendered(exposed).copy(QRect({}, exposed.size())), whole.copy(exposed)) << exposed.y();
+    }
+}
+
 TEST(MarkdownView, HandsOnlyALinkWithATargetToItsOwner)
 {
     MarkdownView view("[打开](https://example.com/a) 和 [空]() 字");
