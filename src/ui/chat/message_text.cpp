@@ -17,6 +17,9 @@ namespace {
 
 // Below this a message's text would wrap every word.
 constexpr int kMinimumWidth = 48;
+// Past this length the smallest size is one line high rather than the text laid out at the smallest width, which
+// for a message of a megabyte costs a second or more and is never the size it is shown at.
+constexpr qsizetype kMeasuredMinimumLength = 10'000;
 
 } // namespace
 
@@ -86,6 +89,8 @@ QSize MessageText::sizeHint() const
 QSize MessageText::minimumSizeHint() const
 {
     const int width = std::min(m_naturalWidth, kMinimumWidth);
+    if (m_document.characterCount() > kMeasuredMinimumLength)
+        return {width, fontMetrics().height()};
     return {width, heightForWidth(width)};
 }
 
