@@ -84,6 +84,12 @@ TEST_F(CallPageMediaTest, AVideoCallCarriesSoundAndPicturesBothWaysAndHangingUpF
     click("microphone-toggle");
     waitUntil([&] { return hears(*bob, kAliceTone); });
 
+    // Losing the focus stops nothing.
+    state().platform().lifecycle->setState(Lifecycle::State::Inactive);
+    settle();
+    EXPECT_TRUE(call.media()->cameraEnabled());
+    EXPECT_TRUE(hears(*bob, kAliceTone));
+
     // Minimised, the camera stops and the sound goes on; back again, nothing turns the camera on by itself.
     state().platform().lifecycle->setState(Lifecycle::State::Hidden);
     waitUntil([&] { return !call.media()->cameraEnabled(); });
