@@ -49,6 +49,8 @@ void DepartmentDialog::save()
     const QString name = m_name->text().trimmed();
     if (name.isEmpty() || utf8Length(name) > kNameBytes) {
         m_name->setError(kNameError);
+        // A press on the save button took the focus; the name is what is typed next.
+        m_name->setFocus();
         return;
     }
     finish(QVariantMap{{"name", name}, {"parent_id", m_parentId}});

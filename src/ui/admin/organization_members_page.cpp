@@ -28,7 +28,7 @@ OrganizationMembersPage::OrganizationMembersPage(AppState &state, QWidget *paren
     : Page("成员与权限", parent)
     , m_state(state)
     , m_scope(state)
-    , m_body(new ManagedBody(kMaximumWidth, "仅组织管理员可管理成员", ManagedBody::Scrolling::None))
+    , m_body(new ManagedBody(QWIDGETSIZE_MAX, "仅组织管理员可管理成员", ManagedBody::Scrolling::None))
     , m_list(new TileList)
     , m_model(new RecordListModel<Row>(
           [](const Row &row, int role) -> QVariant {
@@ -42,6 +42,8 @@ OrganizationMembersPage::OrganizationMembersPage(AppState &state, QWidget *paren
 {
     setObjectName("organization-members-page");
     m_list->setObjectName("organization-members");
+    // The list spans the page so that its scroll bar stands at the window's edge.
+    m_list->setMaximumContentWidth(kMaximumWidth);
     m_list->setModel(m_model);
     auto *avatars = new AvatarPainter(state, state.avatars(), *m_list->viewport());
     m_list->setLeadingPainter([this, avatars](QPainter &painter, const QRect &rect, const QModelIndex &index) {

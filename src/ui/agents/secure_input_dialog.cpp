@@ -124,6 +124,8 @@ Task<> SecureInputDialog::submit()
         co_return;
     if (!m_sealed && m_field->text().isEmpty()) {
         m_field->setError(kEmpty);
+        // A press on the submit button took the focus; the person types next.
+        m_field->setFocus();
         co_return;
     }
     m_field->setError({});

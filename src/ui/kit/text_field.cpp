@@ -287,7 +287,7 @@ TextArea::TextArea(const QString &label, int fewestLines, int mostLines, QWidget
     column->addWidget(m_error);
 
     auto *row = new QHBoxLayout(m_box);
-    row->setContentsMargins(kAreaPadding, kAreaPadding - 2, 2, kAreaPadding - 2);
+    row->setContentsMargins(kAreaPadding, kAreaPadding - 2, kAreaPadding - 2, kAreaPadding - 2);
     m_edit->setFrameShape(QFrame::NoFrame);
     m_edit->viewport()->setAutoFillBackground(false);
     m_edit->setTabChangesFocus(true);

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <QWheelEvent>
 
 namespace dravik {
 
@@ -279,6 +280,38 @@ void TileList::setSwipeAction(const Icon &icon, SwipeConfirmation confirmation)
 {
     m_swipeIcon = icon;
     m_swipeConfirmation = std::move(confirmation);
+}
+
+void TileList::setMaximumContentWidth(int width)
+{
+    m_maximumContentWidth = width;
+    centreContent();
+}
+
+void TileList::resizeEvent(QResizeEvent *event)
+{
+    centreContent();
+    QListView::resizeEvent(event);
+}
+
+bool TileList::event(QEvent *event)
+{
+    // The scroll area leaves wheel turns to its viewport, so the margins beside centred rows would not scroll.
+    if (event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (!viewport()->geometry().contains(wheel->position().toPoint())) {
+            wheelEvent(wheel);
+            return wheel->isAccepted();
+        }
+    }
+    return QListView::event(event);
+}
+
+void TileList::centreContent()
+{
+    const int side = std::max(0, (width() - m_maximumContentWidth) / 2);
+    if (viewportMargins() != QMargins(side, 0, side, 0))
+        setViewportMargins(side, 0, side, 0);
 }
 
 void TileList::keyPressEvent(QKeyEvent *event)

@@ -51,6 +51,8 @@ public:
     // A subtitle holds up to this many lines, separated by "\n"; each row is then as tall as its own lines need.
     void setSubtitleLines(int lines);
     int subtitleLines() const { return m_subtitleLines; }
+    // Rows stay at most this wide and centred, while the scroll bar stays at the list's edge.
+    void setMaximumContentWidth(int width);
 
     // Rows can be swiped away; the confirmation decides whether the row goes (swipedAway) or comes back.
     void setSwipeAction(const Icon &icon, SwipeConfirmation confirmation);
@@ -72,15 +74,20 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
 private:
+    void centreContent();
+
     LeadingPainter m_leadingPainter;
     bool m_dense = false;
     int m_subtitleLines = 1;
+    int m_maximumContentWidth = QWIDGETSIZE_MAX;
     bool m_keyboardFocus = false;
     LongPress *m_longPress = nullptr;
     Icon m_swipeIcon;

@@ -6,10 +6,12 @@
 #include "ui/kit/theme.h"
 #include "ui/kit/tile_list.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStringListModel>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace dravik::test {
 namespace {
@@ -196,6 +198,23 @@ TEST_F(TileListTest, ASwipedRowGoesOnlyWhenConfirmed)
     ASSERT_EQ(gone.count(), 1);
     EXPECT_EQ(gone.first().first().toModelIndex().row(), 2);
     EXPECT_EQ(chosen.count(), 0);
+}
+
+TEST_F(TileListTest, NarrowRowsStayCentredAndTheMarginsBesideThemScroll)
+{
+    constexpr int kNarrow = 200;
+    m_list->setMaximumContentWidth(kNarrow);
+    settle();
+    ASSERT_GT(m_list->width(), kNarrow + 40);
+    const QRect viewport = m_list->viewport()->geometry();
+    EXPECT_LE(viewport.width(), kNarrow);
+    EXPECT_NEAR(viewport.left(), m_list->width() - viewport.right(), 2 + m_list->verticalScrollBar()->width());
+
+    const QPoint margin(2, m_list->height() / 2);
+    QWheelEvent wheel(margin, m_list->mapToGlobal(margin), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(m_list, &wheel);
+    EXPECT_GT(m_list->verticalScrollBar()->value(), 0);
 }
 
 } // namespace
