@@ -10,6 +10,9 @@
 namespace dravik::test {
 namespace {
 
+using standin::Fault;
+using namespace std::chrono_literals;
+
 class DiskSendTest : public ChatFixture {
 protected:
     FailingDisk m_disk;
@@ -42,6 +45,33 @@ TEST_F(DiskSendTest, ASendThatCannotBeQueuedShowsItsErrorAndKeepsItsText)
     waitUntil([this] { return !list().rows().isEmpty() && !list().rows().last()->data().pending; });
     EXPECT_EQ(rowTexts(), QStringList{"hello"});
     EXPECT_TRUE(input->text().isEmpty());
+}
+
+TEST_F(DiskSendTest, AQueuedMessageWhoseRefusalCannotBeRecordedIsNotGivenBackToSendTwice)
+{
+    openChat();
+    waitUntil([this] { return state().syncConnected() && !state().outbox().flushRunning(); });
+    settle();
+    // The service takes its time and then turns the message down; by then the disk writes nothing.
+    server().faultRoute("POST", "/v1/conversations/{conversation}/messages", Fault::delayBy(2s));
+    m_service.refuseNext("POST", "/conversations/{conversation}/messages",
+                         standin::DomainRefusal::forbidden("不能发送"));
+    auto *input = m_window->findChild<TextArea *>("composer-field");
+    input->input()->setFocus();
+    QTest::keyClicks(input->input(), "once");
+    QTest::keyClick(input->input(), Qt::Key_Return);
+    const QByteArray path = "/v1/conversations/" + m_directId.toUtf8() + "/messages";
+    waitUntil([&] { return !server().logged("POST", path).isEmpty(); });
+    m_disk.failAllWrites();
+    m_clock.advance(2s);
+    waitUntil([&] { return !state().outbox().flushRunning(); });
+    settle();
+    m_disk.failWrite(0);
+
+    // The message stays queued, so it is the outbox's to send again, not the composer's.
+    EXPECT_TRUE(input->text().isEmpty());
+    EXPECT_EQ(wait(state().store()->pending()).size(), 1);
+    EXPECT_EQ(rowTexts(), QStringList{"once"});
 }
 
 } // namespace
