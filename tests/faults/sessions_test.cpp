@@ -2,6 +2,8 @@
 // and let go late. Whenever the state tells its screens of a change, and once each step has settled, it shows only
 // what its signed-in member may see.
 #include "../core/state/session_fixture.h"
+#include "core/state/call_tracker.h"
+#include "core/state/message_notifications.h"
 #include "fault_seed.h"
 
 #include <QRandomGenerator>
@@ -53,6 +55,13 @@ protected:
         for (const auto &conversation : state.unreadCounts().keys())
             EXPECT_TRUE(own.contains(conversation))
                 << when << ": " << user.toStdString() << " is shown unread in " << conversation.toStdString();
+        // The notification binding in force speaks for the member shown, in the organization shown.
+        if (const auto *notifications = state.callTracker().notifications();
+            notifications && notifications->current()) {
+            EXPECT_EQ(notifications->userId(), user) << when;
+            EXPECT_EQ(notifications->organizationId(), state.organization() ? state.organization()->id() : QString())
+                << when;
+        }
         if (state.store() && !user.isEmpty())
             EXPECT_EQ(state.store()->path(), databaseOf(user)) << when;
     }
