@@ -60,7 +60,12 @@ Task<> Outbox::sendWithClientId(QString conversationId, QString kind, OrderedJso
     if (!session.current())
         co_return;
     m_state.publish();
-    co_await flush();
+    // Once queued, the message is the outbox's: a pass that fails (say, a refusal the disk can't record) leaves the
+    // row for the next pass, and the send must not look failed, or its text would go back to be sent twice.
+    try {
+        co_await flush();
+    } catch (const std::exception &) {
+    }
 }
 
 Task<> Outbox::flush()
