@@ -148,7 +148,11 @@ private slots:
     {
         Win32Window window;
         QVERIFY(window.open(L"维岚", {10, 10}, {1280, 800}));
-        const double scale = GetDpiForWindow(window.handle()) / 96.0;
+        // The tests run at 96 DPI and again at the DPI this names.
+        const UINT dpi = GetDpiForWindow(window.handle());
+        if (const auto expected = qEnvironmentVariableIntValue("DRAVIK_EXPECTED_DPI"))
+            QCOMPARE(dpi, UINT(expected));
+        const double scale = dpi / 96.0;
         RECT frame{};
         GetWindowRect(window.handle(), &frame);
         QCOMPARE(frame.left, LONG(10 * scale));
