@@ -1,11 +1,14 @@
 #include "windows_test.h"
 
+#include "host/windows/command_line.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
+#include <cstring>
 
 #include <windows.h>
 
@@ -47,6 +50,12 @@ void pumpFor(std::chrono::milliseconds duration)
 // a file, which is then copied to the standard output.
 int main(int argc, char **argv)
 {
+    // What the program hands the application: its arguments as the system gives them, read back as UTF-8.
+    if (argc > 1 && std::strcmp(argv[1], "--print-arguments") == 0) {
+        for (const auto &argument : dravik::host::readCommandLineUtf8())
+            std::printf("[%s]\n", argument.c_str());
+        return 0;
+    }
     const QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const QTemporaryDir logs;
