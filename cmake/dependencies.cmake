@@ -4,6 +4,7 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network)
 find_package(OpenSSL 3 REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_library(MD4C_LIBRARY md4c REQUIRED)
+find_package(Protobuf REQUIRED)
 
 if(NOT WIN32)
     find_package(Qt6 6.4 REQUIRED COMPONENTS WebSockets)

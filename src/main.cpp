@@ -63,7 +63,7 @@ QWidget *start(engine::ApplicationLink &link)
 } // namespace
 } // namespace dravik
 
-extern "C" [[gnu::visibility("default")]] QWidget *dravikApplicationMain(dravik::engine::ApplicationLink &link)
+DRAVIK_EXPORT QWidget *dravikApplicationMain(dravik::engine::ApplicationLink &link)
 {
     return dravik::start(link);
 }

@@ -31,3 +31,10 @@ struct ApplicationLink {
 inline constexpr char kApplicationEntry[] = "dravikApplicationMain";
 
 } // namespace dravik::engine
+
+// Marks a function that the application library exports.
+#ifdef _WIN32
+#define DRAVIK_EXPORT extern "C" __declspec(dllexport)
+#else
+#define DRAVIK_EXPORT extern "C" [[gnu::visibility("default")]]
+#endif

@@ -22,6 +22,7 @@ namespace {
 using Entry = QWidget *(*)(ApplicationLink &);
 
 constexpr char kLibraryName[] = "app.so";
+constexpr auto kDeferredDeleteSweep = std::chrono::milliseconds(250);
 
 void complain(const QString &what)
 {
@@ -87,6 +88,35 @@ public:
         });
     }
 
+    NativeWindow embedView(int width, int height) override
+    {
+        if (!m_view)
+            return 0;
+        // Made as a child of the system's message-only window, so it never shows as a window of its own before the
+        // host adopts it.
+        m_view->setWindowFlags(Qt::FramelessWindowHint);
+#ifdef Q_OS_WIN
+        constexpr auto messageOnlyWindow = WId(-3);
+        m_view->setProperty("_q_embedded_native_parent_handle", QVariant::fromValue(messageOnlyWindow));
+#endif
+        const qreal scale = m_view->devicePixelRatioF();
+        m_view->resize(qRound(width / scale), qRound(height / scale));
+        m_view->show();
+        delete m_watch;
+        m_watch = new LifecycleWatch(m_view, [this](LifecycleState state) {
+            if (m_link.lifecycleChanged)
+                m_link.lifecycleChanged(state);
+        });
+        serveDeferredDeletes();
+        return static_cast<NativeWindow>(m_view->winId());
+    }
+
+    void reloadFonts() override
+    {
+        QEvent change(QEvent::ApplicationFontChange);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+    }
+
     void onNextFrame(std::function<void()> drawn) override
     {
         // The host's window is hidden until this frame, and Qt paints no hidden widget, so the frame is drawn into
@@ -107,12 +137,23 @@ public:
     void quit(int code) override { QCoreApplication::exit(code); }
 
 private:
+    // The system's own loop serves Qt's timers and posted events, but not a deleteLater() made outside any Qt event,
+    // which would then wait for a loop of Qt's that never runs. They are swept up now and then instead.
+    void serveDeferredDeletes()
+    {
+        if (m_sweeper.isActive())
+            return;
+        m_sweeper.startRepeating(kDeferredDeleteSweep,
+                                 [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); });
+    }
+
     std::unique_ptr<QApplication> m_application;
     Project m_project;
     Switchboard m_switchboard;
     ApplicationLink m_link;
     QPointer<QWidget> m_view;
     QPointer<LifecycleWatch> m_watch;
+    Timer m_sweeper;
 };
 
 class ClockAlarm : public Alarm {

@@ -39,8 +39,14 @@ public:
 
     // Puts the application's view into the host's window, filling it.
     virtual void attachView(NativeWindow host) = 0;
+    // For a host whose window is not Qt's: makes the view a native window of the given size in physical pixels, ready
+    // to become a child of the host's window, and gives it. Such a host runs the system's message loop, not run().
+    virtual NativeWindow embedView(int width, int height) = 0;
     // Calls back once the view has drawn its next frame.
     virtual void onNextFrame(std::function<void()> drawn) = 0;
+
+    // The system's fonts changed.
+    virtual void reloadFonts() = 0;
 
     // Runs the UI thread's loop until quit(). Gives the exit code.
     virtual int run() = 0;

@@ -2,8 +2,6 @@
 # with a small library of the Node symbols it imports, both placed beside the application library. Nothing of it is
 # loaded before the first call.
 
-find_package(Protobuf REQUIRED)
-
 set(livekit_package ${DRAVIK_NODE_MODULES}/@livekit/rtc-ffi-bindings)
 set(livekit_native ${DRAVIK_NODE_MODULES}/@livekit/rtc-ffi-bindings-linux-x64-gnu/rtc-node.linux-x64-gnu.node)
 set(livekit_folder ${PROJECT_BINARY_DIR}/livekit)
@@ -23,6 +21,12 @@ set_target_properties(livekit_schema PROPERTIES AUTOMOC OFF)
 target_compile_options(livekit_schema PRIVATE -w)
 target_include_directories(livekit_schema SYSTEM PUBLIC ${livekit_folder})
 target_link_libraries(livekit_schema PUBLIC protobuf::libprotobuf-lite)
+
+if(WIN32)
+    # The Windows build of the core, and its shim, come with the calls' work; until then a call fails to start.
+    add_custom_target(livekit_napi_stubs)
+    return()
+endif()
 
 # The core is a Node add-on linked to resolve its napi_* imports at load; none of them is ever called.
 add_custom_command(

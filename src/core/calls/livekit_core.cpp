@@ -3,10 +3,12 @@
 #include "base/errors.h"
 
 #include <QDir>
+#include <QLibrary>
 #include <QMetaObject>
 
 #include <atomic>
-#include <dlfcn.h>
+#include <memory>
+#include <vector>
 
 namespace dravik {
 
@@ -23,18 +25,23 @@ Interface library;
 LiveKitCore *loaded = nullptr;
 std::atomic<int> heldHandles = 0;
 
-void *openLibrary(const QString &path, int mode)
+// Stays loaded to the end of the process. Where the system has no build of the core, as Windows has none yet, loading
+// fails here and so does the call.
+QLibrary *openLibrary(const QString &path, QLibrary::LoadHints sharing)
 {
-    void *handle = dlopen(QFile::encodeName(path).constData(), mode);
-    if (!handle)
-        throw StateError("媒体组件无法加载：" + QString::fromLocal8Bit(dlerror()));
-    return handle;
+    // Destroying a QLibrary leaves its library loaded.
+    static std::vector<std::unique_ptr<QLibrary>> opened;
+    auto library = std::make_unique<QLibrary>(path);
+    library->setLoadHints(QLibrary::ResolveAllSymbolsHint | sharing);
+    if (!library->load())
+        throw StateError("媒体组件无法加载：" + library->errorString());
+    return opened.emplace_back(std::move(library)).get();
 }
 
 template <class Function>
-void bind(void *handle, Function &function, const char *name)
+void bind(QLibrary *library, Function &function, const char *name)
 {
-    function = reinterpret_cast<Function>(dlsym(handle, name));
+    function = reinterpret_cast<Function>(library->resolve(name));
     if (!function)
         throw StateError(QString("媒体组件缺少 %1").arg(QLatin1StringView(name)));
 }
@@ -109,8 +116,8 @@ LiveKitCore &LiveKitCore::open(const QString &folder)
     const QDir dir(folder);
     // The core was built as a Node add-on and resolves Node's functions when it is loaded, though it never calls
     // them: a small library of stand-ins for them comes first.
-    openLibrary(dir.filePath(kNodeImports), RTLD_NOW | RTLD_GLOBAL);
-    void *core = openLibrary(dir.filePath(kLibrary), RTLD_NOW | RTLD_LOCAL);
+    openLibrary(dir.filePath(kNodeImports), QLibrary::ExportExternalSymbolsHint);
+    auto *core = openLibrary(dir.filePath(kLibrary), {});
     void (*initialize)(Callback, bool, const char *, const char *) = nullptr;
     bind(core, initialize, "livekit_ffi_initialize");
     bind(core, library.request, "livekit_ffi_request");

@@ -1,4 +1,5 @@
 #include "base/async.h"
+#include "platform/socket_web_socket.h"
 #include "platform/web_socket.h"
 #include "support/service/server.h"
 #include "support/wait.h"
@@ -31,7 +32,13 @@ struct Emissions {
     QStringList failures;
 };
 
-class WebSocketTest : public testing::Test {
+// Each test runs on the system's client and on the project's own, which the Windows program uses.
+class WebSocketKinds : public testing::TestWithParam<WebSocketFactory> {
+protected:
+    static std::unique_ptr<WebSocket> makeSocket() { return GetParam()(); }
+};
+
+class WebSocketTest : public WebSocketKinds {
 protected:
     void SetUp() override
     {
@@ -51,9 +58,9 @@ protected:
     QStringList heard;
 };
 
-TEST_F(WebSocketTest, OpensWithItsHeadersAndCarriesTextAndPings)
+TEST_P(WebSocketTest, OpensWithItsHeadersAndCarriesTextAndPings)
 {
-    const auto socket = systemWebSocket();
+    const auto socket = makeSocket();
     Emissions emissions(*socket);
     socket->open({url(), {{"Authorization", "Bearer t0ken"}}, std::nullopt});
     waitUntil([&] { return emissions.opened == 1 && peer; });
@@ -74,9 +81,9 @@ TEST_F(WebSocketTest, OpensWithItsHeadersAndCarriesTextAndPings)
     EXPECT_TRUE(emissions.failures.isEmpty());
 }
 
-TEST_F(WebSocketTest, ClosingIsQuiet)
+TEST_P(WebSocketTest, ClosingIsQuiet)
 {
-    const auto socket = systemWebSocket();
+    const auto socket = makeSocket();
     Emissions emissions(*socket);
     socket->open({url(), {}, std::nullopt});
     waitUntil([&] { return emissions.opened == 1 && peer; });
@@ -88,7 +95,7 @@ TEST_F(WebSocketTest, ClosingIsQuiet)
     EXPECT_EQ(emissions.ends(), 0);
 }
 
-TEST(WebSocket, ARefusedUpgradeOrAbsentServerFailsOnce)
+TEST_P(WebSocketKinds, ARefusedUpgradeOrAbsentServerFailsOnce)
 {
     // Answers every upgrade with a refusal, as the service does without a valid token.
     QTcpServer refuser;
@@ -107,7 +114,7 @@ TEST(WebSocket, ARefusedUpgradeOrAbsentServerFailsOnce)
     closed.close();
 
     for (const auto port : {refuser.serverPort(), closedPort}) {
-        const auto socket = systemWebSocket();
+        const auto socket = makeSocket();
         Emissions emissions(*socket);
         socket->open({QUrl(QString("ws://127.0.0.1:%1/v1/events/ws").arg(port)), {}, std::nullopt});
         waitUntil([&] { return emissions.ends() > 0; });
@@ -119,7 +126,7 @@ TEST(WebSocket, ARefusedUpgradeOrAbsentServerFailsOnce)
     }
 }
 
-TEST(WebSocket, OverTlsTrustsOnlyWhatItIsGiven)
+TEST_P(WebSocketKinds, OverTlsTrustsOnlyWhatItIsGiven)
 {
     standin::Server server;
     server.webSocket(
@@ -129,14 +136,14 @@ TEST(WebSocket, OverTlsTrustsOnlyWhatItIsGiven)
     auto trusting = QSslConfiguration::defaultConfiguration();
     trusting.setCaCertificates({server.caCertificate()});
 
-    const auto trusted = systemWebSocket();
+    const auto trusted = makeSocket();
     Emissions heard(*trusted);
     trusted->open({url, {}, trusting});
     waitUntil([&] { return heard.texts == QStringList{"hello"}; });
     EXPECT_EQ(heard.opened, 1);
 
     // The stand-in's authority is no system one.
-    const auto stranger = systemWebSocket();
+    const auto stranger = makeSocket();
     Emissions refused(*stranger);
     stranger->open({url, {}, std::nullopt});
     waitUntil([&] { return refused.ends() > 0; });
@@ -144,6 +151,14 @@ TEST(WebSocket, OverTlsTrustsOnlyWhatItIsGiven)
     EXPECT_EQ(refused.failures.size(), 1);
     EXPECT_EQ(server.sockets("/v1/events/ws").size(), 1);
 }
+
+std::string clientName(const testing::TestParamInfo<WebSocketFactory> &info)
+{
+    return info.index == 0 ? "System" : "Own";
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, WebSocketTest, testing::Values(&systemWebSocket, &socketWebSocket), clientName);
+INSTANTIATE_TEST_SUITE_P(Clients, WebSocketKinds, testing::Values(&systemWebSocket, &socketWebSocket), clientName);
 
 } // namespace
 } // namespace dravik::test
