@@ -272,6 +272,14 @@ private slots:
         SendMessageW(window.handle(), kTrayCallbackMessage, kTrayIconId, WM_LBUTTONUP);
         QVERIFY(IsWindowVisible(window.handle()));
         QVERIFY(!window.trayIconShown());
+
+        // A second start finds the window hidden in the tray and restores it, which takes the icon away.
+        QCOMPARE(application.call("hideToTray")->value, std::string("true"));
+        const HWND found = FindWindowW(kWindowClassName, L"维岚");
+        QCOMPARE(found, window.handle());
+        ShowWindow(found, SW_RESTORE);
+        QVERIFY(IsWindowVisible(window.handle()));
+        QVERIFY(!window.trayIconShown());
     }
 
     void quitIsAnsweredBeforeTheWindowGoes()
