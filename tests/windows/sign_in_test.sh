@@ -52,6 +52,14 @@ start() {
     # Until the first screen has settled.
     sleep 3
 }
+# The summary of what the installed release brings opens over the first screen of a session, and the offer of the
+# demo's newer release follows it; Escape puts each aside.
+dismiss_summary() {
+    xdotool key Escape
+    sleep 2
+    xdotool key Escape
+    sleep 1
+}
 click() { xdotool mousemove --window "$(window)" "$1" "$2" click 1; sleep 0.5; }
 # Sends into the group, whose row is at the height given, at the window's stated size of 1280 × 800.
 send() {
@@ -77,6 +85,7 @@ xdotool key Tab
 xdotool type --delay 20 "$(field '.accounts[0].password')"
 xdotool key Return
 sleep 8
+dismiss_summary
 send "hello from windows" 586
 import -window root "$shots/chat.png"
 
@@ -84,5 +93,6 @@ import -window root "$shots/chat.png"
 /usr/lib/wine/wineserver64 -w
 start
 sleep 5
+dismiss_summary
 send "again after a restart" 203
 echo "passed"
