@@ -20,6 +20,9 @@ namespace dravik::test {
 
 namespace {
 
+// As wide as a chat column.
+constexpr QSize kWindowSize{420, 480};
+
 struct Variant {
     QString change;
     QJsonValue value;
@@ -137,7 +140,7 @@ protected:
         signIn();
         m_window = std::make_unique<QWidget>();
         new QVBoxLayout(m_window.get());
-        m_window->resize(420, 480);
+        m_window->resize(kWindowSize);
         m_window->show();
     }
 
