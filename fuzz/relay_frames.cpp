@@ -79,6 +79,8 @@ struct Device {
     Device()
     {
         api = std::make_shared<Api>(kNoService);
+        // The device lives as long as the program, but its folder goes when the program ends.
+        static const QTemporaryDir folder;
         const auto opening = LocalStore::open(LocalStore::databasePath(folder.path(), "relay"));
         pumpUntilDone(opening);
         store = opening.result();
@@ -97,7 +99,6 @@ struct Device {
 
     void deliver(const QJsonObject &frame) { emit socket->textReceived(QString::fromUtf8(json::write(frame))); }
 
-    QTemporaryDir folder;
     QList<QJsonObject> sent;
     // The last one opened; the link drops it only by deleting it, which this program never lets happen.
     RelaySocket *socket = nullptr;
