@@ -137,4 +137,7 @@ DRAVIK_FUZZ_TARGET("relay_frames")
         (void)import.result();
     } catch (const Error &) {
     }
+    // The store does one thing at a time, so the answers it owes the other devices are ready after this one.
+    pumpUntilDone(device->store->exportHistory("c0", 0));
+    QCoreApplication::processEvents();
 }
