@@ -38,7 +38,8 @@ std::optional<SchemaRules> schemaRules(const QJsonValue &schema)
 bool isFormOpen(const CredentialForm &form)
 {
     const auto expires = form.expiresUnix();
-    return expires && now().toMSecsSinceEpoch() < *expires * kMillisecondsPerSecond;
+    // In whole seconds, as the form gives it, so that no expiry overflows.
+    return expires && now().toMSecsSinceEpoch() / kMillisecondsPerSecond < *expires;
 }
 
 void requireCompatible(const CredentialForm &form)

@@ -246,15 +246,16 @@ void DeviceHistory::receive(const QJsonObject &frame)
         send(OrderedJson{{"type", "pong"}}.bytes());
         return;
     }
+    // Any other frame leaves the request waiting for its answer or its time-out.
+    const bool answers = type == "error" || type == "page" || type == "file_chunk";
     const QString requestId = field(frame, "request_id").toString();
-    if (!m_pending.contains(requestId))
+    if (!answers || !m_pending.contains(requestId))
         return;
     const auto answer = m_pending.take(requestId);
     if (type == "error")
         answer.fail(HistorySyncError(json::text(field(frame, "code")).value_or(HistorySyncError::kPeerUnavailable)));
-    else if (type == "page" || type == "file_chunk")
+    else
         answer.complete(frame);
-    // Any other answer leaves the request to its time-out.
 }
 
 Task<QJsonObject> DeviceHistory::request(QJsonObject frame)

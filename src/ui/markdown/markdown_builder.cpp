@@ -107,6 +107,9 @@ public:
     void addText(MD_TEXTTYPE type, const QString &text);
 
 private:
+    // The parser can end a span it never began, as with "[](~)~`": the document's own format stays.
+    void popFormat();
+
     struct Image {
         int position = 0;
     };
@@ -181,6 +184,12 @@ void Builder::pushFormat(const std::function<void(QTextCharFormat &)> &change)
     m_formats.append(format);
 }
 
+void Builder::popFormat()
+{
+    if (m_formats.size() > 1)
+        m_formats.removeLast();
+}
+
 void Builder::enterBlock(MD_BLOCKTYPE type, void *detail)
 {
     switch (type) {
@@ -230,7 +239,7 @@ void Builder::leaveBlock(MD_BLOCKTYPE type)
     switch (type) {
     case MD_BLOCK_QUOTE:
         --m_quoteDepth;
-        m_formats.removeLast();
+        popFormat();
         break;
     case MD_BLOCK_UL:
     case MD_BLOCK_OL:
@@ -241,14 +250,14 @@ void Builder::leaveBlock(MD_BLOCKTYPE type)
         m_blockReady = false;
         break;
     case MD_BLOCK_H:
-        m_formats.removeLast();
+        popFormat();
         break;
     case MD_BLOCK_CODE:
         finishCode();
         break;
     case MD_BLOCK_TH:
     case MD_BLOCK_TD:
-        m_formats.removeLast();
+        popFormat();
         m_blockReady = false;
         ++m_column;
         break;
@@ -426,12 +435,12 @@ void Builder::enterSpan(MD_SPANTYPE type, void *detail)
 
 void Builder::leaveSpan(MD_SPANTYPE type)
 {
-    if (type == MD_SPAN_IMG) {
+    if (type == MD_SPAN_IMG && !m_images.isEmpty()) {
         const auto image = m_images.takeLast();
         if (m_cursor.position() == image.position)
             insert(MarkdownDocument::kImageText);
     }
-    m_formats.removeLast();
+    popFormat();
 }
 
 void Builder::addText(MD_TEXTTYPE type, const QString &text)
