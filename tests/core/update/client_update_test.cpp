@@ -201,7 +201,9 @@ TEST_F(UpdateDownloadTest, ASilentServerTimesOutAndLeavesNoFile)
     service.server().clearFaults();
     service.server().faultRoute("GET", "/downloads/{file}", standin::Fault::stallBody());
     downloading = download();
-    waitUntil([&] { return !progress.isEmpty(); });
+    // The half may come in several reads, each of which starts the chunk's limit again.
+    waitUntil([&] { return !progress.isEmpty() && progress.last() >= 0.5; });
+    settle();
     clock.advance(kUpdateChunkLimit - 1s);
     settle();
     EXPECT_FALSE(downloading.done());
