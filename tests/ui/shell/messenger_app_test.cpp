@@ -97,7 +97,8 @@ TEST_F(MessengerAppTest, AnOrganizationSwitchShowsProgressAndThenANewHomeScreenE
 
     // A failed switch back still builds the home screen of the same user anew.
     server().clearFaults();
-    server().faultNext(standin::Fault::refuse(), 3);
+    // On its route, since the home screen's own requests may come first.
+    server().faultRoute("POST", "/v1/organizations/{organization}/switch", standin::Fault::refuse());
     const auto failed = state->switchOrganization(organizationId);
     EXPECT_ANY_THROW(wait(failed));
     settle();
