@@ -6,6 +6,7 @@
 #include "core/text/departments.h"
 #include "ui/admin/department_dialog.h"
 #include "ui/admin/managed_body.h"
+#include "ui/admin/tile_rows.h"
 #include "ui/kit/banner.h"
 #include "ui/kit/button.h"
 #include "ui/kit/dialogs.h"
@@ -87,10 +88,7 @@ DepartmentsPage::DepartmentsPage(AppState &state, QWidget *parent)
 
 QList<Tile *> DepartmentsPage::rows() const
 {
-    QList<Tile *> tiles;
-    for (const Row &row : m_rows)
-        tiles.append(row.tile);
-    return tiles;
+    return tilesOf(m_rows);
 }
 
 Task<> DepartmentsPage::reload()
@@ -211,13 +209,7 @@ void DepartmentsPage::updateRows()
     QStringList ids;
     for (const DepartmentEntry &entry : tree)
         ids.append(entry.department.id());
-    QStringList shown;
-    for (const Row &row : m_rows)
-        shown.append(row.id);
-    if (ids != shown) {
-        for (const Row &row : m_rows)
-            delete row.tile;
-        m_rows.clear();
+    if (!keepRows(m_rows, ids)) {
         for (const QString &id : ids) {
             auto *tile = new Tile;
             tile->setObjectName("department-" + id);

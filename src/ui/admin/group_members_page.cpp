@@ -8,6 +8,7 @@
 #include "ui/admin/add_members_dialog.h"
 #include "ui/admin/managed_body.h"
 #include "ui/admin/role_badge.h"
+#include "ui/admin/tile_rows.h"
 #include "ui/common/group_avatar.h"
 #include "ui/common/person_avatar.h"
 #include "ui/kit/banner.h"
@@ -280,13 +281,7 @@ void GroupMembersPage::updateRows()
     QStringList ids;
     for (const MemberRecord &member : m_members)
         ids.append(member.id());
-    QStringList shown;
-    for (const Row &row : m_rows)
-        shown.append(row.id);
-    if (ids != shown) {
-        for (const Row &row : m_rows)
-            delete row.tile;
-        m_rows.clear();
+    if (!keepRows(m_rows, ids)) {
         for (const MemberRecord &member : m_members) {
             const QString id = member.id();
             auto *tile = new Tile;

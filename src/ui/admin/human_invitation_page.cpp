@@ -7,6 +7,7 @@
 #include "platform/clipboard.h"
 #include "ui/admin/length_limit.h"
 #include "ui/admin/managed_body.h"
+#include "ui/admin/tile_rows.h"
 #include "ui/common/department_field.h"
 #include "ui/kit/button.h"
 #include "ui/kit/icon_view.h"
@@ -159,10 +160,7 @@ HumanInvitationPage::HumanInvitationPage(AppState &state, QWidget *parent)
 
 QList<Tile *> HumanInvitationPage::rows() const
 {
-    QList<Tile *> tiles;
-    for (const Row &row : m_rows)
-        tiles.append(row.tile);
-    return tiles;
+    return tilesOf(m_rows);
 }
 
 bool HumanInvitationPage::unchanged(const std::shared_ptr<Api> &api, const QString &userId) const
@@ -288,13 +286,7 @@ void HumanInvitationPage::updateRows()
     QStringList ids;
     for (const HumanInvitationRecord &invitation : m_invitations)
         ids.append(invitation.id());
-    QStringList shown;
-    for (const Row &row : m_rows)
-        shown.append(row.id);
-    if (ids != shown) {
-        for (const Row &row : m_rows)
-            delete row.tile;
-        m_rows.clear();
+    if (!keepRows(m_rows, ids)) {
         for (const QString &id : ids) {
             auto *tile = new Tile;
             tile->setObjectName("invitation-" + id);

@@ -5,6 +5,7 @@
 #include "core/state/app_state.h"
 #include "ui/admin/managed_body.h"
 #include "ui/admin/organization_management_page.h"
+#include "ui/admin/tile_rows.h"
 #include "ui/kit/banner.h"
 #include "ui/kit/button.h"
 #include "ui/kit/gestures.h"
@@ -148,13 +149,7 @@ void OrganizationsPage::updateRows()
     QStringList ids;
     for (const OrganizationRecord &organization : m_organizations)
         ids.append(organization.id());
-    QStringList shown;
-    for (const Row &row : m_rows)
-        shown.append(row.id);
-    if (ids != shown) {
-        for (const Row &row : m_rows)
-            delete row.tile;
-        m_rows.clear();
+    if (!keepRows(m_rows, ids)) {
         for (const OrganizationRecord &organization : m_organizations) {
             const QString id = organization.id();
             auto *tile = new Tile;
