@@ -1,51 +1,12 @@
 #include "ui/chat/placeholders.h"
 
-#include "ui/kit/button.h"
 #include "ui/kit/icon_view.h"
 #include "ui/kit/label.h"
-#include "ui/kit/progress.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace dravik {
-
-namespace {
-
-// A second of voice is this much wider, up to the longest bar.
-constexpr int kVoiceWidthPerSecond = 3;
-constexpr int kVoiceShortest = 72;
-constexpr int kVoiceLongest = 200;
-
-} // namespace
-
-VoiceMessagePlaceholder::VoiceMessagePlaceholder(State state, std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent)
-{
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(theme::kGap);
-    if (state.loading) {
-        row->addWidget(new Spinner);
-    } else {
-        auto *play = new IconButton(Icon(state.playing ? "pause" : "play"), state.playing ? "暂停" : "播放");
-        play->setObjectName("voice-play");
-        play->setColor(theme::kPrimary);
-        connect(play, &IconButton::clicked, this, [onTap] {
-            if (onTap)
-                onTap();
-        });
-        row->addWidget(play);
-    }
-    auto *length = new Label(QString::number(state.seconds) + "″", theme::TextStyle::Body);
-    length->setObjectName("voice-seconds");
-    row->addWidget(length);
-    if (state.mine)
-        row->setDirection(QBoxLayout::RightToLeft);
-    const qint64 width = kVoiceShortest + state.seconds * kVoiceWidthPerSecond;
-    setMinimumWidth(static_cast<int>(std::min<qint64>(width, kVoiceLongest)));
-    setAccessibleName("语音 " + QString::number(state.seconds) + " 秒");
-}
 
 AgentRequestPlaceholder::AgentRequestPlaceholder(const Icon &icon, const QString &title, QWidget *parent)
     : QWidget(parent)
