@@ -1,11 +1,13 @@
-// Runs the measurements in a widget application without a screen, as the tests do.
+// Runs the measurements in a widget application: on the desktop that scripts/bench gives them, or without a
+// screen when started alone.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
