@@ -4,16 +4,14 @@
 #include "ui/admin/managed_body.h"
 #include "ui/common/avatar_painter.h"
 #include "ui/kit/label.h"
+#include "ui/kit/tile_checklist.h"
 #include "ui/kit/tile_list.h"
 
 #include <QStackedWidget>
-#include <QStandardItemModel>
 
 namespace dravik {
 
 namespace {
-
-constexpr int kIdRole = Qt::UserRole + 1;
 
 QString kindLabel(const MemberRecord &member)
 {
@@ -27,22 +25,16 @@ QString kindLabel(const MemberRecord &member)
 AddMembersDialog::AddMembersDialog(AppState &state, const QSet<QString> &present, QWidget *parent)
     : Dialog("添加成员", parent)
     , m_list(new TileList)
-    , m_model(new QStandardItemModel(this))
+    , m_model(new TileChecklist(this))
 {
     setObjectName("add-members-dialog");
     for (const MemberRecord &member : state.members()) {
         if (present.contains(member.id()) || state.isMemberDeleted(member.id()))
             continue;
         m_candidates.append(member);
-        auto *item = new QStandardItem;
         const QString name = member.displayName().isEmpty() ? QString("成员") : member.displayName();
-        item->setData(name, TileRole::Title);
-        item->setData(departmentLabel(state.departments(), member.departmentId()) + " · " + kindLabel(member),
-                      TileRole::Subtitle);
-        item->setData(false, TileRole::Checked);
-        item->setData(member.id(), kIdRole);
-        item->setEditable(false);
-        m_model->appendRow(item);
+        m_model->addTile(member.id(), name,
+                         departmentLabel(state.departments(), member.departmentId()) + " · " + kindLabel(member));
     }
     m_list->setObjectName("add-candidates");
     m_list->setDense(true);
@@ -66,8 +58,9 @@ AddMembersDialog::AddMembersDialog(AppState &state, const QSet<QString> &present
     m_confirm = addButton("添加", Button::Kind::Primary);
     m_confirm->setObjectName("confirm-add");
     m_confirm->setEnabled(false);
-    connect(m_confirm, &QAbstractButton::clicked, this, [this] { finish(m_selected); });
-    connect(m_list, &TileList::chosen, this, [this](const QModelIndex &index) { toggle(index.row()); });
+    connect(m_confirm, &QAbstractButton::clicked, this, [this] { finish(selected()); });
+    connect(m_list, &TileList::chosen, this, [this](const QModelIndex &index) { m_model->toggle(index.row()); });
+    connect(m_model, &TileChecklist::tickedChanged, this, &AddMembersDialog::showCount);
     setInitialFocus(m_list);
 }
 
@@ -76,18 +69,14 @@ int AddMembersDialog::candidateCount() const
     return static_cast<int>(m_candidates.size());
 }
 
-void AddMembersDialog::toggle(int row)
+const QStringList &AddMembersDialog::selected() const
 {
-    QStandardItem *item = m_model->item(row);
-    if (!item)
-        return;
-    const QString id = item->data(kIdRole).toString();
-    const bool ticked = !item->data(TileRole::Checked).toBool();
-    item->setData(ticked, TileRole::Checked);
-    m_selected.removeAll(id);
-    if (ticked)
-        m_selected.append(id);
-    const auto count = m_selected.size();
+    return m_model->ticked();
+}
+
+void AddMembersDialog::showCount()
+{
+    const auto count = selected().size();
     m_confirm->setLabel(count > 0 ? "添加（" + QString::number(count) + "）" : QString("添加"));
     m_confirm->setEnabled(count > 0);
 }

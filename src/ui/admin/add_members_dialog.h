@@ -8,11 +8,10 @@
 #include <QSet>
 #include <QStringList>
 
-class QStandardItemModel;
-
 namespace dravik {
 
 class AppState;
+class TileChecklist;
 class TileList;
 
 class AddMembersDialog : public Dialog {
@@ -23,18 +22,17 @@ public:
 
     AddMembersDialog(AppState &state, const QSet<QString> &present, QWidget *parent = nullptr);
 
-    const QStringList &selected() const { return m_selected; }
+    const QStringList &selected() const;
     TileList &list() const { return *m_list; }
     Button &confirmButton() const { return *m_confirm; }
     int candidateCount() const;
 
 private:
-    void toggle(int row);
+    void showCount();
 
     TileList *m_list;
-    QStandardItemModel *m_model;
+    TileChecklist *m_model;
     Button *m_confirm;
-    QStringList m_selected;
     QList<MemberRecord> m_candidates;
 };
 

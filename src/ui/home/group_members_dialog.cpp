@@ -1,35 +1,27 @@
 #include "ui/home/group_members_dialog.h"
 
 #include "ui/kit/navigator.h"
+#include "ui/kit/tile_checklist.h"
 #include "ui/kit/tile_list.h"
-
-#include <QStandardItemModel>
 
 namespace dravik {
 
 namespace {
 
 constexpr int kListHeight = 360;
-constexpr int kIdRole = Qt::UserRole + 1;
 
 } // namespace
 
 GroupMembersDialog::GroupMembersDialog(const QList<MemberRecord> &members, const QString &userId, QWidget *parent)
     : Dialog("选择群成员", parent)
     , m_list(new TileList)
-    , m_model(new QStandardItemModel(this))
+    , m_model(new TileChecklist(this))
 {
     setObjectName("group-members-dialog");
     for (const MemberRecord &member : members) {
         if (member.id() == userId)
             continue;
-        auto *item = new QStandardItem;
-        item->setData(member.displayName(), TileRole::Title);
-        item->setData(member.isAgent() ? "数字员工" : "团队成员", TileRole::Subtitle);
-        item->setData(false, TileRole::Checked);
-        item->setData(member.id(), kIdRole);
-        item->setEditable(false);
-        m_model->appendRow(item);
+        m_model->addTile(member.id(), member.displayName(), member.isAgent() ? "数字员工" : "团队成员");
     }
     m_list->setObjectName("group-member-tiles");
     m_list->setDense(true);
@@ -40,24 +32,15 @@ GroupMembersDialog::GroupMembersDialog(const QList<MemberRecord> &members, const
     m_next = addButton("下一步", Button::Kind::Primary);
     m_next->setObjectName("group-next");
     m_next->setEnabled(false);
-    connect(m_next, &QAbstractButton::clicked, this, [this] { finish(m_selected); });
-    connect(m_list, &TileList::chosen, this, [this](const QModelIndex &index) { toggle(index.row()); });
+    connect(m_next, &QAbstractButton::clicked, this, [this] { finish(selected()); });
+    connect(m_list, &TileList::chosen, this, [this](const QModelIndex &index) { m_model->toggle(index.row()); });
+    connect(m_model, &TileChecklist::tickedChanged, this, [this] { m_next->setEnabled(!selected().isEmpty()); });
     setInitialFocus(m_list);
 }
 
-void GroupMembersDialog::toggle(int row)
+const QStringList &GroupMembersDialog::selected() const
 {
-    QStandardItem *item = m_model->item(row);
-    if (!item)
-        return;
-    const QString id = item->data(kIdRole).toString();
-    const bool ticked = !item->data(TileRole::Checked).toBool();
-    item->setData(ticked, TileRole::Checked);
-    // Ticked again, it counts from its last ticking.
-    m_selected.removeAll(id);
-    if (ticked)
-        m_selected.append(id);
-    m_next->setEnabled(!m_selected.isEmpty());
+    return m_model->ticked();
 }
 
 Task<std::optional<QStringList>> chooseGroupMembers(QWidget &context, QList<MemberRecord> members, QString userId)

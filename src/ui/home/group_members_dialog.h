@@ -9,10 +9,9 @@
 
 #include <optional>
 
-class QStandardItemModel;
-
 namespace dravik {
 
+class TileChecklist;
 class TileList;
 
 class GroupMembersDialog : public Dialog {
@@ -22,17 +21,14 @@ public:
     // Everyone but the user, in list order.
     GroupMembersDialog(const QList<MemberRecord> &members, const QString &userId, QWidget *parent = nullptr);
 
-    const QStringList &selected() const { return m_selected; }
+    const QStringList &selected() const;
     TileList &list() const { return *m_list; }
     Button &next() const { return *m_next; }
 
 private:
-    void toggle(int row);
-
     TileList *m_list;
-    QStandardItemModel *m_model;
+    TileChecklist *m_model;
     Button *m_next;
-    QStringList m_selected;
 };
 
 // Nothing when the dialog was cancelled.
