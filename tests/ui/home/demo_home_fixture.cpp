@@ -1,0 +1,82 @@
+#include "demo_home_fixture.h"
+
+#include "core/store/local_store.h"
+#include "support/screenshots.h"
+#include "support/wait.h"
+#include "ui/kit/theme.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+namespace dravik::test {
+
+namespace {
+
+// The avatars and previews arrive over several turns of the loop.
+constexpr int kSettleTurns = 20;
+
+} // namespace
+
+void DemoHomeFixture::SetUpTestSuite()
+{
+    static bool themed = false;
+    if (!std::exchange(themed, true))
+        theme::apply(*qApp);
+}
+
+DemoHomeFixture::DemoHomeFixture()
+{
+    qputenv("SSL_CERT_FILE", m_service.server().caFile().toUtf8());
+    m_demo = standin::seedDemoOrganization(m_service.domain());
+}
+
+DemoHomeFixture::~DemoHomeFixture()
+{
+    m_window.reset();
+    if (m_state) {
+        if (const auto store = m_state->store())
+            wait(settled(store->close()));
+    }
+    m_state.reset();
+    settle();
+    m_clients.clear();
+    settle();
+    qunsetenv("SSL_CERT_FILE");
+}
+
+void DemoHomeFixture::signIn(const std::function<bool()> &ready)
+{
+    m_state = std::make_unique<AppState>(m_platform.platform());
+    m_state->setApiFactory([this](const QString &address) {
+        m_clients.append(std::make_shared<Api>(address));
+        return m_clients.last();
+    });
+    wait(m_state->initialize());
+    const standin::DemoAccount &admin = m_demo.accounts.first();
+    wait(m_state->login(m_service.address(), admin.slug, admin.username, admin.password));
+    waitUntil([this, &ready] { return m_state->syncConnected() && ready(); });
+}
+
+void DemoHomeFixture::openHome(int width)
+{
+    m_window = std::make_unique<QWidget>();
+    m_window->setWindowTitle("维岚");
+    auto *layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_navigator = new Navigator(m_window.get());
+    layout->addWidget(m_navigator);
+    m_window->resize(width, kHeight);
+    m_home = new HomePage(*m_state, m_state->avatars());
+    m_navigator->open(m_home);
+    m_window->show();
+    settle();
+}
+
+void DemoHomeFixture::save(const QString &name)
+{
+    for (int turn = 0; turn < kSettleTurns; ++turn)
+        settle();
+    saveScreenshots(*m_window, name);
+}
+
+} // namespace dravik::test
