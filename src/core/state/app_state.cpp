@@ -89,11 +89,19 @@ std::optional<MemberRecord> AppState::member(const QString &id) const
 {
     if (m_user && id == m_user->id())
         return m_user;
-    for (const auto &candidate : m_members) {
-        if (candidate.id() == id)
-            return candidate;
-    }
-    return std::nullopt;
+    const auto row = m_memberRows.constFind(id);
+    if (row == m_memberRows.cend())
+        return std::nullopt;
+    return m_members.at(*row);
+}
+
+void AppState::indexMembers()
+{
+    m_memberRows.clear();
+    m_memberRows.reserve(m_members.size());
+    // A member listed twice is found at its first row.
+    for (qsizetype row = m_members.size() - 1; row >= 0; --row)
+        m_memberRows.insert(m_members.at(row).id(), row);
 }
 
 bool AppState::isOrganizationAdmin() const
@@ -151,6 +159,7 @@ void AppState::setConversations(QList<ConversationRecord> conversations)
 void AppState::setMembers(QList<MemberRecord> members)
 {
     m_members = std::move(members);
+    indexMembers();
 }
 
 void AppState::setCalls(QList<CallRecord> calls)
@@ -210,12 +219,12 @@ void AppState::updateMember(const MemberRecord &record)
         m_user = record;
     }
     // In its place: a changed member keeps its position in every list that shows the members in order.
-    const auto found = std::find_if(m_members.begin(), m_members.end(),
-                                    [&](const MemberRecord &candidate) { return candidate.id() == id; });
-    if (found == m_members.end())
+    if (const auto row = m_memberRows.constFind(id); row != m_memberRows.cend()) {
+        m_members[*row] = record;
+    } else {
+        m_memberRows.insert(id, m_members.size());
         m_members.append(record);
-    else
-        *found = record;
+    }
     ++m_memberRevision;
 }
 
@@ -308,6 +317,7 @@ void AppState::applyListEvent(const EventRecord &event)
         const auto id = event.dataId();
         m_deletedMembers.insert(id);
         m_members.removeIf([&](const MemberRecord &member) { return member.id() == id; });
+        indexMembers();
         invalidateAvatar(id);
         invalidateAllGroupAvatars();
         ++m_memberRevision;

@@ -208,6 +208,7 @@ private:
     Task<> refreshSteps(SessionGuard session);
     Task<QStringList> mergeConversations(SessionGuard session, RefreshStart start, QList<ConversationRecord> fetched);
     void mergeMembers(const QList<MemberRecord> &fetched);
+    void indexMembers();
     Task<> mergeReads(SessionGuard session, QString organizationId);
     Task<> applySecondaryLists(SessionGuard session, quint64 departmentsRevision, Task<QList<TaskRecord>> tasks,
                                Task<QList<CallRecord>> calls, Task<QList<DepartmentRecord>> departments);
@@ -247,6 +248,8 @@ private:
 
     QList<ConversationRecord> m_conversations;
     QList<MemberRecord> m_members;
+    // Each member's row in m_members, so that finding one by id doesn't walk thousands of rows.
+    QHash<QString, qsizetype> m_memberRows;
     QList<DepartmentRecord> m_departments;
     QList<TaskRecord> m_tasks;
     QList<CallRecord> m_calls;

@@ -149,6 +149,7 @@ void AppState::mergeMembers(const QList<MemberRecord> &fetched)
         members.append(record);
     }
     m_members = members;
+    indexMembers();
     for (const auto &record : std::as_const(m_members)) {
         if (!m_user || record.id() != m_user->id())
             continue;
@@ -253,6 +254,7 @@ Task<bool> AppState::restoreOrganizationSnapshot(std::shared_ptr<LocalStore> sto
         m_deletedConversations.unite(deleted);
         m_hiddenConversations.unite(hidden);
         m_members = snapshot->members;
+        indexMembers();
         m_conversations.clear();
         for (const auto &conversation : snapshot->conversations) {
             if (!isConversationDeleted(conversation.id()) && !isConversationHidden(conversation.id()))
