@@ -34,8 +34,9 @@ QByteArray decode(const char *path)
                            : av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     AVChannelLayout stereo;
     av_channel_layout_default(&stereo, kChannels);
-    if (stream >= 0 && (codec = avcodec_alloc_context3(decoder)) &&
-        avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) >= 0 &&
+    if (stream >= 0)
+        codec = avcodec_alloc_context3(decoder);
+    if (codec && avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) >= 0 &&
         avcodec_open2(codec, decoder, nullptr) >= 0 &&
         swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kRate, &codec->ch_layout, codec->sample_fmt,
                             codec->sample_rate, 0, nullptr) >= 0 &&
