@@ -164,7 +164,7 @@ inline constexpr bool kOutlivesCaller = true;
 
 template <class First, class... Rest>
 inline constexpr bool kOutlivesCaller<First, Rest...> =
-    (Object<First> || !std::is_reference_v<First>) && (!std::is_reference_v<Rest> && ...);
+    (Object<First> || !std::is_reference_v<First>) && std::conjunction_v<std::negation<std::is_reference<Rest>>...>;
 
 } // namespace detail
 
