@@ -139,7 +139,7 @@ void layOutLargeMessage(benchmark::State &state, const QString &kind, qsizetype 
     AppState appState(platform.platform());
     const QString text = largeText(bytes);
     QWidget view;
-    AvatarPainter avatars(appState, appState.avatars(), view);
+    AvatarPainter avatars(appState, view);
     for (auto _ : state) {
         MessageRow row(appState, avatars, {.message = message(1, kind, text), .senderName = "王雨桐"}, kConversationId);
         const int height = row.heightAt(kRowWidth);

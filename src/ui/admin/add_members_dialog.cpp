@@ -39,7 +39,7 @@ AddMembersDialog::AddMembersDialog(AppState &state, const QSet<QString> &present
     m_list->setObjectName("add-candidates");
     m_list->setDense(true);
     m_list->setModel(m_model);
-    auto *avatars = new AvatarPainter(state, state.avatars(), *m_list->viewport());
+    auto *avatars = new AvatarPainter(state, *m_list->viewport());
     m_list->setLeadingPainter([this, avatars](QPainter &painter, const QRect &rect, const QModelIndex &index) {
         avatars->paintPerson(painter, rect, m_candidates.value(index.row()));
     });

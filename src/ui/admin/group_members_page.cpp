@@ -94,7 +94,7 @@ GroupMembersPage::GroupMembersPage(AppState &state, ConversationRecord conversat
     m_ownerNote->setObjectName("group-owner-note");
 
     if (isGroup()) {
-        m_avatarSlot = new GroupAvatar(state, state.avatars(), m_conversation, kHeaderAvatar);
+        m_avatarSlot = new GroupAvatar(state, m_conversation, kHeaderAvatar);
     } else {
         m_avatarSlot = new PeoplePlaceholder(kHeaderAvatar);
     }
@@ -286,7 +286,7 @@ void GroupMembersPage::updateRows()
             const QString id = member.id();
             auto *tile = new Tile;
             tile->setObjectName("group-member-" + id);
-            tile->setLeading(new PersonAvatar(m_state, m_state.avatars(), member, {.size = kRowAvatar}));
+            tile->setLeading(new PersonAvatar(m_state, member, {.size = kRowAvatar}));
             auto *badge = new RoleBadge;
             tile->addTrailing(badge);
             auto *remove = new IconButton(Icon("account-remove", Icon::Shape::Outlined), "移除成员");

@@ -43,7 +43,7 @@ MemberDetailsPage::MemberDetailsPage(AppState &state, QString memberId, bool can
     , m_canSendMessage(canSendMessage)
     , m_scope(state)
     , m_body(new ManagedBody(kMaximumWidth, kUnavailable, ManagedBody::Scrolling::Pane))
-    , m_avatar(new PersonAvatar(state, state.avatars(), std::nullopt, {.size = kAvatarSize}))
+    , m_avatar(new PersonAvatar(state, std::nullopt, {.size = kAvatarSize}))
     , m_name(new Label({}, theme::TextStyle::Heading))
     , m_role(new Label({}, theme::TextStyle::Caption))
     , m_department(new Tile("所属部门"))

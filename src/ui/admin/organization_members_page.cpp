@@ -45,7 +45,7 @@ OrganizationMembersPage::OrganizationMembersPage(AppState &state, QWidget *paren
     // The list spans the page so that its scroll bar stands at the window's edge.
     m_list->setMaximumContentWidth(kMaximumWidth);
     m_list->setModel(m_model);
-    auto *avatars = new AvatarPainter(state, state.avatars(), *m_list->viewport());
+    auto *avatars = new AvatarPainter(state, *m_list->viewport());
     m_list->setLeadingPainter([this, avatars](QPainter &painter, const QRect &rect, const QModelIndex &index) {
         avatars->paintPerson(painter, rect, m_model->row(index.row()).member);
     });

@@ -135,8 +135,8 @@ QWidget *CallView::buildCentre()
     centre->setContentsMargins(0, 0, 0, 0);
     centre->setSpacing(theme::kGapMedium);
     auto &state = m_page.state();
-    m_avatar = new PersonAvatar(state, state.avatars(), state.member(m_page.peerId()),
-                                {.name = peerName(m_page), .size = kAvatarSize}, m_centre);
+    m_avatar = new PersonAvatar(state, state.member(m_page.peerId()), {.name = peerName(m_page), .size = kAvatarSize},
+                                m_centre);
     m_avatar->setObjectName("call-avatar-fallback");
     centre->addWidget(m_avatar, 0, Qt::AlignHCenter);
     m_name = lightLabel({}, theme::TextStyle::Display, kLightText, m_centre);

@@ -128,7 +128,7 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
 
     m_activity = new AgentActivityPanel(m_state, m_conversation.id(), body);
     column->addWidget(m_activity);
-    m_composer = new Composer(m_state, m_state.avatars(), m_conversation, body);
+    m_composer = new Composer(m_state, m_conversation, body);
     m_composer->setSecurePrompt(new SecureInputAutoPrompt(m_state, m_conversation.id(), *m_window));
     m_capabilities = new AttachmentCapabilities(m_state, m_conversation.id(), m_window->members());
     m_composer->setCapabilitiesStrip(m_capabilities);

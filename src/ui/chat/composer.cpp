@@ -55,13 +55,13 @@ Label *modeLine(const QString &text, const QColor &color, QWidget *parent)
 
 } // namespace
 
-Composer::Composer(AppState &state, AvatarCache &cache, ConversationRecord conversation, QWidget *parent)
+Composer::Composer(AppState &state, ConversationRecord conversation, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_conversation(std::move(conversation))
     , m_conversationId(m_conversation.id())
     , m_pendingImages(this)
-    , m_picker(new MentionPicker(state, cache, this))
+    , m_picker(new MentionPicker(state, this))
     , m_strip(new PendingImageStrip(this))
     , m_inputRow(new QWidget(this))
     , m_emojiPanel(new EmojiPanel(this))

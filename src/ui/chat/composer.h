@@ -18,7 +18,6 @@ namespace dravik {
 
 class ActionTile;
 class AppState;
-class AvatarCache;
 class Button;
 class EmojiPanel;
 class IconButton;
@@ -43,7 +42,7 @@ class Composer : public QWidget {
     Q_OBJECT
 
 public:
-    Composer(AppState &state, AvatarCache &cache, ConversationRecord conversation, QWidget *parent = nullptr);
+    Composer(AppState &state, ConversationRecord conversation, QWidget *parent = nullptr);
     // Pasted images that never went out leave no copy behind.
     ~Composer() override;
 

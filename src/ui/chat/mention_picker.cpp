@@ -21,7 +21,7 @@ constexpr int kRowHeight = 48;
 
 class MentionRow : public QAbstractButton {
 public:
-    MentionRow(AppState &state, AvatarCache &cache, const MemberRecord &member, const QString &ownerId, QWidget *parent)
+    MentionRow(AppState &state, const MemberRecord &member, const QString &ownerId, QWidget *parent)
         : QAbstractButton(parent)
     {
         const QString name = member.displayName().isEmpty() ? QStringLiteral("成员") : member.displayName();
@@ -36,7 +36,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(theme::kGapMedium, 0, theme::kGapMedium, 0);
         row->setSpacing(theme::kGapMedium);
-        auto *avatar = new PersonAvatar(state, cache, member, {.size = kAvatarSize}, this);
+        auto *avatar = new PersonAvatar(state, member, {.size = kAvatarSize}, this);
         avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(avatar);
         auto *text = new QVBoxLayout;
@@ -85,10 +85,9 @@ QStringList idsOf(const QList<MemberRecord> &members)
 
 } // namespace
 
-MentionPicker::MentionPicker(AppState &state, AvatarCache &cache, QWidget *parent)
+MentionPicker::MentionPicker(AppState &state, QWidget *parent)
     : QFrame(parent)
     , m_state(state)
-    , m_cache(cache)
     , m_rows(new QWidget)
     , m_scroll(new ScrollPane(m_rows, this))
     , m_rowLayout(new QVBoxLayout(m_rows))
@@ -129,7 +128,7 @@ void MentionPicker::setMatches(const QList<MemberRecord> &matches, const QString
         m_rowLayout->addWidget(none);
     }
     for (const MemberRecord &member : matches) {
-        auto *row = new MentionRow(m_state, m_cache, member, ownerId, m_rows);
+        auto *row = new MentionRow(m_state, member, ownerId, m_rows);
         connect(row, &QAbstractButton::clicked, this, [this, member] { emit chosen(member); });
         m_rowLayout->addWidget(row);
     }

@@ -12,14 +12,13 @@ class QVBoxLayout;
 namespace dravik {
 
 class AppState;
-class AvatarCache;
 class ScrollPane;
 
 class MentionPicker : public QFrame {
     Q_OBJECT
 
 public:
-    MentionPicker(AppState &state, AvatarCache &cache, QWidget *parent = nullptr);
+    explicit MentionPicker(AppState &state, QWidget *parent = nullptr);
 
     // Rows are made again only when the members listed change.
     void setMatches(const QList<MemberRecord> &matches, const QString &ownerId);
@@ -40,7 +39,6 @@ private:
     void showHighlight();
 
     AppState &m_state;
-    AvatarCache &m_cache;
     QWidget *m_rows;
     ScrollPane *m_scroll;
     QVBoxLayout *m_rowLayout;

@@ -23,7 +23,7 @@ MessageList::MessageList(AppState &state, QString conversationId, QWidget *paren
     , m_state(state)
     , m_conversationId(std::move(conversationId))
 {
-    m_avatars = new AvatarPainter(m_state, m_state.avatars(), *viewport());
+    m_avatars = new AvatarPainter(m_state, *viewport());
     setObjectName("message-list");
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

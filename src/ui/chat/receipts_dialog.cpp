@@ -63,7 +63,7 @@ ReceiptsSheet::ReceiptsSheet(AppState &state, const QList<ReceiptRecord> &receip
     list->setObjectName("receipt-list");
     list->setDense(true);
     list->setModel(model);
-    auto *avatars = new AvatarPainter(state, state.avatars(), *list->viewport());
+    auto *avatars = new AvatarPainter(state, *list->viewport());
     list->setLeadingPainter([avatars](QPainter &painter, const QRect &rect, const QModelIndex &index) {
         const QJsonObject member = index.data(kMemberRole).toJsonObject();
         const QRectF square(rect.center().x() - kAvatarSize / 2.0, rect.center().y() - kAvatarSize / 2.0, kAvatarSize,

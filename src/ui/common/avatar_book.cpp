@@ -6,10 +6,10 @@
 
 namespace dravik {
 
-AvatarBook::AvatarBook(AppState &state, AvatarCache &cache, QObject *parent)
+AvatarBook::AvatarBook(AppState &state, QObject *parent)
     : QObject(parent)
     , m_state(state)
-    , m_cache(cache)
+    , m_cache(state.avatars())
 {
 }
 

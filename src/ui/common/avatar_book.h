@@ -33,7 +33,7 @@ public:
     // More slots than this forget their least recently shown pictures, which are loaded again when shown.
     static constexpr int kMaxSlots = 512;
 
-    AvatarBook(AppState &state, AvatarCache &cache, QObject *parent = nullptr);
+    explicit AvatarBook(AppState &state, QObject *parent = nullptr);
 
     AppState &state() const { return m_state; }
 

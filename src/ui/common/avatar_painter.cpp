@@ -8,11 +8,11 @@
 
 namespace dravik {
 
-AvatarPainter::AvatarPainter(AppState &state, AvatarCache &cache, QWidget &view)
+AvatarPainter::AvatarPainter(AppState &state, QWidget &view)
     : QObject(&view)
     , m_state(state)
     , m_view(&view)
-    , m_book(new AvatarBook(state, cache, this))
+    , m_book(new AvatarBook(state, this))
 {
     connect(&state, &AppState::changed, this, &AvatarPainter::repaint);
     connect(m_book, &AvatarBook::pictureChanged, this, &AvatarPainter::repaint);

@@ -23,14 +23,13 @@ namespace dravik {
 class Api;
 class AppState;
 class AvatarBook;
-class AvatarCache;
 
 class AvatarPainter : public QObject {
     Q_OBJECT
 
 public:
     // The view is the widget that is painted, such as a list's viewport.
-    AvatarPainter(AppState &state, AvatarCache &cache, QWidget &view);
+    AvatarPainter(AppState &state, QWidget &view);
 
     void paintPerson(QPainter &painter, const QRectF &square, const std::optional<MemberRecord> &member,
                      const std::optional<QString> &name = std::nullopt, std::optional<qreal> radius = std::nullopt);

@@ -8,12 +8,11 @@
 
 namespace dravik {
 
-ConversationAvatar::ConversationAvatar(AppState &state, AvatarCache &cache, ConversationRecord conversation,
-                                       QWidget *parent)
+ConversationAvatar::ConversationAvatar(AppState &state, ConversationRecord conversation, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_conversation(std::move(conversation))
-    , m_avatar(new PersonAvatar(state, cache, std::nullopt, {.size = kSize}, this))
+    , m_avatar(new PersonAvatar(state, std::nullopt, {.size = kSize}, this))
 {
     setFixedSize(kSize, kSize);
     auto *layout = new QVBoxLayout(this);

@@ -15,7 +15,6 @@ namespace dravik {
 
 class Api;
 class AppState;
-class AvatarCache;
 class PersonAvatar;
 
 class ConversationAvatar : public QWidget {
@@ -24,7 +23,7 @@ class ConversationAvatar : public QWidget {
 public:
     static constexpr int kSize = 48;
 
-    ConversationAvatar(AppState &state, AvatarCache &cache, ConversationRecord conversation, QWidget *parent = nullptr);
+    ConversationAvatar(AppState &state, ConversationRecord conversation, QWidget *parent = nullptr);
 
     // Looks the other party up again unless the conversation, its peer and the service client are unchanged.
     void setConversation(ConversationRecord conversation);

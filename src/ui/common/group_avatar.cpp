@@ -11,11 +11,10 @@
 
 namespace dravik {
 
-GroupAvatar::GroupAvatar(AppState &state, AvatarCache &cache, ConversationRecord conversation, int size,
-                         QWidget *parent)
+GroupAvatar::GroupAvatar(AppState &state, ConversationRecord conversation, int size, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
-    , m_book(new AvatarBook(state, cache, this))
+    , m_book(new AvatarBook(state, this))
     , m_conversation(std::move(conversation))
     , m_size(size)
 {

@@ -13,14 +13,12 @@ namespace dravik {
 
 class AppState;
 class AvatarBook;
-class AvatarCache;
 
 class GroupAvatar : public QWidget {
     Q_OBJECT
 
 public:
-    GroupAvatar(AppState &state, AvatarCache &cache, ConversationRecord conversation, int size,
-                QWidget *parent = nullptr);
+    GroupAvatar(AppState &state, ConversationRecord conversation, int size, QWidget *parent = nullptr);
 
     // Takes the member list again only for another conversation.
     void setConversation(ConversationRecord conversation);

@@ -21,10 +21,9 @@ int screenPixels(const QWidget &widget, int size)
 
 } // namespace
 
-PersonAvatar::PersonAvatar(AppState &state, AvatarCache &cache, std::optional<MemberRecord> member, Options options,
-                           QWidget *parent)
+PersonAvatar::PersonAvatar(AppState &state, std::optional<MemberRecord> member, Options options, QWidget *parent)
     : QWidget(parent)
-    , m_book(new AvatarBook(state, cache, this))
+    , m_book(new AvatarBook(state, this))
     , m_member(std::move(member))
     , m_name(std::move(options.name))
     , m_size(options.size)

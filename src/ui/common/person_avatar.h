@@ -12,7 +12,6 @@ namespace dravik {
 
 class AppState;
 class AvatarBook;
-class AvatarCache;
 
 class PersonAvatar : public QWidget {
     Q_OBJECT
@@ -26,8 +25,7 @@ public:
         std::optional<qreal> radius;
     };
 
-    PersonAvatar(AppState &state, AvatarCache &cache, std::optional<MemberRecord> member, Options options,
-                 QWidget *parent = nullptr);
+    PersonAvatar(AppState &state, std::optional<MemberRecord> member, Options options, QWidget *parent = nullptr);
 
     // Another member or name; the picture is loaded again only when the load key changes.
     void setMember(std::optional<MemberRecord> member, std::optional<QString> name = std::nullopt);

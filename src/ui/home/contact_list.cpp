@@ -93,7 +93,7 @@ QString memberPresenceLabel(const MemberRecord &member)
     return "上次在线 " + shortTime(member.json().value("last_seen").toVariant());
 }
 
-ContactList::ContactList(AppState &state, AvatarCache &cache, std::function<Task<>()> refresh, QWidget *parent)
+ContactList::ContactList(AppState &state, std::function<Task<>()> refresh, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_search(new TextField({}, TextField::Mode::Search))
@@ -111,7 +111,7 @@ ContactList::ContactList(AppState &state, AvatarCache &cache, std::function<Task
     m_list->setObjectName("contact-tiles");
     m_list->setSubtitleLines(kSubtitleLines);
     m_list->setModel(m_model);
-    m_avatars = new AvatarPainter(state, cache, *m_list->viewport());
+    m_avatars = new AvatarPainter(state, *m_list->viewport());
     m_list->setLeadingPainter([this](QPainter &painter, const QRect &rect, const QModelIndex &index) {
         if (index.row() < m_model->rowCount())
             m_avatars->paintPerson(painter, rect, m_model->row(index.row()).record);

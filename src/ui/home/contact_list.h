@@ -17,7 +17,6 @@
 namespace dravik {
 
 class AppState;
-class AvatarCache;
 class AvatarPainter;
 class ChoiceField;
 class Label;
@@ -44,7 +43,7 @@ public:
     using DirectConversation = std::function<void(const MemberRecord &)>;
     using NewSession = std::function<void(const MemberRecord &)>;
 
-    ContactList(AppState &state, AvatarCache &cache, std::function<Task<>()> refresh, QWidget *parent = nullptr);
+    ContactList(AppState &state, std::function<Task<>()> refresh, QWidget *parent = nullptr);
 
     void setActions(DirectConversation direct, NewSession newSession);
     // Reads the state again. The filter is absent for all members, "" for those without department, else an id.

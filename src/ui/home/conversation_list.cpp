@@ -47,8 +47,7 @@ QVariant rowData(const ConversationRow &row, int role)
 
 } // namespace
 
-ConversationList::ConversationList(AppState &state, AvatarCache &cache, std::function<Task<>()> refresh,
-                                   QWidget *parent)
+ConversationList::ConversationList(AppState &state, std::function<Task<>()> refresh, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_search(new TextField({}, TextField::Mode::Search))
@@ -60,7 +59,7 @@ ConversationList::ConversationList(AppState &state, AvatarCache &cache, std::fun
     m_search->setHint("搜索会话");
     m_list->setObjectName("conversation-tiles");
     m_list->setModel(m_model);
-    m_avatars = new AvatarPainter(state, cache, *m_list->viewport());
+    m_avatars = new AvatarPainter(state, *m_list->viewport());
     m_list->setLeadingPainter([this](QPainter &painter, const QRect &rect, const QModelIndex &index) {
         if (index.row() < m_model->rowCount())
             m_avatars->paintConversation(painter, rect, m_model->row(index.row()).record);

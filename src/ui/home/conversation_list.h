@@ -17,7 +17,6 @@
 namespace dravik {
 
 class AppState;
-class AvatarCache;
 class AvatarPainter;
 class EmptyState;
 class PullToRefresh;
@@ -38,7 +37,7 @@ class ConversationList : public QWidget {
     Q_OBJECT
 
 public:
-    ConversationList(AppState &state, AvatarCache &cache, std::function<Task<>()> refresh, QWidget *parent = nullptr);
+    ConversationList(AppState &state, std::function<Task<>()> refresh, QWidget *parent = nullptr);
 
     // Reads the state again.
     void update(const QString &query, const QString &selectedId, bool wide);

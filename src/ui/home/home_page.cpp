@@ -104,10 +104,9 @@ Task<> switchFromHome(QPointer<HomePage> home, QPointer<QWidget> context, AppSta
         home->afterSwitch();
 }
 
-HomePage::HomePage(AppState &state, AvatarCache &cache, WindowCloseController *windowClose, QWidget *parent)
+HomePage::HomePage(AppState &state, WindowCloseController *windowClose, QWidget *parent)
     : Page({}, parent)
     , m_state(state)
-    , m_cache(cache)
     , m_windowClose(windowClose)
     , m_rail(new NavigationBar(NavigationBar::Placement::Rail))
     , m_railDivider(divider(Qt::Vertical))
@@ -116,8 +115,8 @@ HomePage::HomePage(AppState &state, AvatarCache &cache, WindowCloseController *w
                                     [this] { push(new OrganizationsPage(m_state)); })))
     , m_syncBanner(new Banner(Banner::Kind::Info))
     , m_tabs(new QStackedWidget)
-    , m_conversations(new ConversationList(state, cache, [this] { return refresh(); }))
-    , m_contacts(new ContactList(state, cache, [this] { return refresh(); }))
+    , m_conversations(new ConversationList(state, [this] { return refresh(); }))
+    , m_contacts(new ContactList(state, [this] { return refresh(); }))
     , m_listDivider(divider(Qt::Vertical))
     , m_chatPane(new QWidget)
     , m_chatPlaceholder(new EmptyState(Icon("forum", Icon::Shape::Outlined), "选择一个会话",
@@ -140,7 +139,7 @@ HomePage::HomePage(AppState &state, AvatarCache &cache, WindowCloseController *w
     m_listPane->setAutoFillBackground(true);
 
     const std::optional<MemberRecord> user = state.user();
-    m_rail->setHeader(new PersonAvatar(state, cache, user, {.size = kRailAvatarSize}));
+    m_rail->setHeader(new PersonAvatar(state, user, {.size = kRailAvatarSize}));
     for (const TabEntry &tab : kTabs) {
         m_rail->addItem(tab.icon, tab.label);
         m_bottomBar->addItem(tab.icon, tab.label);
@@ -152,8 +151,8 @@ HomePage::HomePage(AppState &state, AvatarCache &cache, WindowCloseController *w
     m_tabs->addWidget(m_contacts);
     m_tabs->addWidget(new FilesPage(m_state, {.title = "组织文件", .embedded = true}));
     m_tabs->addWidget(new ForumPage(m_state));
-    m_tabs->addWidget(new WorkTab(m_state, m_cache, [this] { return refresh(); }));
-    auto *profile = new ProfileTab(m_state, m_cache, m_windowClose, [this](CallRecord call) { return openCall(call); });
+    m_tabs->addWidget(new WorkTab(m_state, [this] { return refresh(); }));
+    auto *profile = new ProfileTab(m_state, m_windowClose, [this](CallRecord call) { return openCall(call); });
     m_tabs->addWidget(profile);
     m_updates = new HomeUpdates(m_state, *this, *profile);
 

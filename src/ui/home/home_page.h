@@ -24,7 +24,6 @@ namespace dravik {
 
 class Api;
 class AppState;
-class AvatarCache;
 class Banner;
 class ChatPage;
 class ContactList;
@@ -45,8 +44,7 @@ public:
     static constexpr int kListPaneWidth = 340;
     static constexpr int kTabCount = 6;
 
-    HomePage(AppState &state, AvatarCache &cache, WindowCloseController *windowClose = nullptr,
-             QWidget *parent = nullptr);
+    explicit HomePage(AppState &state, WindowCloseController *windowClose = nullptr, QWidget *parent = nullptr);
     ~HomePage() override;
 
     int tabIndex() const { return m_tabIndex; }
@@ -108,7 +106,6 @@ private:
     Task<> listOptions();
 
     AppState &m_state;
-    AvatarCache &m_cache;
     QPointer<WindowCloseController> m_windowClose;
 
     int m_tabIndex = 0;

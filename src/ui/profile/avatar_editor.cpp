@@ -35,7 +35,7 @@ Label *centredNote(const QString &text)
 
 } // namespace
 
-AvatarEditor::AvatarEditor(AppState &state, AvatarCache &cache, QWidget *parent)
+AvatarEditor::AvatarEditor(AppState &state, QWidget *parent)
     : Page("我的头像", parent)
     , m_state(state)
     , m_choose(new Button("选择照片"))
@@ -54,7 +54,7 @@ AvatarEditor::AvatarEditor(AppState &state, AvatarCache &cache, QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, theme::kGapHuge, 0, theme::kGapHuge);
     column->setSpacing(theme::kGapLarge);
-    column->addWidget(new PersonAvatar(state, cache, state.user(), {.size = kPreviewSize}), 0, Qt::AlignHCenter);
+    column->addWidget(new PersonAvatar(state, state.user(), {.size = kPreviewSize}), 0, Qt::AlignHCenter);
     column->addWidget(centredNote("组织内的同事会在通讯录和聊天中看到你的头像。"));
     column->addWidget(centredNote("选择不超过 20 MB 的 PNG 或 JPEG 照片。App 会等比缩小后上传，原照片不会改变。"));
     column->addWidget(m_choose, 0, Qt::AlignHCenter);

@@ -11,7 +11,6 @@
 namespace dravik {
 
 class AppState;
-class AvatarCache;
 class Button;
 class Label;
 
@@ -19,7 +18,7 @@ class AvatarEditor : public Page {
     Q_OBJECT
 
 public:
-    AvatarEditor(AppState &state, AvatarCache &cache, QWidget *parent = nullptr);
+    explicit AvatarEditor(AppState &state, QWidget *parent = nullptr);
 
     bool isBusy() const { return m_busy; }
     QString error() const;

@@ -36,7 +36,7 @@ TextField *passwordField(const QString &label, const QString &key)
 
 } // namespace
 
-ProfileEditor::ProfileEditor(AppState &state, AvatarCache &cache, Form form, QWidget *parent)
+ProfileEditor::ProfileEditor(AppState &state, Form form, QWidget *parent)
     : Page(form == Form::Password ? "修改密码" : "编辑资料", parent)
     , m_state(state)
     , m_form(form)
@@ -56,7 +56,7 @@ ProfileEditor::ProfileEditor(AppState &state, AvatarCache &cache, Form form, QWi
     column->setSpacing(theme::kGapLarge);
     const auto &user = state.user();
     if (form == Form::Name) {
-        column->addWidget(new PersonAvatar(state, cache, user, {.size = kAvatarSize}), 0, Qt::AlignHCenter);
+        column->addWidget(new PersonAvatar(state, user, {.size = kAvatarSize}), 0, Qt::AlignHCenter);
         auto *account = new Label("登录账号：" + (user ? user->username() : QString()));
         account->setColor(theme::kSecondaryText);
         account->setAlignment(Qt::AlignHCenter);

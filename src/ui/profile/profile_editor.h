@@ -7,7 +7,6 @@
 namespace dravik {
 
 class AppState;
-class AvatarCache;
 class Button;
 class Label;
 class TextField;
@@ -22,7 +21,7 @@ public:
     static constexpr qsizetype kShortestPasswordBytes = 12;
     static constexpr qsizetype kLongestPasswordBytes = 72;
 
-    ProfileEditor(AppState &state, AvatarCache &cache, Form form, QWidget *parent = nullptr);
+    ProfileEditor(AppState &state, Form form, QWidget *parent = nullptr);
 
     bool isSaving() const { return m_saving; }
     QString error() const;

@@ -65,15 +65,13 @@ Label *headerLine(theme::TextStyle style, const QColor &color, const QString &na
 
 } // namespace
 
-ProfileTab::ProfileTab(AppState &state, AvatarCache &cache, WindowCloseController *windowClose, OpenCall openCall,
-                       QWidget *parent)
+ProfileTab::ProfileTab(AppState &state, WindowCloseController *windowClose, OpenCall openCall, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
-    , m_cache(cache)
     , m_windowClose(windowClose)
     , m_openCall(std::move(openCall))
     , m_column(nullptr)
-    , m_avatar(new PersonAvatar(state, cache, state.user(), {.size = kHeaderAvatarSize}))
+    , m_avatar(new PersonAvatar(state, state.user(), {.size = kHeaderAvatarSize}))
     , m_header(new Card)
     , m_cacheMark(new IconView(Icon("open-in-new")))
     , m_cacheSpinner(new Spinner(kSmallSpinnerSize))
@@ -113,7 +111,7 @@ void ProfileTab::addHeader()
     headerRow->addLayout(names, 1);
     m_column->addWidget(m_header);
     m_column->addSpacing(theme::kGapMedium);
-    connect(avatarButton, &QAbstractButton::clicked, this, [this] { push(new AvatarEditor(m_state, m_cache)); });
+    connect(avatarButton, &QAbstractButton::clicked, this, [this] { push(new AvatarEditor(m_state)); });
 }
 
 // In the order the tab shows them; which of them show is for updateNow().
@@ -161,11 +159,11 @@ void ProfileTab::addEntries()
 
 void ProfileTab::connectEntries()
 {
-    connect(entry("avatar"), &Tile::clicked, this, [this] { push(new AvatarEditor(m_state, m_cache)); });
+    connect(entry("avatar"), &Tile::clicked, this, [this] { push(new AvatarEditor(m_state)); });
     connect(entry("profile"), &Tile::clicked, this,
-            [this] { push(new ProfileEditor(m_state, m_cache, ProfileEditor::Form::Name)); });
+            [this] { push(new ProfileEditor(m_state, ProfileEditor::Form::Name)); });
     connect(entry("password"), &Tile::clicked, this,
-            [this] { push(new ProfileEditor(m_state, m_cache, ProfileEditor::Form::Password)); });
+            [this] { push(new ProfileEditor(m_state, ProfileEditor::Form::Password)); });
     connect(entry("organization"), &Tile::clicked, this, [this] {
         if (m_state.user() && m_state.user()->isHuman())
             push(new OrganizationsPage(m_state));

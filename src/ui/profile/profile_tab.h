@@ -17,7 +17,6 @@ class QVBoxLayout;
 namespace dravik {
 
 class AppState;
-class AvatarCache;
 class Button;
 class Entry;
 class IconView;
@@ -33,8 +32,7 @@ class ProfileTab : public QWidget {
 public:
     using OpenCall = std::function<Task<>(CallRecord)>;
 
-    ProfileTab(AppState &state, AvatarCache &cache, WindowCloseController *windowClose, OpenCall openCall,
-               QWidget *parent = nullptr);
+    ProfileTab(AppState &state, WindowCloseController *windowClose, OpenCall openCall, QWidget *parent = nullptr);
 
     // An entry by its key ("avatar", "profile", "password", "organization", "server", "cache", "notifications",
     // "close-window", "connection", "recent-calls", "connections", "push-problem", "client-update", "logout"),
@@ -61,7 +59,6 @@ private:
     Task<> openClientUpdate();
 
     AppState &m_state;
-    AvatarCache &m_cache;
     QPointer<WindowCloseController> m_windowClose;
     OpenCall m_openCall;
     bool m_openingCacheDirectory = false;

@@ -52,7 +52,7 @@ Label *line(const QString &text, theme::TextStyle style = theme::TextStyle::Body
 // One task's card; it opens the task's details when clicked or when Enter or Space is pressed on it.
 class TaskCard : public Card {
 public:
-    TaskCard(AppState &state, AvatarCache &cache, const TaskRecord &task, std::function<void()> open)
+    TaskCard(AppState &state, const TaskRecord &task, std::function<void()> open)
         : m_open(std::move(open))
     {
         setObjectName("task-card");
@@ -68,7 +68,7 @@ public:
         const QString name = agent && !agent->displayName().isEmpty() ? agent->displayName() : "数字员工";
         auto *head = new QHBoxLayout;
         head->setSpacing(theme::kGap);
-        head->addWidget(new PersonAvatar(state, cache, agent, {.name = name, .size = kCardAvatarSize}));
+        head->addWidget(new PersonAvatar(state, agent, {.name = name, .size = kCardAvatarSize}));
         auto *agentName = line(name, theme::TextStyle::BodyStrong);
         agentName->setWrapping(false);
         agentName->setObjectName("task-agent");
@@ -128,10 +128,9 @@ bool sameTasks(const QList<TaskRecord> &a, const QList<TaskRecord> &b)
 
 } // namespace
 
-WorkTab::WorkTab(AppState &state, AvatarCache &cache, std::function<Task<>()> refresh, QWidget *parent)
+WorkTab::WorkTab(AppState &state, std::function<Task<>()> refresh, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
-    , m_cache(cache)
     , m_scroll(new ScrollPane)
     , m_cards(nullptr)
     , m_placeholder(new EmptyState(Icon("clipboard-check", Icon::Shape::Outlined), "数字员工的工作进展",
@@ -188,7 +187,7 @@ void WorkTab::updateNow()
         delete item;
     }
     for (const TaskRecord &task : tasks)
-        m_cards->addWidget(new TaskCard(m_state, m_cache, task, [this, task] { taskDetails(task); }));
+        m_cards->addWidget(new TaskCard(m_state, task, [this, task] { taskDetails(task); }));
 }
 
 Task<> WorkTab::taskDetails(TaskRecord task)

@@ -14,7 +14,6 @@ class QVBoxLayout;
 namespace dravik {
 
 class AppState;
-class AvatarCache;
 class EmptyState;
 class PullToRefresh;
 class ScrollPane;
@@ -23,7 +22,7 @@ class WorkTab : public QWidget {
     Q_OBJECT
 
 public:
-    WorkTab(AppState &state, AvatarCache &cache, std::function<Task<>()> refresh, QWidget *parent = nullptr);
+    WorkTab(AppState &state, std::function<Task<>()> refresh, QWidget *parent = nullptr);
 
     // The state's tasks, newest update first.
     static QList<TaskRecord> sortedTasks(const QList<TaskRecord> &tasks);
@@ -38,7 +37,6 @@ private:
     void updateNow();
 
     AppState &m_state;
-    AvatarCache &m_cache;
     QList<TaskRecord> m_shown;
     ScrollPane *m_scroll;
     QVBoxLayout *m_cards;

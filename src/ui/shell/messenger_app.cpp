@@ -84,7 +84,7 @@ void MessengerApp::update()
     const auto user = m_state.userId();
     if (m_view != View::Home || user != m_homeUser) {
         m_homeUser = user;
-        show(View::Home, new HomePage(m_state, m_state.avatars(), &m_closeController));
+        show(View::Home, new HomePage(m_state, &m_closeController));
     }
 }
 

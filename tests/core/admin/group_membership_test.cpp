@@ -21,7 +21,6 @@ protected:
     qsizetype adds() { return server().logged("POST", "/v1/conversations/" + m_groupId.toUtf8() + "/members").size(); }
 
     QString m_groupId;
-    QString m_carolId;
 };
 
 TEST_F(GroupMembershipTest, ABatchNeverGoesOnUnderAnotherSession)

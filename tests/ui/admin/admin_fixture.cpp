@@ -11,15 +11,7 @@ namespace dravik::test {
 
 AdminFixture::AdminFixture()
 {
-    auto &directory = domain().directory();
-    m_salesId = directory.addDepartment(m_organizationId, "销售部");
-    m_eastId = directory.addDepartment(m_organizationId, "华东区", m_salesId);
-    directory.updateMemberSilently(m_bobId, {{"department_id", m_salesId}});
-    m_carolId = directory.addMember({.organizationId = m_organizationId,
-                                     .username = "carol",
-                                     .password = "correct horse battery",
-                                     .displayName = "陈静",
-                                     .extra = {{"department_id", m_eastId}}});
+    seedDepartments();
     domain().runtimeMetadata().report(m_agentId, {{"is_current_instance", true},
                                                   {"host_name", "QZR"},
                                                   {"host_version", "2.4.1"},

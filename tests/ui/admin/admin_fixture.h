@@ -58,9 +58,6 @@ protected:
     // Every request the stand-in logged with the method and path below "/v1".
     qsizetype requests(const QByteArray &method, const QString &path);
 
-    QString m_salesId;
-    QString m_eastId;
-    QString m_carolId;
     QString m_groupId;
 
     std::unique_ptr<QWidget> m_window;

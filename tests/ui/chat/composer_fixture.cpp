@@ -38,7 +38,7 @@ ComposerFixture::~ComposerFixture()
 Composer &ComposerFixture::open(const ConversationRecord &conversation)
 {
     delete m_composer;
-    m_composer = new Composer(state(), cache(), conversation);
+    m_composer = new Composer(state(), conversation);
     m_composer->setMembers(members());
     m_window->layout()->addWidget(m_composer);
     settle();

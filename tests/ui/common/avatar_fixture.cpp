@@ -43,9 +43,20 @@ AvatarFixture::AvatarFixture()
     m_agentId = directory.addMember({.organizationId = m_organizationId, .kind = "agent", .displayName = "小维"});
     m_directId = domain().conversations().addDirect(m_aliceId, m_bobId);
 
-    const QString support = m_platform.platform().folders.applicationSupport;
-    m_cache = std::make_unique<AvatarCache>([support] { return support; });
     startState();
+}
+
+void AvatarFixture::seedDepartments()
+{
+    auto &directory = domain().directory();
+    m_salesId = directory.addDepartment(m_organizationId, "销售部");
+    m_eastId = directory.addDepartment(m_organizationId, "华东区", m_salesId);
+    directory.updateMemberSilently(m_bobId, {{"department_id", m_salesId}});
+    m_carolId = directory.addMember({.organizationId = m_organizationId,
+                                     .username = "carol",
+                                     .password = "correct horse battery",
+                                     .displayName = "陈静",
+                                     .extra = {{"department_id", m_eastId}}});
 }
 
 void AvatarFixture::startState()
@@ -72,7 +83,6 @@ AvatarFixture::~AvatarFixture()
     if (const auto store = m_state->store())
         wait(settled(store->close()));
     m_state.reset();
-    m_cache.reset();
     settle();
     m_clients.clear();
     settle();

@@ -27,6 +27,8 @@ protected:
 
     static void SetUpTestSuite();
 
+    // 销售部 with bob, and under it 华东区 with carol, a third colleague.
+    void seedDepartments();
     void signIn(const QString &username = "alice");
     void signOut();
     // Ends the state as quitting the program does, and starts a fresh one on the same storage and folders, which
@@ -49,7 +51,7 @@ protected:
     standin::ServiceDomain &domain() { return m_service.domain(); }
     standin::Server &server() { return m_service.server(); }
     AppState &state() { return *m_state; }
-    AvatarCache &cache() { return *m_cache; }
+    AvatarCache &cache() { return m_state->avatars(); }
 
     ManualClock m_clock;
     TestPlatform m_platform;
@@ -59,12 +61,14 @@ protected:
     QString m_bobId;
     QString m_agentId;
     QString m_directId;
+    QString m_salesId;
+    QString m_eastId;
+    QString m_carolId;
 
 private:
     void startState();
 
     std::unique_ptr<AppState> m_state;
-    std::unique_ptr<AvatarCache> m_cache;
     // Every client made, kept to the end of the test so that none goes while one of its calls is under way.
     QList<std::shared_ptr<Api>> m_clients;
 };

@@ -91,8 +91,8 @@ TEST_F(AvatarGallery, PeopleAndGroups)
     const QList<int> sizes{28, 40, 48, 96, 144};
     for (int column = 0; column < people.size(); ++column) {
         for (int row = 0; row < sizes.size(); ++row) {
-            grid->addWidget(new PersonAvatar(state(), cache(), serviceRecord(people[column]), {.size = sizes[row]}),
-                            row, column, Qt::AlignCenter);
+            grid->addWidget(new PersonAvatar(state(), serviceRecord(people[column]), {.size = sizes[row]}), row, column,
+                            Qt::AlignCenter);
         }
     }
     const QList<int> groupSizes{0, 1, 2, 4, 5, 9};
@@ -100,8 +100,8 @@ TEST_F(AvatarGallery, PeopleAndGroups)
         const QStringList members = groupMembers.mid(0, groupSizes[column] + 1);
         const QString id = domain().conversations().addGroup(m_aliceId, "群" + QString::number(column), members);
         const ConversationRecord group(QJsonObject{{"id", id}, {"kind", "group"}, {"title", "群"}});
-        grid->addWidget(new GroupAvatar(state(), cache(), group, 48), int(sizes.size()), column, Qt::AlignCenter);
-        grid->addWidget(new GroupAvatar(state(), cache(), group, 96), int(sizes.size()) + 1, column, Qt::AlignCenter);
+        grid->addWidget(new GroupAvatar(state(), group, 48), int(sizes.size()), column, Qt::AlignCenter);
+        grid->addWidget(new GroupAvatar(state(), group, 96), int(sizes.size()) + 1, column, Qt::AlignCenter);
     }
     panel.adjustSize();
     panel.show();
@@ -137,7 +137,7 @@ TEST_F(AvatarGallery, ConversationList)
     TileList list;
     list.setModel(&model);
     list.resize(360, 4 * theme::kTileHeight + 8);
-    AvatarPainter painter(state(), cache(), *list.viewport());
+    AvatarPainter painter(state(), *list.viewport());
     list.setLeadingPainter([&](QPainter &target, const QRect &rect, const QModelIndex &index) {
         const QString id = index.data(Qt::UserRole + 1).toString();
         painter.paintConversation(target, rect, ConversationRecord(domain().conversations().record(id, m_aliceId)));

@@ -25,7 +25,7 @@ protected:
     {
         m_list.setModel(&model);
         m_list.resize(kListSize);
-        m_painter = std::make_unique<AvatarPainter>(state(), cache(), *m_list.viewport());
+        m_painter = std::make_unique<AvatarPainter>(state(), *m_list.viewport());
         m_list.setLeadingPainter([this](QPainter &painter, const QRect &rect, const QModelIndex &index) {
             if (const QString conversation = index.data(kConversationRole).toString(); !conversation.isEmpty()) {
                 const auto record = ConversationRecord(domain().conversations().record(conversation, m_aliceId));

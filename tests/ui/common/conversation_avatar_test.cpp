@@ -26,7 +26,7 @@ TEST_F(ConversationAvatarTest, ShowsTheTitlesInitialUntilThePeerIsKnown)
     const ConversationRecord conversation(QJsonObject{{"id", m_directId}, {"kind", "direct"}});
     const QString untitled = state().conversationOperations().conversationTitle(conversation);
 
-    ConversationAvatar avatar(state(), cache(), conversation);
+    ConversationAvatar avatar(state(), conversation);
     settle();
     EXPECT_EQ(avatar.avatar().member(), std::nullopt);
     EXPECT_EQ(avatar.avatar().shownName(), untitled);

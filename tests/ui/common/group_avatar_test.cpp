@@ -47,7 +47,7 @@ TEST_F(GroupAvatarTest, TwelvePicturedMembersShowTheFirstNineInAThreeByThreeGrid
     const QString groupId = domain().conversations().addGroup(m_aliceId, "项目组", members);
     const ConversationRecord group(QJsonObject{{"id", groupId}, {"kind", "group"}, {"title", "项目组"}});
 
-    GroupAvatar avatar(state(), cache(), group, kSize);
+    GroupAvatar avatar(state(), group, kSize);
     waitUntil([&] { return avatar.picturesShown() == 9; });
     EXPECT_EQ(idsOf(avatar.pictured()), pictured);
     EXPECT_EQ(avatar.accessibleName(), "群头像：项目组");
@@ -69,7 +69,7 @@ TEST_F(GroupAvatarTest, WithoutPicturesShowsTheIconAndTakesTheMembersAgainWhenTh
         return server().logged("GET", "/v1/conversations/" + groupId.toUtf8() + "/members").size();
     };
 
-    GroupAvatar avatar(state(), cache(), group, kSize);
+    GroupAvatar avatar(state(), group, kSize);
     waitUntil([&] { return lookups() == 1; });
     settle();
     EXPECT_TRUE(avatar.pictured().isEmpty());
@@ -97,7 +97,7 @@ TEST_F(GroupAvatarTest, KeepsTheCollageWhileALookupRunsAndShowsTheIconAfterAFail
     signIn();
     const QString groupId = domain().conversations().addGroup(m_aliceId, "小组", {m_aliceId, m_bobId});
     const ConversationRecord group(QJsonObject{{"id", groupId}, {"kind", "group"}, {"title", "小组"}});
-    GroupAvatar avatar(state(), cache(), group, kSize);
+    GroupAvatar avatar(state(), group, kSize);
     waitUntil([&] { return avatar.picturesShown() == 1; });
     waitUntil([&] { return !state().refreshRunning(); });
 

@@ -20,7 +20,7 @@ class PersonAvatarTest : public AvatarFixture {
 protected:
     std::unique_ptr<PersonAvatar> avatarOf(const QString &memberId, PersonAvatar::Options options = {.size = kSize})
     {
-        return std::make_unique<PersonAvatar>(state(), cache(), serviceRecord(memberId), options);
+        return std::make_unique<PersonAvatar>(state(), serviceRecord(memberId), options);
     }
 
     static bool shows(PersonAvatar &avatar, const QColor &color) { return near(pixel(render(avatar), kMiddle), color); }
@@ -42,8 +42,8 @@ TEST_F(PersonAvatarTest, PlaceholdersWithoutAPictureNeverAskTheCache)
     signIn();
     const auto human = avatarOf(m_bobId);
     const auto agent = avatarOf(m_agentId);
-    const auto nameless = std::make_unique<PersonAvatar>(state(), cache(), std::nullopt,
-                                                         PersonAvatar::Options{.name = "", .size = kSize});
+    const auto nameless =
+        std::make_unique<PersonAvatar>(state(), std::nullopt, PersonAvatar::Options{.name = "", .size = kSize});
     settle();
 
     EXPECT_EQ(human->accessibleName(), "头像：周明");

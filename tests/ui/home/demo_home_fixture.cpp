@@ -66,7 +66,7 @@ void DemoHomeFixture::openHome(int width)
     m_navigator = new Navigator(m_window.get());
     layout->addWidget(m_navigator);
     m_window->resize(width, kHeight);
-    m_home = new HomePage(*m_state, m_state->avatars());
+    m_home = new HomePage(*m_state);
     m_navigator->open(m_home);
     m_window->show();
     settle();

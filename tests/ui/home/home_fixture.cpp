@@ -18,15 +18,7 @@ constexpr int kWindowHeight = 720;
 
 HomeFixture::HomeFixture()
 {
-    auto &directory = domain().directory();
-    m_salesId = directory.addDepartment(m_organizationId, "销售部");
-    m_eastId = directory.addDepartment(m_organizationId, "华东区", m_salesId);
-    directory.updateMemberSilently(m_bobId, {{"department_id", m_salesId}});
-    m_carolId = directory.addMember({.organizationId = m_organizationId,
-                                     .username = "carol",
-                                     .password = "correct horse battery",
-                                     .displayName = "陈静",
-                                     .extra = {{"department_id", m_eastId}}});
+    seedDepartments();
     m_groupId = domain().conversations().addGroup(m_aliceId, "项目例会", {m_aliceId, m_bobId, m_carolId});
 }
 
@@ -52,7 +44,7 @@ void HomeFixture::showHome(int width)
     m_window->resize(width, kWindowHeight);
     m_root = new Page;
     m_navigator->open(m_root);
-    m_home = new HomePage(state(), cache(), m_windowClose);
+    m_home = new HomePage(state(), m_windowClose);
     m_root->setBody(m_home);
     m_window->show();
     m_window->activateWindow();

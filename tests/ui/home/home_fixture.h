@@ -42,9 +42,6 @@ protected:
     Page &rootPage() const { return *m_root; }
     Navigator &navigator() const { return *m_navigator; }
 
-    QString m_salesId;
-    QString m_eastId;
-    QString m_carolId;
     QString m_groupId;
 
     std::unique_ptr<QWidget> m_window;

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         openTab(kProfileTab);
-        m_editor = new AvatarEditor(state(), cache());
+        m_editor = new AvatarEditor(state());
         navigator().push(m_editor);
         settle();
     }

@@ -26,7 +26,7 @@ class SettingsPagesTest : public ProfileFixture {
 protected:
     ProfileEditor &openEditor(ProfileEditor::Form form)
     {
-        auto *editor = new ProfileEditor(state(), cache(), form);
+        auto *editor = new ProfileEditor(state(), form);
         navigator().push(editor);
         settle();
         return *editor;
