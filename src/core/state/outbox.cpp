@@ -137,7 +137,7 @@ Task<bool> Outbox::send(SessionGuard session, OutboxRow row)
 
     if (!session.current())
         co_return false;
-    co_await session.store().markError(row.id, *refusal);
+    co_await session.store().markError(row.id, refusal);
     co_return true;
 }
 

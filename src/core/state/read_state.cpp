@@ -141,7 +141,7 @@ void ReadState::queueReport(const QString &conversationId, qint64 seq)
     timer->start(kReportInterval - sinceLast, [this, conversationId] {
         // The timer goes first, and with it this call's captures: what is used afterwards is copied out.
         auto *const self = this;
-        const auto id = conversationId;
+        const auto id = conversationId; // NOLINT(performance-unnecessary-copy-initialization): outlives the capture
         self->m_timers.erase(id);
         if (self->m_pending.contains(id))
             self->sendRead(id, self->pendingRead(id));

@@ -51,7 +51,7 @@ void HiddenConversationsPage::updateNow()
         for (qsizetype index = 0; index < ids.size(); ++index) {
             if (index > 0)
                 m_rows->addWidget(new Divider);
-            const QString id = ids.at(index);
+            const QString &id = ids.at(index);
             auto *row = new Tile(m_state.conversationOperations().hiddenConversationTitle(id),
                                  "仅本机隐藏，服务器和其他成员仍保留该会话");
             row->setObjectName("hidden-conversation");

@@ -84,8 +84,8 @@ QString Label::oneLine() const
 
 bool Label::laysOutItself() const
 {
-    constexpr auto selects = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
-    return wordWrap() && textFormat() == Qt::PlainText && !(textInteractionFlags() & selects) &&
+    constexpr auto kSelects = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
+    return wordWrap() && textFormat() == Qt::PlainText && !(textInteractionFlags() & kSelects) &&
            focusPolicy() == Qt::NoFocus && !buddy() && frameWidth() == 0 && indent() <= 0 &&
            !(alignment() & (Qt::AlignRight | Qt::AlignJustify)) && wrapped().handlesText();
 }
