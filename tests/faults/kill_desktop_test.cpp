@@ -1,8 +1,11 @@
-// The real program killed at random moments while it sends and syncs, against a service that drops and delays
-// answers. Between runs more messages are queued in its store, as a person's sends wait there, and the other party
-// writes. Afterwards each queued message is on the service once and in order, the store holds what the service holds,
-// and the database is sound.
+// The real program killed at random moments while it sends, syncs and downloads, against a service that drops and
+// delays answers. Between runs more messages are queued in its store, as a person's sends wait there, and the other
+// party writes, pictures among the texts, whose previews the device's media archive fetches as it syncs. Afterwards
+// each queued message is on the service once and in order, the store holds what the service holds, the database is
+// sound, and each archived file is whole: after every kill either absent or equal to what the service sent.
+#include "base/files.h"
 #include "base/json.h"
+#include "core/history/history_file_metadata.h"
 #include "core/store/database.h"
 #include "core/store/local_store.h"
 #include "fault_seed.h"
@@ -34,6 +37,10 @@ constexpr int kWorkWindowMs = 1000;
 constexpr int kProcessLimitMs = 30'000;
 constexpr int kMostQueuedPerRun = 3;
 constexpr auto kMessagesRoute = "/v1/conversations/{conversation}/messages";
+constexpr auto kPreviewRoute = "/v1/files/{file}/preview";
+// Previews big enough that a kill may come while one is on its way or being written.
+constexpr int kSmallestPreviewBytes = 64 * 1024;
+constexpr int kLargestPreviewBytes = 1024 * 1024;
 
 class KillTest : public testing::Test {
 protected:
@@ -46,6 +53,8 @@ protected:
         bobId = directory.addMember(
             {.organizationId = organization, .username = "bob", .password = "kill-password", .displayName = "周明"});
         conversationId = service.domain().conversations().addDirect(aliceId, bobId);
+        // With device history on, the program keeps the previews of the pictures it syncs in its media archive.
+        directory.setHistoryPolicy(organization, 1);
         for (const char *folder : {"home", "config", "data", "cache", "state"})
             QDir(profile.path()).mkpath(folder);
     }
@@ -122,6 +131,45 @@ protected:
         wait(store->close());
     }
 
+    // Bob sends a picture whose preview is random bytes of a random length.
+    void postPicture(QRandomGenerator &random)
+    {
+        const QString fileId = QString("photo-%1").arg(previews.size() + 1);
+        const int words = int(random.bounded(kSmallestPreviewBytes, kLargestPreviewBytes)) / int(sizeof(quint32));
+        QByteArray bytes(words * int(sizeof(quint32)), Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), words);
+        service.history().addFile(fileId, 1, "preview", bytes);
+        service.domain().conversations().post(conversationId, bobId, "image",
+                                              {{"file_id", fileId}, {"file_version", 1}, {"name", fileId + ".jpg"}});
+        previews.insert(archiveKey(fileId, 1, "preview"), bytes);
+    }
+
+    // The archive beside the database holds whole files only: each file named by an archive key holds exactly that
+    // preview's bytes. Anything else there is a temporary of a download under way, named after the key it is for.
+    // Gives the temporaries found.
+    QStringList checkArchive(const QString &path) const
+    {
+        QStringList temporaries;
+        const QDir folder(path + ".media");
+        for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (previews.contains(name)) {
+                EXPECT_EQ(readFile(folder.filePath(name)), previews.value(name)) << "archived " << name.toStdString();
+                continue;
+            }
+            const QString key = name.section('.', 0, 0);
+            EXPECT_TRUE(previews.contains(key)) << "unexpected file " << name.toStdString();
+            temporaries.append(name);
+        }
+        return temporaries;
+    }
+
+    static qint64 archivedCount(const QString &path)
+    {
+        Database database(path);
+        Statement query(database, "SELECT count(*) FROM meta WHERE key LIKE 'archive:%'");
+        return query.step() ? query.integer(0) : -1;
+    }
+
     // The answers of this run: none, refused, delayed or committed and then dropped.
     void chooseFaults(QRandomGenerator &random)
     {
@@ -143,6 +191,21 @@ protected:
         if (random.bounded(3) == 0)
             service.server().faultRoute("GET", "/v1/events",
                                         Fault::delayBy(std::chrono::milliseconds(random.bounded(400))));
+        // A preview comes late, is cut off, or stops half way.
+        switch (random.bounded(4)) {
+        case 0:
+            service.server().faultRoute("GET", kPreviewRoute,
+                                        Fault::delayBy(std::chrono::milliseconds(random.bounded(400))));
+            break;
+        case 1:
+            service.server().faultRoute("GET", kPreviewRoute, Fault::cutBody());
+            break;
+        case 2:
+            service.server().faultRoute("GET", kPreviewRoute, Fault::stallBody());
+            break;
+        default:
+            break;
+        }
     }
 
     QByteArray messagesPath() const { return "/v1/conversations/" + conversationId.toUtf8() + "/messages"; }
@@ -194,6 +257,8 @@ protected:
     QString bobId;
     QString conversationId;
     QStringList queued;
+    // The preview bytes of each picture sent, by archive key.
+    QHash<QString, QByteArray> previews;
     QTemporaryDir profile;
     QProcess program;
 };
@@ -201,6 +266,7 @@ protected:
 TEST_F(KillTest, EveryQueuedMessageGoesOutOnceAndInOrderAndTheStoreStaysSound)
 {
     QRandomGenerator random(faultSeed());
+    qint64 temporariesLeft = 0;
     storeSession();
 
     // The first run makes the account's store.
@@ -216,6 +282,8 @@ TEST_F(KillTest, EveryQueuedMessageGoesOutOnceAndInOrderAndTheStoreStaysSound)
         if (random.bounded(2) == 0)
             service.domain().conversations().post(conversationId, bobId, "text",
                                                   {{"text", QString("回复 %1").arg(run)}});
+        if (random.bounded(3) == 0)
+            postPicture(random);
         chooseFaults(random);
         const qsizetype requests = service.server().log().size();
         start();
@@ -227,11 +295,16 @@ TEST_F(KillTest, EveryQueuedMessageGoesOutOnceAndInOrderAndTheStoreStaysSound)
         }
         kill();
         ASSERT_EQ(integrity(path), "ok");
+        temporariesLeft += checkArchive(path).size();
+        ASSERT_FALSE(HasFailure());
     }
 
     const qsizetype sentUnderKills = serviceClientIds().size();
+    const qint64 archivedUnderKills = archivedCount(path);
     std::printf("%lld of %lld queued messages went out between kills, over %lld requests\n", qint64(sentUnderKills),
                 qint64(queued.size()), qint64(service.server().logged("POST", messagesPath()).size()));
+    std::printf("%lld of %lld previews archived between kills, %lld temporaries seen after kills\n", archivedUnderKills,
+                qint64(previews.size()), temporariesLeft);
     EXPECT_GT(sentUnderKills, 0) << "the program never got to send before it was killed";
 
     // With the service answering again, the program catches up.
@@ -239,7 +312,10 @@ TEST_F(KillTest, EveryQueuedMessageGoesOutOnceAndInOrderAndTheStoreStaysSound)
     start();
     waitUntil([&] { return serviceClientIds().size() >= queued.size() && storedOutbox(path) == 0; });
     waitUntil([&] { return storedMessages(path) == serviceMessages(); });
+    waitUntil([&] { return archivedCount(path) == previews.size(); });
     kill();
+    // Every preview is archived whole, and no temporary of an earlier run is left behind.
+    EXPECT_EQ(checkArchive(path), QStringList());
     EXPECT_EQ(serviceClientIds(), queued);
     EXPECT_EQ(storedMessages(path), serviceMessages());
     EXPECT_EQ(storedOutbox(path), 0);
