@@ -1,7 +1,8 @@
-// Random sequences through the real screens: signing in on the sign-in page, opening conversations, the profile tab,
-// switching organization from the home screen's shortcuts, signing out from the profile tab and in as another
-// account, while messages arrive and answers are held back and let go late. After every step no shown widget, and
-// nothing a screen reader would read, carries anything of an account other than the one signed in.
+// Random sequences through the real screens: signing in on the sign-in page, opening conversations, the home
+// screen's other tabs (contacts and profile among them), switching organization from the home screen's shortcuts,
+// signing out from the profile tab and in as another account, while messages arrive and answers are held back and
+// let go late. After every step no shown widget, and nothing a screen reader would read, carries anything of an
+// account other than the one signed in.
 #include "../ui/shell/shell_fixture.h"
 #include "fault_seed.h"
 #include "ui/home/conversation_list.h"
@@ -242,19 +243,19 @@ protected:
         return true;
     }
 
-    bool openProfile()
+    bool openTab(int tab)
     {
         HomePage *page = home();
         if (!page)
             return false;
-        page->selectTab(kProfileTab);
+        page->selectTab(tab);
         settle();
         return true;
     }
 
     bool signOut()
     {
-        if (!openProfile())
+        if (!openTab(kProfileTab))
             return false;
         auto *tab = window->findChild<ProfileTab *>("profile-tab");
         Tile *entry = tab && tab->isVisible() ? tab->entry("logout") : nullptr;
@@ -304,7 +305,8 @@ protected:
             done["open a conversation"] += openConversation(random);
             break;
         case 4:
-            done["profile"] += openProfile();
+            // The contacts, the work, the files and the profile among them.
+            done["another tab"] += openTab(int(random.bounded(HomePage::kTabCount)));
             break;
         case 5:
             if (random.bounded(2) == 0)
