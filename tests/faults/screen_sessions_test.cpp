@@ -56,8 +56,8 @@ protected:
             directory.addMember({.organizationId = otherOrganizationId, .username = "alice", .displayName = "林晓"});
         danId = directory.addMember({.organizationId = otherOrganizationId, .username = "dan", .displayName = "韩冬"});
 
-        // Each account has conversations and words of its own; the direct one with a shared colleague is alice's
-        // too, though its title is a name that carol also sees.
+        // Each account has conversations and words of its own. Alice's direct conversation is titled with bob's
+        // name, which carol may see as well, so only its messages are hers alone.
         auto &conversations = domain().conversations();
         own(aliceId, conversations.addDirect(aliceId, bobId), {"#悄悄话-alice"});
         own(aliceId, conversations.addGroup(aliceId, "林晓的项目", {aliceId, bobId}), {"林晓的项目"});
