@@ -11,8 +11,9 @@ namespace dravik {
 constexpr std::chrono::hours kPartialDownloadLifetime{7 * 24};
 
 // Deletes the ".part" and ".part.json" files anywhere below the folder, links not followed, last modified at or
-// before now less the lifetime, off the UI thread. Gives how many it deleted; files it can't read or delete are
-// skipped. A missing folder gives 0.
+// before now less the lifetime, off the UI thread, and likewise the ".download-" folders of whole-file transfers
+// that a program ended half way left behind, with their content. Gives how many files and folders it deleted; what
+// it can't read or delete is skipped. A missing folder gives 0.
 Task<int> purgeStalePartialDownloads(QString folder);
 
 } // namespace dravik

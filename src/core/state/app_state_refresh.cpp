@@ -43,6 +43,9 @@ Task<> AppState::refresh()
 
 Task<> AppState::refreshPass()
 {
+    // A pass that was asked for behind another may start after the session has gone.
+    if (!m_api || !m_store)
+        co_return;
     // A failure of a session that has gone is no failure of the present one.
     const auto session = guard();
     if (const auto failure = co_await settled(refreshSteps(session)); failure && session.current())

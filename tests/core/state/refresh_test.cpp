@@ -99,6 +99,30 @@ TEST_F(RefreshTest, RefreshAskedForWhileOneRunsIsFollowedByOneMore)
     waitUntil([&] { return listed(laterId).has_value() && !state->refreshRunning(); });
 }
 
+TEST_F(RefreshTest, ARefreshAskedForWhileSigningOutIsNotFollowedByOneWithoutAStore)
+{
+    // The sign-out lets go of a refresh that runs; while it takes the session down, another refresh begins and one
+    // more is asked for behind it.
+    server().faultRoute("GET", "/v1/conversations", Fault::delayBy(1s));
+    server().clearLog();
+    const auto before = state->refresh();
+    waitForRequests("GET", "/conversations");
+    const auto signingOut = state->logout();
+    waitUntil([&] { return !state->refreshRunning(); });
+    ASSERT_NE(state->store(), nullptr);
+    const auto during = state->refresh();
+    const auto behind = state->refresh();
+    wait(signingOut);
+    ASSERT_EQ(state->store(), nullptr);
+
+    // The refresh that runs ends with its late answer, and the one behind it finds no session to refresh.
+    clock.advance(1s);
+    wait(before);
+    wait(during);
+    waitUntil([&] { return !state->refreshRunning(); });
+    EXPECT_FALSE(state->signedIn());
+}
+
 TEST_F(RefreshTest, OnlyConversationsListedWhenTheRefreshBeganCanVanish)
 {
     // Opened while a refresh runs, a conversation is missing from the answer that the refresh gets.
