@@ -69,15 +69,13 @@ LongText::Lines LongText::linesAt(int width)
     return standIn(key);
 }
 
-// The lines of the nearest width laid out, so that a resize moves nothing until the new lines arrive; before any,
-// the start of the text.
+// The lines of the nearest width laid out, so that a resize moves nothing until the new lines arrive: a narrower
+// one if there is, which leaves room at the end of its lines rather than cutting them off. Before any, the start.
 LongText::Lines LongText::standIn(int key)
 {
     if (!m_laidOut.empty()) {
-        const auto nearest = std::min_element(m_laidOut.begin(), m_laidOut.end(), [key](auto &a, auto &b) {
-            return std::abs(a.first - key) < std::abs(b.first - key);
-        });
-        return nearest->second;
+        const auto wider = m_laidOut.upper_bound(key);
+        return wider == m_laidOut.begin() ? wider->second : std::prev(wider)->second;
     }
     if (const auto found = m_starts.find(key); found != m_starts.end())
         return found->second;
