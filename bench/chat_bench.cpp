@@ -222,7 +222,8 @@ qint64 longestTurnUntil(const std::function<bool()> &condition)
 }
 
 // The longest time the UI thread is held, from the arrival of a message at the end of a shown conversation to the
-// frame that shows its row laid out: the arrival itself, each turn of the event loop, and that frame.
+// frame that shows its row laid out: the arrival itself, each turn of the event loop, and that frame. Beside it, how
+// long the row took to show whole.
 void stallOnArrival(benchmark::State &state, const QString &kind, const QString &text)
 {
     TestPlatform platform;
@@ -236,20 +237,26 @@ void stallOnArrival(benchmark::State &state, const QString &kind, const QString 
         list.show();
         settle();
         data.append({.message = message(kEarlierRows + 1, kind, text), .senderName = "王雨桐"});
+        QElapsedTimer arrival;
+        arrival.start();
         QElapsedTimer clock;
         clock.start();
         list.setRows(data);
-        qint64 longest = clock.nsecsElapsed();
+        const qint64 arrived = clock.nsecsElapsed();
         const auto *shown = list.row(data.last().message.id())->findChild<MessageText *>();
         // A Markdown view is laid out at once.
-        longest = std::max(longest, longestTurnUntil([&] { return !shown || shown->isLaidOut(); }));
+        qint64 turn = longestTurnUntil([&] { return !shown || shown->isLaidOut(); });
         // The turns in which the list measures the row again and places it.
         int turns = 0;
-        longest = std::max(longest, longestTurnUntil([&] { return ++turns > 3; }));
+        turn = std::max(turn, longestTurnUntil([&] { return ++turns > 3; }));
         clock.start();
         list.viewport()->repaint();
-        longest = std::max(longest, clock.nsecsElapsed());
-        state.SetIterationTime(double(longest) / 1e9);
+        const qint64 frame = clock.nsecsElapsed();
+        state.SetIterationTime(double(std::max({arrived, turn, frame})) / 1e9);
+        state.counters["arrival_ms"] = double(arrived) / 1e6;
+        state.counters["turn_ms"] = double(turn) / 1e6;
+        state.counters["frame_ms"] = double(frame) / 1e6;
+        state.counters["shown_ms"] = double(arrival.elapsed());
     }
 }
 BENCHMARK_CAPTURE(stallOnArrival, short, QString("text"), sampleText(2))

@@ -13,7 +13,7 @@ namespace dravik {
 namespace {
 
 // The start that stands in for the text until its lines arrive: broken on the UI thread, so kept short.
-constexpr qsizetype kStartLength = 1'000;
+constexpr qsizetype kStartLength = 500;
 constexpr qsizetype kStartLines = 12;
 // Wide enough that no paragraph of the start wraps, so that the start tells its own natural width.
 constexpr qreal kUnwrappedWidth = 1'000'000;
@@ -21,6 +21,8 @@ constexpr qreal kUnwrappedWidth = 1'000'000;
 constexpr qsizetype kKeptWidths = 4;
 // The lines kept shaped for drawing: a few screenfuls.
 constexpr qsizetype kShapedLines = 256;
+// A long text's paragraphs are broken in this many parts at once, on as many threads.
+constexpr qsizetype kLayoutThreads = 4;
 
 } // namespace
 
@@ -34,6 +36,7 @@ LongText::LongText(QString text, const QFont &font, QObject *parent)
     const auto start = TextLines::breakText(m_text.first(std::min(m_text.size(), kStartLength)), m_font,
                                             kUnwrappedWidth, {.lines = kStartLines});
     m_naturalWidth = std::max(1, static_cast<int>(std::ceil(start.naturalWidth())));
+    m_startHeight = static_cast<int>(std::ceil(start.height()));
 }
 
 LongText::~LongText()
@@ -52,12 +55,10 @@ int LongText::heightForWidth(int width)
     return static_cast<int>(std::ceil(linesAt(width)->height()));
 }
 
-int LongText::knownHeight(int width)
+int LongText::naturalHeight() const
 {
-    const int key = textWidth(width);
-    const auto found = m_laidOut.find(key);
-    const Lines lines = found != m_laidOut.end() ? found->second : standIn(key);
-    return static_cast<int>(std::ceil(lines->height()));
+    const auto found = m_laidOut.find(m_naturalWidth);
+    return found != m_laidOut.end() ? static_cast<int>(std::ceil(found->second->height())) : m_startHeight;
 }
 
 LongText::Lines LongText::linesAt(int width)
@@ -98,13 +99,22 @@ void LongText::want(int key)
 Task<> LongText::layOutWanted()
 {
     m_layingOut = true;
+    const QStringList parts = TextLines::parts(m_text, kLayoutThreads);
     while (true) {
         const int width = *m_wanted;
-        Lines lines = co_await runInBackground(
-            [text = m_text, font = unsharedFont(m_font), width, cancelled = m_cancelled]() -> Lines {
-                return std::make_shared<const TextLines>(
-                    TextLines::breakText(text, font, width, {.cancelled = cancelled.get()}));
-            });
+        QList<Task<TextLines>> running;
+        for (const QString &part : parts) {
+            running.append(runInBackground([part, font = unsharedFont(m_font), width, cancelled = m_cancelled] {
+                return TextLines::breakText(part, font, width, {.cancelled = cancelled.get()});
+            }));
+        }
+        auto lines = std::make_shared<TextLines>();
+        qsizetype start = 0;
+        for (qsizetype index = 0; index < parts.size(); ++index) {
+            lines->append(co_await running[index], start);
+            // The line break between two parts is in neither.
+            start += parts[index].size() + 1;
+        }
         keep(width, std::move(lines));
         const bool more = m_wanted && !m_laidOut.contains(*m_wanted);
         if (!more) {

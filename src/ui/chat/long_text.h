@@ -33,8 +33,8 @@ public:
     // The text's height at the width; when it is not known yet, that of the lines that stand in, while the lines
     // for the width are broken in the background.
     int heightForWidth(int width);
-    // The height that heightForWidth would give, without asking for any lines.
-    int knownHeight(int width);
+    // The height at the natural width, without asking for any lines: until they are known there, that of the start.
+    int naturalHeight() const;
     // The position nearest the point, as a document's: 0 is before the first character.
     int positionAt(int width, QPoint point);
     // Draws the lines that meet the clip, with the characters between the positions marked.
@@ -60,6 +60,7 @@ private:
     // Only the UI thread uses this one; each background layout gets a copy of its own.
     QFont m_font;
     int m_naturalWidth = 0;
+    int m_startHeight = 0;
     // The lines by text width, the latest few.
     std::map<int, Lines> m_laidOut;
     QList<int> m_latest;

@@ -115,7 +115,7 @@ QSize MessageText::sizeHint() const
 {
     // Asks for no lines of a long text: it is seldom shown at its natural width.
     if (m_long)
-        return {m_long->naturalWidth(), m_long->knownHeight(m_long->naturalWidth())};
+        return {m_long->naturalWidth(), m_long->naturalHeight()};
     return {m_naturalWidth, heightForWidth(m_naturalWidth)};
 }
 

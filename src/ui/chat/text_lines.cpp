@@ -51,6 +51,35 @@ TextLines TextLines::breakText(const QString &text, const QFont &font, qreal wid
     }
 }
 
+QStringList TextLines::parts(const QString &text, qsizetype count)
+{
+    QStringList parts;
+    const qsizetype size = std::max<qsizetype>(1, text.size() / std::max<qsizetype>(1, count));
+    qsizetype start = 0;
+    while (parts.size() + 1 < count && start + size < text.size()) {
+        const qsizetype end = text.indexOf(u'\n', start + size);
+        if (end < 0)
+            break;
+        parts.append(text.sliced(start, end - start));
+        start = end + 1;
+    }
+    parts.append(text.sliced(start));
+    return parts;
+}
+
+void TextLines::append(const TextLines &next, qsizetype start)
+{
+    for (TextLine line : next.m_lines) {
+        line.start += start;
+        line.top += m_height;
+        m_lines.append(line);
+    }
+    m_height += next.m_height;
+    m_naturalWidth = std::max(m_naturalWidth, next.m_naturalWidth);
+    m_wrapped = m_wrapped || next.m_wrapped;
+    m_complete = m_complete && next.m_complete;
+}
+
 qsizetype TextLines::lineAt(qreal y) const
 {
     if (m_lines.isEmpty())

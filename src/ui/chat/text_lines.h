@@ -31,6 +31,10 @@ public:
     };
 
     static TextLines breakText(const QString &text, const QFont &font, qreal width, Limits limits);
+    // Splits the text between paragraphs into about this many parts, which may be broken one apart from the other.
+    static QStringList parts(const QString &text, qsizetype count);
+    // Adds the lines of the next part, which starts this far into the whole text, under these.
+    void append(const TextLines &next, qsizetype start);
 
     const QList<TextLine> &lines() const { return m_lines; }
     qreal height() const { return m_height; }
