@@ -6,6 +6,7 @@
 #include "core/store/local_store.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
+#include "ui/chat/long_text.h"
 #include "ui/chat/message_content.h"
 #include "ui/chat/message_list.h"
 #include "ui/chat/message_row.h"
@@ -260,6 +261,11 @@ void stallOnArrival(benchmark::State &state, const QString &kind, const QString 
     }
 }
 BENCHMARK_CAPTURE(stallOnArrival, short, QString("text"), sampleText(2))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// The longest text that is still laid out on the UI thread.
+BENCHMARK_CAPTURE(stallOnArrival, longestAtOnce, QString("text"),
+                  largeText(LongText::kLongestLaidOutAtOnce * 3).first(LongText::kLongestLaidOutAtOnce))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(stallOnArrival, largeText, QString("text"), largeText())

@@ -66,6 +66,14 @@ LongText::Lines LongText::linesAt(int width)
     const int key = textWidth(width);
     if (const auto found = m_laidOut.find(key); found != m_laidOut.end())
         return found->second;
+    if (m_text.size() <= kLongestLaidOutAtOnce) {
+        const int natural = m_naturalWidth;
+        keep(key, std::make_shared<const TextLines>(TextLines::breakText(m_text, m_font, key, {})));
+        // Measured while its container lays itself out: it hears of the new natural width after that.
+        if (m_naturalWidth != natural)
+            QMetaObject::invokeMethod(this, &LongText::laidOut, Qt::QueuedConnection);
+        return m_laidOut.at(key);
+    }
     want(key);
     return standIn(key);
 }

@@ -1,6 +1,7 @@
-// A plain text too long to lay out on the UI thread while the window waits: its lines are broken at each width off
-// the UI thread, and only the lines in view are shaped for drawing. Until the lines for a width arrive, it answers
-// with those of the nearest width it knows, or at first with its start alone, and says when they have arrived.
+// A long plain text, whose lines are broken once at each width and of which only the lines in view are shaped for
+// drawing. A text too long to break while the window waits is broken off the UI thread: until the lines for a width
+// arrive, it answers with those of the nearest width it knows, or at first with its start alone, and says when they
+// have arrived.
 #pragma once
 
 #include "base/task.h"
@@ -22,6 +23,9 @@ class LongText : public QObject {
     Q_OBJECT
 
 public:
+    // Longer texts, in UTF-16 units, are broken in the background.
+    static constexpr qsizetype kLongestLaidOutAtOnce = 10'000;
+
     LongText(QString text, const QFont &font, QObject *parent = nullptr);
     ~LongText() override;
 
@@ -41,7 +45,8 @@ public:
     void draw(QPainter &painter, int width, const QRect &clip, const QColor &color, std::pair<int, int> marked);
 
 signals:
-    // The lines for a width have arrived, so heights and what is drawn may have changed.
+    // The lines for a width have arrived, or the natural width proved other than thought, so sizes and what is drawn
+    // may have changed.
     void laidOut();
 
 private:

@@ -55,7 +55,7 @@ void MessageText::setText(const QString &text)
 void MessageText::showText(const QString &text)
 {
     delete std::exchange(m_long, nullptr);
-    if (text.size() > kLongestLaidOutAtOnce) {
+    if (text.size() > kLongestDocument) {
         m_document.clear();
         m_long = new LongText(text, font(), this);
         // Its lines arrived: the container measures this again, and the list keeps the reading position meanwhile.
@@ -80,6 +80,9 @@ void MessageText::measure()
         m_naturalWidth = static_cast<int>(std::ceil(m_document.idealWidth()));
     }
     m_heights.clear();
+    // Unwrapped, the text is as tall as at its natural width: that height costs no second layout.
+    if (!m_long)
+        m_heights.insert(m_naturalWidth, static_cast<int>(std::ceil(m_document.size().height())));
     updateGeometry();
     update();
 }

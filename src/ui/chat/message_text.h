@@ -1,8 +1,8 @@
 // The plain text of a message, wrapped to the width it is given and shrink-wrapped to its longest line. Its text is
 // marked by the message list, which selects across rows; standing alone, as in a merged forward's page, it is
 // selected with the pointer by itself. The layout is kept per width, so a list that asks for heights again pays once.
-// A very long text is laid out off the UI thread: until its lines arrive it shows its start, and it asks its
-// container to measure it again when they have.
+// A long text is laid out line by line, which costs one layout a width; a very long one off the UI thread: until its
+// lines arrive it shows its start, and it asks its container to measure it again when they have.
 #pragma once
 
 #include "ui/kit/theme.h"
@@ -25,8 +25,8 @@ class MessageText : public QWidget, public SelectableText {
 public:
     explicit MessageText(const QString &text, const QColor &color = theme::kText, QWidget *parent = nullptr);
 
-    // Longer texts, in UTF-16 units, are laid out in the background.
-    static constexpr qsizetype kLongestLaidOutAtOnce = 10'000;
+    // Longer texts, in UTF-16 units, are laid out line by line rather than as a document.
+    static constexpr qsizetype kLongestDocument = 2'000;
 
     QString text() const;
     // A new text, with nothing marked.

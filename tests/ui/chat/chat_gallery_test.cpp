@@ -3,6 +3,7 @@
 // looked at.
 #include "chat_fixture.h"
 #include "support/paths.h"
+#include "ui/chat/long_text.h"
 #include "ui/chat/media_message_preview.h"
 #include "ui/chat/message_text.h"
 #include "ui/kit/text_field.h"
@@ -85,7 +86,7 @@ TEST_F(ChatGallery, RendersAMessageLongerThanTheScreen)
 {
     seedMessages(2);
     QString text;
-    for (int line = 1; text.size() <= MessageText::kLongestLaidOutAtOnce; ++line)
+    for (int line = 1; text.size() <= LongText::kLongestLaidOutAtOnce; ++line)
         text +=
             QString("第 %1 段：会议纪要 👍 下周一前把 report-%1.xlsx 发给我，谢谢！数据口径以华东区为准。\n").arg(line);
     text += "完。";

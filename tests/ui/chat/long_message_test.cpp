@@ -4,6 +4,7 @@
 #include "chat_fixture.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
+#include "ui/chat/long_text.h"
 #include "ui/chat/message_text.h"
 #include "ui/chat/text_lines.h"
 
@@ -17,7 +18,7 @@ namespace dravik::test {
 namespace {
 
 // Numbered lines of Chinese, the number first, just past what is laid out at once.
-QString longText(const QString &word = "方案", qsizetype length = MessageText::kLongestLaidOutAtOnce + 2'000)
+QString longText(const QString &word = "方案", qsizetype length = LongText::kLongestLaidOutAtOnce + 2'000)
 {
     QString text;
     for (int line = 1; text.size() < length; ++line)
@@ -151,6 +152,15 @@ TEST_F(LongMessageTest, SelectsAndCopiesALongTextAcrossRows)
     EXPECT_EQ(m_platform.clipboard->copiedText, list().selectedText());
 }
 
+// The text's top, as drawn on white.
+QImage topOf(QWidget &text)
+{
+    QImage image(320, 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    text.render(&image, {}, QRegion(0, 0, 320, 120));
+    return image;
+}
+
 // Rows of ink in the picture, top to bottom: the lines drawn.
 int inkedRows(const QImage &image)
 {
@@ -166,6 +176,24 @@ int inkedRows(const QImage &image)
     return rows;
 }
 
+TEST(LongMessageText, LaidOutLineByLineItLooksAsADocumentLaysItOut)
+{
+    // Just too long for a document, laid out at once; and too long for that, laid out in the background.
+    for (const qsizetype length : {MessageText::kLongestDocument + 1, LongText::kLongestLaidOutAtOnce + 1}) {
+        const QString text = longText("数据", length);
+        MessageText shown(text);
+        shown.resize(320, shown.heightForWidth(320));
+        EXPECT_EQ(shown.isLaidOut(), length <= LongText::kLongestLaidOutAtOnce);
+        waitUntil([&] { return shown.isLaidOut(); });
+        shown.resize(320, shown.heightForWidth(320));
+        EXPECT_EQ(shown.height(), int(std::ceil(linesOf(shown).height())));
+
+        MessageText start(text.first(300));
+        start.resize(320, start.heightForWidth(320));
+        EXPECT_EQ(topOf(shown), topOf(start)) << length;
+    }
+}
+
 TEST(LongMessageText, ANewTextAfterALaidOutOneShowsTheNewText)
 {
     MessageText shown(longText());
@@ -176,7 +204,7 @@ TEST(LongMessageText, ANewTextAfterALaidOutOneShowsTheNewText)
     EXPECT_EQ(firstHeight, int(std::ceil(linesOf(shown).height())));
 
     // Twice as long: not yet laid out, then laid out anew rather than taken for the old one.
-    const QString longer = longText("口径", 2 * MessageText::kLongestLaidOutAtOnce + 4'000);
+    const QString longer = longText("口径", 2 * LongText::kLongestLaidOutAtOnce + 4'000);
     shown.setText(longer);
     EXPECT_EQ(shown.text(), longer);
     EXPECT_LT(shown.heightForWidth(320), firstHeight);
@@ -187,16 +215,10 @@ TEST(LongMessageText, ANewTextAfterALaidOutOneShowsTheNewText)
 
     // What is drawn is the new text: its top shows the same lines a short text of its start shows.
     shown.resize(320, shown.heightForWidth(320));
-    const auto top = [](QWidget &widget) {
-        QImage image(320, 120, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        widget.render(&image, {}, QRegion(0, 0, 320, 120));
-        return image;
-    };
     MessageText start(longer.first(200));
     start.resize(320, start.heightForWidth(320));
-    EXPECT_GT(inkedRows(top(shown)), 40);
-    EXPECT_EQ(inkedRows(top(shown)), inkedRows(top(start)));
+    EXPECT_GT(inkedRows(topOf(shown)), 40);
+    EXPECT_EQ(topOf(shown), topOf(start));
 
     // Short again: laid out at once.
     shown.setText("好的");
