@@ -98,23 +98,42 @@ LongText::Lines LongText::standIn(int key)
 
 void LongText::want(int key)
 {
-    m_wanted = key;
-    if (!m_layingOut)
-        layOutWanted();
+    if (key == m_naturalWidth)
+        m_wantsNatural = true;
+    else
+        m_wanted = key;
+    if (m_layingOut)
+        return;
+    m_layingOut = true;
+    // A container asks for several widths while it lays itself out: the last one asked in this turn is laid out.
+    QMetaObject::invokeMethod(this, [this] { layOutWanted(); }, Qt::QueuedConnection);
+}
+
+// A container also asks for the height at the natural width to learn its own size hint: that width is laid out
+// only when no other was asked for, as when the text is narrower than its bubble.
+std::optional<int> LongText::nextWanted()
+{
+    std::optional<int> next = m_wanted;
+    if (!next && m_wantsNatural)
+        next = m_naturalWidth;
+    m_wanted.reset();
+    m_wantsNatural = false;
+    if (next && m_laidOut.contains(*next))
+        return std::nullopt;
+    return next;
 }
 
 // One layout at a time, of the width wanted last: a resize that passes through many widths lays out few of them.
 Task<> LongText::layOutWanted()
 {
-    m_layingOut = true;
     const QStringList parts = TextLines::parts(m_text, kLayoutThreads);
-    while (true) {
-        const int width = *m_wanted;
+    while (const std::optional<int> width = nextWanted()) {
         QList<Task<TextLines>> running;
         for (const QString &part : parts) {
-            running.append(runInBackground([part, font = unsharedFont(m_font), width, cancelled = m_cancelled] {
-                return TextLines::breakText(part, font, width, {.cancelled = cancelled.get()});
-            }));
+            running.append(
+                runInBackground([part, font = unsharedFont(m_font), width = *width, cancelled = m_cancelled] {
+                    return TextLines::breakText(part, font, width, {.cancelled = cancelled.get()});
+                }));
         }
         auto lines = std::make_shared<TextLines>();
         qsizetype start = 0;
@@ -123,18 +142,14 @@ Task<> LongText::layOutWanted()
             // The line break between two parts is in neither.
             start += parts[index].size() + 1;
         }
-        keep(width, std::move(lines));
-        const bool more = m_wanted && !m_laidOut.contains(*m_wanted);
-        if (!more) {
-            m_wanted.reset();
-            m_layingOut = false;
-        }
+        keep(*width, std::move(lines));
         // Whoever hears of it may ask for other widths, or let this text go.
         const QPointer self(this);
         emit laidOut();
-        if (!more || !self)
+        if (!self)
             co_return;
     }
+    m_layingOut = false;
 }
 
 void LongText::keep(int width, Lines lines)

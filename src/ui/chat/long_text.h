@@ -24,7 +24,7 @@ class LongText : public QObject {
 
 public:
     // Longer texts, in UTF-16 units, are broken in the background.
-    static constexpr qsizetype kLongestLaidOutAtOnce = 10'000;
+    static constexpr qsizetype kLongestLaidOutAtOnce = 5'000;
 
     LongText(QString text, const QFont &font, QObject *parent = nullptr);
     ~LongText() override;
@@ -57,6 +57,7 @@ private:
     Lines linesAt(int width);
     Lines standIn(int key);
     void want(int key);
+    std::optional<int> nextWanted();
     Task<> layOutWanted();
     void keep(int width, Lines lines);
     QTextLayout &lineLayout(const Lines &lines, qsizetype index, int key);
@@ -71,6 +72,7 @@ private:
     QList<int> m_latest;
     std::map<int, Lines> m_starts;
     std::optional<int> m_wanted;
+    bool m_wantsNatural = false;
     bool m_layingOut = false;
     std::shared_ptr<std::atomic_bool> m_cancelled;
     // The shaped lines last drawn, of these lines at this width.
