@@ -194,6 +194,23 @@ TEST(LongMessageText, LaidOutLineByLineItLooksAsADocumentLaysItOut)
     }
 }
 
+TEST(LongMessageText, AtANewWidthItKeepsTheHeightItHadUntilTheNewLinesArrive)
+{
+    MessageText shown(longText("数据", LongText::kLongestLaidOutAtOnce + 1));
+    shown.heightForWidth(320);
+    waitUntil([&] { return shown.isLaidOut(); });
+    const int at320 = shown.heightForWidth(320);
+
+    // Narrower, then wider: the lines of the nearest width known stand in, a narrower one's if there is one.
+    for (const int width : {240, 400}) {
+        EXPECT_EQ(shown.heightForWidth(width), at320) << width;
+        EXPECT_FALSE(shown.isLaidOut());
+        waitUntil([&] { return shown.isLaidOut(); });
+        EXPECT_EQ(width<320, shown.heightForWidth(width)> at320) << width;
+    }
+    EXPECT_EQ(shown.heightForWidth(320), at320);
+}
+
 TEST(LongMessageText, ANewTextAfterALaidOutOneShowsTheNewText)
 {
     MessageText shown(longText());
