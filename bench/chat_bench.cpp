@@ -1,19 +1,24 @@
 // How the conversation screen's costs grow with what is stored and shown: opening a conversation from a store of 100
-// or 100,000 messages, one scroll step through a list of 2,000 rows, and laying out a message of 1 MB.
+// or 100,000 messages, one scroll step through a list of 2,000 rows, laying out a message of 1 MB, and the longest
+// time the window stops answering while such a message arrives.
 #include "core/records/message_record.h"
 #include "core/state/app_state.h"
 #include "core/store/local_store.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
+#include "ui/chat/long_text.h"
 #include "ui/chat/message_content.h"
 #include "ui/chat/message_list.h"
 #include "ui/chat/message_row.h"
+#include "ui/chat/message_text.h"
 #include "ui/chat/message_window.h"
 #include "ui/common/avatar_painter.h"
 #include "ui/kit/label.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -189,6 +194,93 @@ void scrollLargeLabel(benchmark::State &state)
     }
 }
 BENCHMARK(scrollLargeLabel)->Unit(benchmark::kMillisecond);
+
+// A text of about this many UTF-8 bytes in which every line also holds two colour emoji.
+QString largeEmojiText(qsizetype bytes = kLargeMessageBytes)
+{
+    static const QStringList emoji{"👍", "😀", "🎉", "🙏", "❤️", "🔥", "✅", "🚀"};
+    QString text;
+    for (qsizetype line = 0, written = 0; written < bytes; ++line) {
+        const QString next =
+            sampleText(int(line)) + emoji[line % emoji.size()] + emoji[(line + 3) % emoji.size()] + '\n';
+        written += next.toUtf8().size();
+        text += next;
+    }
+    return text;
+}
+
+// Runs the event loop's turns until the condition holds, and gives the longest of them.
+qint64 longestTurnUntil(const std::function<bool()> &condition)
+{
+    QElapsedTimer clock;
+    qint64 longest = 0;
+    while (!condition()) {
+        clock.start();
+        QCoreApplication::processEvents();
+        longest = std::max(longest, clock.nsecsElapsed());
+    }
+    return longest;
+}
+
+// The longest time the UI thread is held, from the arrival of a message at the end of a shown conversation to the
+// frame that shows its row laid out: the arrival itself, each turn of the event loop, and that frame. Beside it, how
+// long the row took to show whole.
+void stallOnArrival(benchmark::State &state, const QString &kind, const QString &text)
+{
+    TestPlatform platform;
+    AppState appState(platform.platform());
+    constexpr int kEarlierRows = 40;
+    for (auto _ : state) {
+        MessageList list(appState, kConversationId);
+        list.resize(kListSize);
+        QList<MessageRowData> data = rows(kEarlierRows);
+        list.setRows(data);
+        list.show();
+        settle();
+        data.append({.message = message(kEarlierRows + 1, kind, text), .senderName = "王雨桐"});
+        QElapsedTimer arrival;
+        arrival.start();
+        QElapsedTimer clock;
+        clock.start();
+        list.setRows(data);
+        const qint64 arrived = clock.nsecsElapsed();
+        const auto *shown = list.row(data.last().message.id())->findChild<MessageText *>();
+        // A Markdown view is laid out at once.
+        qint64 turn = longestTurnUntil([&] { return !shown || shown->isLaidOut(); });
+        // The turns in which the list measures the row again and places it.
+        int turns = 0;
+        turn = std::max(turn, longestTurnUntil([&] { return ++turns > 3; }));
+        clock.start();
+        list.viewport()->repaint();
+        const qint64 frame = clock.nsecsElapsed();
+        state.SetIterationTime(double(std::max({arrived, turn, frame})) / 1e9);
+        state.counters["arrival_ms"] = double(arrived) / 1e6;
+        state.counters["turn_ms"] = double(turn) / 1e6;
+        state.counters["frame_ms"] = double(frame) / 1e6;
+        state.counters["shown_ms"] = double(arrival.elapsed());
+    }
+}
+BENCHMARK_CAPTURE(stallOnArrival, short, QString("text"), sampleText(2))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// The longest text that is still laid out on the UI thread.
+BENCHMARK_CAPTURE(stallOnArrival, longestAtOnce, QString("text"),
+                  largeText(LongText::kLongestLaidOutAtOnce * 3).first(LongText::kLongestLaidOutAtOnce))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stallOnArrival, largeText, QString("text"), largeText())
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stallOnArrival, largeEmoji, QString("text"), largeEmojiText())
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stallOnArrival, largeMarkdown, QString("markdown"), largeText())
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stallOnArrival, longestMarkdown, QString("markdown"),
+                  largeText((MessageContent::kLongestMarkdown - 64) * 3))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace dravik::test

@@ -189,7 +189,9 @@ void MessageRow::applyData()
     m_sender->setVisible(!callRecord && !m_data.mine && !m_data.senderName.isEmpty());
     m_forwarded->setText(forwardedText());
     m_forwarded->setVisible(!callRecord && !m_forwarded->text().isEmpty());
-    m_bubble->setVisible(!callRecord);
+    // Shown only when it was hidden: showing it lays its body out at whatever size it has before the row places it.
+    if (m_bubble->isHidden() != callRecord)
+        m_bubble->setVisible(!callRecord);
     static_cast<Bubble *>(m_bubble)->setOwn(m_data.mine);
     m_content->setOptions(contentOptions());
     // Only a picture or video reaches the bubble's edges; an expired one is a line of text like any other.

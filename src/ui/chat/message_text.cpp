@@ -1,6 +1,7 @@
 #include "ui/chat/message_text.h"
 
 #include "platform/clipboard.h"
+#include "ui/chat/long_text.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -17,9 +18,6 @@ namespace {
 
 // Below this a message's text would wrap every word.
 constexpr int kMinimumWidth = 48;
-// Past this length the smallest size is one line high rather than the text laid out at the smallest width, which
-// for a message of a megabyte costs a second or more and is never the size it is shown at.
-constexpr qsizetype kMeasuredMinimumLength = 10'000;
 
 } // namespace
 
@@ -37,34 +35,67 @@ MessageText::MessageText(const QString &text, const QColor &color, QWidget *pare
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_document.setDefaultTextOption(option);
     setFont(theme::font(theme::TextStyle::Body));
-    m_document.setPlainText(text);
-    setAccessibleName(text);
-    measure();
+    showText(text);
+}
+
+QString MessageText::text() const
+{
+    return m_long ? m_long->text() : m_document.toPlainText();
 }
 
 void MessageText::setText(const QString &text)
 {
     if (text == this->text())
         return;
-    m_document.setPlainText(text);
     m_marked = {};
     m_pressedAt = -1;
+    showText(text);
+}
+
+void MessageText::showText(const QString &text)
+{
+    delete std::exchange(m_long, nullptr);
+    if (text.size() > kLongestDocument) {
+        m_document.clear();
+        m_long = new LongText(text, font(), this);
+        // Its lines arrived: the container measures this again, and the list keeps the reading position meanwhile.
+        connect(m_long, &LongText::laidOut, this, [this] {
+            updateGeometry();
+            update();
+        });
+    } else {
+        m_document.setPlainText(text);
+    }
     setAccessibleName(text);
     measure();
 }
 
 void MessageText::measure()
 {
-    m_document.setDefaultFont(font());
-    m_document.setTextWidth(-1);
-    m_naturalWidth = static_cast<int>(std::ceil(m_document.idealWidth()));
+    if (m_long) {
+        m_naturalWidth = 0;
+    } else {
+        m_document.setDefaultFont(font());
+        m_document.setTextWidth(-1);
+        m_naturalWidth = static_cast<int>(std::ceil(m_document.idealWidth()));
+    }
     m_heights.clear();
+    // Unwrapped, the text is as tall as at its natural width: that height costs no second layout.
+    if (!m_long)
+        m_heights.insert(m_naturalWidth, static_cast<int>(std::ceil(m_document.size().height())));
     updateGeometry();
     update();
 }
 
+bool MessageText::isLaidOut() const
+{
+    return !m_long || !m_long->layingOut();
+}
+
 void MessageText::layOut(int width) const
 {
+    if (m_long)
+        return;
     const qreal textWidth = std::min(width, m_naturalWidth);
     if (m_document.textWidth() != textWidth)
         m_document.setTextWidth(textWidth);
@@ -72,6 +103,8 @@ void MessageText::layOut(int width) const
 
 int MessageText::heightForWidth(int width) const
 {
+    if (m_long)
+        return m_long->heightForWidth(width);
     const int key = std::min(width, m_naturalWidth);
     if (const auto found = m_heights.find(key); found != m_heights.end())
         return *found;
@@ -83,31 +116,44 @@ int MessageText::heightForWidth(int width) const
 
 QSize MessageText::sizeHint() const
 {
+    // Asks for no lines of a long text: it is seldom shown at its natural width.
+    if (m_long)
+        return {m_long->naturalWidth(), m_long->naturalHeight()};
     return {m_naturalWidth, heightForWidth(m_naturalWidth)};
 }
 
 QSize MessageText::minimumSizeHint() const
 {
+    // A long text is never shown at its smallest width: it isn't laid out there only to say how tall it would be.
+    if (m_long)
+        return {std::min(m_long->naturalWidth(), kMinimumWidth), fontMetrics().height()};
     const int width = std::min(m_naturalWidth, kMinimumWidth);
-    if (m_document.characterCount() > kMeasuredMinimumLength)
-        return {width, fontMetrics().height()};
     return {width, heightForWidth(width)};
 }
 
 int MessageText::positionAt(QPoint point) const
 {
+    if (m_long)
+        return m_long->positionAt(width(), point);
     layOut(width());
     return selectable_text::positionAt(m_document, point);
 }
 
 int MessageText::endPosition() const
 {
+    if (m_long)
+        return int(m_long->text().size());
     return selectable_text::endPosition(m_document);
 }
 
 QString MessageText::textBetween(int from, int to) const
 {
-    return selectable_text::textBetween(m_document, from, to);
+    if (!m_long)
+        return selectable_text::textBetween(m_document, from, to);
+    const qsizetype end = m_long->text().size();
+    const qsizetype start = std::clamp<qsizetype>(std::min(from, to), 0, end);
+    const qsizetype stop = std::clamp<qsizetype>(std::max(from, to), 0, end);
+    return m_long->text().sliced(start, stop - start);
 }
 
 void MessageText::setMarked(int from, int to)
@@ -124,8 +170,12 @@ void MessageText::paintEvent(QPaintEvent *event)
     layOut(width());
     QPainter painter(this);
     // Only the lines in the exposed part are drawn: a long message scrolls past a screenful at a time.
-    painter.setClipRect(event->rect() & rect());
-    selectable_text::draw(painter, m_document, palette(), m_color, m_marked);
+    const QRect exposed = event->rect() & rect();
+    painter.setClipRect(exposed);
+    if (m_long)
+        m_long->draw(painter, width(), exposed, m_color, m_marked);
+    else
+        selectable_text::draw(painter, m_document, palette(), m_color, m_marked);
 }
 
 void MessageText::resizeEvent(QResizeEvent *event)
@@ -137,7 +187,9 @@ void MessageText::resizeEvent(QResizeEvent *event)
 void MessageText::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange && m_long)
+        showText(text());
+    else if (event->type() == QEvent::FontChange)
         measure();
 }
 

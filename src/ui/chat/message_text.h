@@ -1,6 +1,8 @@
 // The plain text of a message, wrapped to the width it is given and shrink-wrapped to its longest line. Its text is
 // marked by the message list, which selects across rows; standing alone, as in a merged forward's page, it is
 // selected with the pointer by itself. The layout is kept per width, so a list that asks for heights again pays once.
+// A long text is laid out line by line, which costs one layout a width; a very long one off the UI thread: until its
+// lines arrive it shows its start, and it asks its container to measure it again when they have.
 #pragma once
 
 #include "ui/kit/theme.h"
@@ -15,6 +17,7 @@
 namespace dravik {
 
 class Clipboard;
+class LongText;
 
 class MessageText : public QWidget, public SelectableText {
     Q_OBJECT
@@ -22,12 +25,17 @@ class MessageText : public QWidget, public SelectableText {
 public:
     explicit MessageText(const QString &text, const QColor &color = theme::kText, QWidget *parent = nullptr);
 
-    QString text() const { return m_document.toPlainText(); }
+    // Longer texts, in UTF-16 units, are laid out line by line rather than as a document.
+    static constexpr qsizetype kLongestDocument = 2'000;
+
+    QString text() const;
     // A new text, with nothing marked.
     void setText(const QString &text);
     // Lets a press and drag on the text select it, and Ctrl+C copy it, for a text that no list holds.
     void selectItself(std::shared_ptr<Clipboard> clipboard);
     QString selectedText() const { return textBetween(m_marked.first, m_marked.second); }
+    // False while a long text is being laid out in the background for a width that its container asked for.
+    bool isLaidOut() const;
 
     QWidget &textWidget() override { return *this; }
     int positionAt(QPoint point) const override;
@@ -51,6 +59,8 @@ protected:
 
 private:
     mutable QTextDocument m_document;
+    // Set for a long text, which the document then doesn't hold.
+    LongText *m_long = nullptr;
     QColor m_color;
     int m_naturalWidth = 0;
     mutable QHash<int, int> m_heights;
@@ -59,6 +69,7 @@ private:
     bool m_selectsItself = false;
     std::shared_ptr<Clipboard> m_clipboard;
 
+    void showText(const QString &text);
     void measure();
     void layOut(int width) const;
 };

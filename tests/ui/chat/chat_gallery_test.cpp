@@ -1,8 +1,11 @@
-// Renders the conversation screen, with history, a long message and one on its way out, to PNG files in the build
-// folder's "gallery", at 100 and 200 percent, to be looked at.
+// Renders the conversation screen, with history, a long message and one on its way out, and a message far longer than
+// a screen at its start and its end, to PNG files in the build folder's "gallery", at 100 and 200 percent, to be
+// looked at.
 #include "chat_fixture.h"
 #include "support/paths.h"
+#include "ui/chat/long_text.h"
 #include "ui/chat/media_message_preview.h"
+#include "ui/chat/message_text.h"
 #include "ui/kit/text_field.h"
 
 #include <QBuffer>
@@ -77,6 +80,25 @@ TEST_F(ChatGallery, RendersTheScreen)
     QTest::mouseClick(m_window->findChild<QWidget *>("history-toggle"), Qt::LeftButton);
     settle();
     save("chat-navigator");
+}
+
+TEST_F(ChatGallery, RendersAMessageLongerThanTheScreen)
+{
+    seedMessages(2);
+    QString text;
+    for (int line = 1; text.size() <= LongText::kLongestLaidOutAtOnce; ++line)
+        text +=
+            QString("第 %1 段：会议纪要 👍 下周一前把 report-%1.xlsx 发给我，谢谢！数据口径以华东区为准。\n").arg(line);
+    text += "完。";
+    postFromBob(text);
+    postFromBob("收到");
+    openChat({720, 680});
+    waitUntil([&] { return rowWithText(text).findChild<MessageText *>()->isLaidOut(); });
+    settle();
+    save("chat-long-message-end");
+    list().scrollToRow(rowWithText(text).messageId());
+    settle();
+    save("chat-long-message-start");
 }
 
 } // namespace

@@ -1,0 +1,248 @@
+// Messages too long to lay out while the window waits: they arrive without moving what is read, show whole once laid
+// out, select and copy like others, show a new text at once, and let go cleanly of a layout still running.
+#include "base/background.h"
+#include "chat_fixture.h"
+#include "support/test_platform.h"
+#include "support/wait.h"
+#include "ui/chat/long_text.h"
+#include "ui/chat/message_text.h"
+#include "ui/chat/text_lines.h"
+
+#include <QImage>
+#include <QScrollBar>
+#include <QTest>
+
+#include <cmath>
+
+namespace dravik::test {
+namespace {
+
+// Numbered lines of Chinese, the number first, just past what is laid out at once.
+QString longText(const QString &word = "方案", qsizetype length = LongText::kLongestLaidOutAtOnce + 2'000)
+{
+    QString text;
+    for (int line = 1; text.size() < length; ++line)
+        text += QString("第%1行：这个%2我看过了，第三部分的数据来源需要再确认一下，尤其是华东区的口径。\n")
+                    .arg(line)
+                    .arg(word);
+    text.chop(1);
+    return text;
+}
+
+int shownTop(MessageList &list, const QString &id)
+{
+    return *list.rowTop(id) - list.verticalScrollBar()->value();
+}
+
+// The lines the text has at its width, as its own layout breaks them.
+TextLines linesOf(const MessageText &text)
+{
+    return TextLines::breakText(text.text(), text.font(), text.width(), {});
+}
+
+// Lets the layouts still running off the UI thread end, and hands their results to whoever is left.
+void finishBackgroundWork()
+{
+    detail::sharedPool().waitForDone();
+    settle();
+}
+
+class LongMessageTest : public ChatFixture {
+protected:
+    MessageText &textOf(MessageRow &row) const
+    {
+        auto *text = row.findChild<MessageText *>("message-text");
+        if (!text)
+            throw std::logic_error("the row shows no plain text");
+        return *text;
+    }
+};
+
+TEST_F(LongMessageTest, ArrivingWhileReadingItMovesNothingAndOnceLaidOutShowsWhole)
+{
+    seedMessages(30);
+    openChat();
+    scrollBar().setValue(scrollBar().maximum() / 2);
+    settle();
+    const QString read = list().rows()[list().firstVisibleRow()]->messageId();
+    const int before = shownTop(list(), read);
+
+    const QString text = longText();
+    postFromBob(text);
+    // At no turn of the event loop does the row being read move: not when the message comes, nor when it is laid out.
+    waitUntil([&] {
+        EXPECT_EQ(shownTop(list(), read), before);
+        return rowTexts().contains(text) && textOf(rowWithText(text)).isLaidOut();
+    });
+    settle();
+    EXPECT_EQ(shownTop(list(), read), before);
+
+    // Whole: as tall as all its lines, and its last line is where the pointer finds it.
+    list().scrollToEnd();
+    settle();
+    MessageText &shown = textOf(rowWithText(text));
+    const TextLines lines = linesOf(shown);
+    EXPECT_EQ(shown.height(), int(std::ceil(lines.height())));
+    EXPECT_GT(lines.lines().size(), 200);
+    const TextLine last = lines.lines().last();
+    EXPECT_EQ(shown.positionAt({0, int(last.top + last.height / 2)}), last.start);
+    EXPECT_EQ(shown.textBetween(int(last.start), shown.endPosition()), text.sliced(last.start));
+    EXPECT_TRUE(rowWithText(text).accessibleName().endsWith(" " + text));
+
+    // At the end, the list follows a long message to its end once it is laid out.
+    const QString next = longText("口径");
+    postFromBob(next);
+    waitUntil([&] { return rowTexts().contains(next) && textOf(rowWithText(next)).isLaidOut(); });
+    settle();
+    EXPECT_EQ(scrollBar().value(), scrollBar().maximum());
+    EXPECT_TRUE(list().followingNewest());
+    EXPECT_EQ(textOf(rowWithText(next)).height(), int(std::ceil(linesOf(textOf(rowWithText(next))).height())));
+}
+
+enum class Away { Close, Switch };
+
+class LongMessageAwayTest : public LongMessageTest, public testing::WithParamInterface<Away> {};
+
+TEST_P(LongMessageAwayTest, LeavingWhileALongMessageIsLaidOutLetsItGoCleanly)
+{
+    seedMessages(3);
+    const QString group = addGroup();
+    openChat();
+    // Long enough that its layout is still running when the page goes.
+    const QString text = longText("数据", 200'000);
+    postFromBob(text);
+    waitUntil([&] { return rowTexts().contains(text); });
+    if (GetParam() == Away::Close)
+        m_window.reset();
+    else
+        m_navigator->replace(new ChatPage(state(), listedConversation(group)));
+    waitUntil([this] { return !m_page; });
+    finishBackgroundWork();
+}
+INSTANTIATE_TEST_SUITE_P(Away, LongMessageAwayTest, testing::Values(Away::Close, Away::Switch));
+
+TEST_F(LongMessageTest, SelectsAndCopiesALongTextAcrossRows)
+{
+    seedMessages(2);
+    openChat();
+    const QString text = longText();
+    postFromBob(text);
+    waitUntil([&] { return rowTexts().contains(text) && textOf(rowWithText(text)).isLaidOut(); });
+    settle();
+    MessageRow &above = rowWithText("消息 2");
+    list().scrollToRow(above.messageId());
+    settle();
+
+    // From the start of the row above down to the second line of the long text.
+    auto &from = *above.selectableText();
+    MessageText &shown = textOf(rowWithText(text));
+    const TextLine second = linesOf(shown).lines()[1];
+    const QPoint start(0, from.textWidget().height() / 2);
+    const QPoint end(0, int(second.top + second.height / 2));
+    QTest::mousePress(&from.textWidget(), Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(&from.textWidget(), start + QPoint(4, 0));
+    QTest::mouseMove(&shown, end);
+    QTest::mouseRelease(&shown, Qt::LeftButton, Qt::NoModifier, end);
+    settle();
+    EXPECT_EQ(list().selectedText(), "消息 2\n" + text.first(second.start));
+
+    QTest::keyClick(&list(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(list().selectedText(), (QStringList{"消息 1", "消息 2", text}).join('\n'));
+    QTest::keyClick(&list(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(m_platform.clipboard->copiedText, list().selectedText());
+}
+
+// The text's top, as drawn on white.
+QImage topOf(QWidget &text)
+{
+    QImage image(320, 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    text.render(&image, {}, QRegion(0, 0, 320, 120));
+    return image;
+}
+
+// Rows of ink in the picture, top to bottom: the lines drawn.
+int inkedRows(const QImage &image)
+{
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+TEST(LongMessageText, LaidOutLineByLineItLooksAsADocumentLaysItOut)
+{
+    // Just too long for a document, laid out at once; and too long for that, laid out in the background.
+    for (const qsizetype length : {MessageText::kLongestDocument + 1, LongText::kLongestLaidOutAtOnce + 1}) {
+        const QString text = longText("数据", length);
+        MessageText shown(text);
+        shown.resize(320, shown.heightForWidth(320));
+        EXPECT_EQ(shown.isLaidOut(), length <= LongText::kLongestLaidOutAtOnce);
+        waitUntil([&] { return shown.isLaidOut(); });
+        shown.resize(320, shown.heightForWidth(320));
+        EXPECT_EQ(shown.height(), int(std::ceil(linesOf(shown).height())));
+
+        MessageText start(text.first(300));
+        start.resize(320, start.heightForWidth(320));
+        EXPECT_EQ(topOf(shown), topOf(start)) << length;
+    }
+}
+
+TEST(LongMessageText, AtANewWidthItKeepsTheHeightItHadUntilTheNewLinesArrive)
+{
+    MessageText shown(longText("数据", LongText::kLongestLaidOutAtOnce + 1));
+    shown.heightForWidth(320);
+    waitUntil([&] { return shown.isLaidOut(); });
+    const int at320 = shown.heightForWidth(320);
+
+    // Narrower, then wider: the lines of the nearest width known stand in, a narrower one's if there is one.
+    for (const int width : {240, 400}) {
+        EXPECT_EQ(shown.heightForWidth(width), at320) << width;
+        EXPECT_FALSE(shown.isLaidOut());
+        waitUntil([&] { return shown.isLaidOut(); });
+        EXPECT_EQ(width<320, shown.heightForWidth(width)> at320) << width;
+    }
+    EXPECT_EQ(shown.heightForWidth(320), at320);
+}
+
+TEST(LongMessageText, ANewTextAfterALaidOutOneShowsTheNewText)
+{
+    MessageText shown(longText());
+    shown.resize(320, 100);
+    shown.resize(320, shown.heightForWidth(320));
+    waitUntil([&] { return shown.isLaidOut(); });
+    const int firstHeight = shown.heightForWidth(320);
+    EXPECT_EQ(firstHeight, int(std::ceil(linesOf(shown).height())));
+
+    // Twice as long: not yet laid out, then laid out anew rather than taken for the old one.
+    const QString longer = longText("口径", 2 * LongText::kLongestLaidOutAtOnce + 4'000);
+    shown.setText(longer);
+    EXPECT_EQ(shown.text(), longer);
+    EXPECT_LT(shown.heightForWidth(320), firstHeight);
+    EXPECT_FALSE(shown.isLaidOut());
+    waitUntil([&] { return shown.isLaidOut(); });
+    EXPECT_GT(shown.heightForWidth(320), firstHeight * 3 / 2);
+    EXPECT_EQ(shown.textBetween(0, shown.endPosition()), longer);
+
+    // What is drawn is the new text: its top shows the same lines a short text of its start shows.
+    shown.resize(320, shown.heightForWidth(320));
+    MessageText start(longer.first(200));
+    start.resize(320, start.heightForWidth(320));
+    EXPECT_GT(inkedRows(topOf(shown)), 40);
+    EXPECT_EQ(topOf(shown), topOf(start));
+
+    // Short again: laid out at once.
+    shown.setText("好的");
+    EXPECT_TRUE(shown.isLaidOut());
+    EXPECT_EQ(shown.text(), "好的");
+    EXPECT_LT(shown.heightForWidth(320), 40);
+}
+
+} // namespace
+} // namespace dravik::test
