@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The packed program under Wine against the stand-in over TLS: it signs in as the user types, shows the chat, sends a
 # message, receives a colleague's message through the event socket, saves a colleague's file to the downloads folder,
-# and after a restart sends again from the session it kept in the secure storage.
+# and is closed with a message it could not send yet; after a restart it sends that message once, and sends again,
+# from the session it kept in the secure storage.
 # Run on a desktop of its own: sign_in_test.sh ZIP STAND_IN SCREENSHOT_FOLDER
 set -euo pipefail
 zip=$(realpath "$1")
@@ -16,6 +17,8 @@ service=
 made_downloads=
 cleanup() {
     /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+    # A stopped service would keep the signal to end until it went on.
+    [[ -z $service ]] || kill -CONT "$service" 2>/dev/null || true
     [[ -z $service ]] || kill "$service" 2>/dev/null || true
     [[ -z $made_downloads ]] || rm -rf "$made_downloads"
     rm -rf "$place"
@@ -162,10 +165,39 @@ wait_for saved || { import -window root "$shots/failed.png"; fail "the file was 
 partial=$(find "$profile" "$downloads" -name '*.part' -o -name '*.part.json')
 [[ -z $partial ]] || fail "a partial download was left: $partial"
 
-/usr/lib/wine/wineserver64 -k
-/usr/lib/wine/wineserver64 -w
+# The service stops answering, so a message waits in the outbox while the user closes the window and quits.
+outboxed() {
+    local database query="SELECT count(*) FROM outbox WHERE instr(payload, '$1') > 0"
+    for database in "$profile"/databases/*.db; do
+        [[ -f $database && $(sqlite3 "$database" "$query" 2>/dev/null) -gt 0 ]] && return 0
+    done
+    return 1
+}
+rm -f "$profile/window-close-preference"
+kill -STOP "$service"
+unsent="unsent when closed $RANDOM"
+click 800 745
+xdotool type --delay 20 "$unsent"
+xdotool key Return
+wait_for outboxed "$unsent" || fail "the message did not wait in the outbox"
+import -window root "$place/before.png"
+wmctrl -i -c "$(window)"
+# The application's question, centred in the window; "直接退出" is its middle button.
+wait_for changed_since "$place/before.png" 420x190+440+324 || fail "closing asked nothing"
+wait_for steady 420x190+440+324 || fail "the question did not settle"
+click 647 438
+wait_for hidden || fail "the window stayed after quitting"
+timeout 60 /usr/lib/wine/wineserver64 -w || fail "the program did not end"
+outboxed "$unsent" || fail "the unsent message was lost on quitting"
+kill -CONT "$service"
+
 start
 sleep 5
 dismiss_summary
+wait_for sent "$unsent" || fail "the message kept from before quitting was not sent"
+sends=$(curl --silent --cacert "$authority" -H "Authorization: Bearer $token" \
+    "$address/v1/conversations/$group/messages?backwards=true&limit=50" | grep --only-matching --fixed-strings "$unsent" |
+    wc -l)
+((sends == 1)) || fail "the message kept from before quitting was sent $sends times"
 send "again after a restart" 203
 echo "passed"
