@@ -3,10 +3,12 @@
 # opens with the stated title, a second start brings it up and ends with 0, and closing the window goes through the
 # application: it asks once what a close does and keeps the answer, hides the window in the tray, whose icon and menu
 # bring it back or end the program, or ends the program, each time with 0.
-# Run on a desktop of its own: program_test.sh ZIP SCREENSHOT_FOLDER
+# A restarted shell gets the icon back. Run on a desktop of its own: program_test.sh ZIP SCREENSHOT_FOLDER TEST_PROGRAM,
+# where the test program is that of tests/windows, which plays the shell.
 set -euo pipefail
 zip=$(realpath "$1")
 shots=$(realpath -m "$2")
+tests=$(realpath "$3")
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 wine=$repo/scripts/with-wine
 export WINEPREFIX=${DRAVIK_WINE_PREFIX:-$repo/build/windows/wine}
@@ -94,6 +96,8 @@ click "${to_tray[@]}"
 wait_for hidden || fail "the window did not go into the tray"
 wait_for tray_shown || fail "no tray icon"
 [[ $(cat "$preference") == tray ]] || fail "the tray was not remembered"
+"$wine" --sdk "$tests" --restart-shell >>"$place/program.log" 2>&1 || fail "a restarted shell did not get the icon back"
+tray_shown && hidden || fail "the window came back instead of its icon"
 xdotool mousemove --window "$(tray)" 10 10 click 1
 wait_for shown || fail "the tray icon did not restore the window"
 wait_for tray_gone || fail "the tray icon stayed with the window shown"
