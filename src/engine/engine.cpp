@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <optional>
 
 namespace dravik::engine {
 namespace {
@@ -102,13 +103,19 @@ public:
         const qreal scale = m_view->devicePixelRatioF();
         m_view->resize(qRound(width / scale), qRound(height / scale));
         m_view->show();
+        // The host's window, not the view, tells what the user sees.
         delete m_watch;
-        m_watch = new LifecycleWatch(m_view, [this](LifecycleState state) {
-            if (m_link.lifecycleChanged)
-                m_link.lifecycleChanged(state);
-        });
         serveDeferredDeletes();
         return static_cast<NativeWindow>(m_view->winId());
+    }
+
+    void hostWindowChanged(LifecycleState state) override
+    {
+        if (state == m_hostState)
+            return;
+        m_hostState = state;
+        if (m_link.lifecycleChanged)
+            m_link.lifecycleChanged(state);
     }
 
     void reloadFonts() override
@@ -153,6 +160,7 @@ private:
     ApplicationLink m_link;
     QPointer<QWidget> m_view;
     QPointer<LifecycleWatch> m_watch;
+    std::optional<LifecycleState> m_hostState;
     Timer m_sweeper;
 };
 

@@ -3,6 +3,7 @@
 // is free of Qt.
 #pragma once
 
+#include "engine/application_link.h"
 #include "engine/messenger.h"
 
 #include <chrono>
@@ -42,6 +43,9 @@ public:
     // For a host whose window is not Qt's: makes the view a native window of the given size in physical pixels, ready
     // to become a child of the host's window, and gives it. Such a host runs the system's message loop, not run().
     virtual NativeWindow embedView(int width, int height) = 0;
+    // For such a host: its window was shown, hidden, minimised, restored, activated or deactivated. The view inside it
+    // sees none of that, so the application's lifecycle follows these reports instead.
+    virtual void hostWindowChanged(LifecycleState state) = 0;
     // Calls back once the view has drawn its next frame.
     virtual void onNextFrame(std::function<void()> drawn) = 0;
 

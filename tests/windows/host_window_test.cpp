@@ -81,6 +81,15 @@ struct Application {
             reinterpret_cast<void *>(GetProcAddress(library, "testMessenger")))();
         closeRequests =
             reinterpret_cast<int (*)()>(reinterpret_cast<void *>(GetProcAddress(library, "testCloseRequests")));
+        lifecycleReports = reinterpret_cast<const char *(*)()>(
+            reinterpret_cast<void *>(GetProcAddress(library, "testLifecycleReports")));
+    }
+
+    // The last lifecycle state the application was told: r resumed, i inactive, h hidden.
+    char lifecycle() const
+    {
+        const std::string reports = lifecycleReports();
+        return reports.empty() ? '-' : reports.back();
     }
 
     // The reply, once it has come.
@@ -94,6 +103,7 @@ struct Application {
 
     engine::Messenger *messenger = nullptr;
     int (*closeRequests)() = nullptr;
+    const char *(*lifecycleReports)() = nullptr;
 };
 
 // Answers the close question from inside its own loop, once it shows.
@@ -280,6 +290,39 @@ private slots:
         ShowWindow(found, SW_RESTORE);
         QVERIFY(IsWindowVisible(window.handle()));
         QVERIFY(!window.trayIconShown());
+    }
+
+    void theApplicationFollowsTheWindowsLifecycle()
+    {
+        HostWindow window({.dataFolder = "test_data"});
+        QVERIFY(window.open(L"维岚", {10, 10}, {640, 400}));
+        Application application;
+        // Hidden until the first frame is drawn and the window shows, then the active window.
+        QCOMPARE(application.lifecycle(), 'h');
+        QVERIFY(pumpUntil([&] { return application.lifecycle() == 'r'; }));
+        const HWND handle = window.handle();
+
+        Win32Window other;
+        QVERIFY(other.open(L"other", {700, 10}, {200, 100}));
+        other.showNormal();
+        SetForegroundWindow(other.handle());
+        QVERIFY(pumpUntil([&] { return application.lifecycle() == 'i'; }));
+        SetForegroundWindow(handle);
+        QVERIFY(pumpUntil([&] { return application.lifecycle() == 'r'; }));
+
+        ShowWindow(handle, SW_MINIMIZE);
+        QVERIFY(pumpUntil([&] { return application.lifecycle() == 'h'; }));
+        ShowWindow(handle, SW_RESTORE);
+        SetForegroundWindow(handle);
+        QVERIFY(pumpUntil([&] { return application.lifecycle() == 'r'; }));
+
+        QCOMPARE(application.call("hideToTray")->value, std::string("true"));
+        QVERIFY(pumpUntil([&] { return application.lifecycle() == 'h'; }));
+        SendMessageW(handle, kTrayCallbackMessage, kTrayIconId, WM_LBUTTONUP);
+        QVERIFY(pumpUntil([&] { return application.lifecycle() == 'r'; }));
+
+        // Signing out of the system is not held up by the window.
+        QCOMPARE(SendMessageW(handle, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), LRESULT(TRUE));
     }
 
     void quitIsAnsweredBeforeTheWindowGoes()

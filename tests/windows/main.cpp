@@ -1,6 +1,7 @@
 #include "windows_test.h"
 
 #include "host/windows/command_line.h"
+#include "host/windows/host_window.h"
 
 #include <QApplication>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <cstring>
 
 #include <windows.h>
+
+#include <shellapi.h>
 
 namespace dravik::test {
 
@@ -46,6 +49,31 @@ void pumpFor(std::chrono::milliseconds duration)
 
 } // namespace dravik::test
 
+namespace {
+
+constexpr UINT kShellAnswerTime = 10000; // milliseconds
+
+// Plays a restarted shell to the program's window, found as a second start finds it: its tray icon is lost and
+// "TaskbarCreated" goes out to every window. Ends with 0 once the icon is back.
+int restartShell()
+{
+    const HWND window = FindWindowW(dravik::host::kWindowClassName, L"维岚");
+    if (!window)
+        return 2;
+    NOTIFYICONDATAW icon{};
+    icon.cbSize = sizeof(icon);
+    icon.hWnd = window;
+    icon.uID = dravik::host::kTrayIconId;
+    // The icon is there, and then it is gone.
+    if (!Shell_NotifyIconW(NIM_DELETE, &icon) || Shell_NotifyIconW(NIM_MODIFY, &icon))
+        return 3;
+    SendMessageTimeoutW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0, SMTO_ABORTIFHUNG,
+                        kShellAnswerTime, nullptr);
+    return Shell_NotifyIconW(NIM_MODIFY, &icon) ? 0 : 4;
+}
+
+} // namespace
+
 // Under Wine the test library's own output goes to a console of its own that nobody sees, so each class writes to
 // a file, which is then copied to the standard output.
 int main(int argc, char **argv)
@@ -56,6 +84,8 @@ int main(int argc, char **argv)
             std::printf("[%s]\n", argument.c_str());
         return 0;
     }
+    if (argc > 1 && std::strcmp(argv[1], "--restart-shell") == 0)
+        return restartShell();
     const QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const QTemporaryDir logs;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The packed program under Wine against the stand-in over TLS: it signs in as the user types, shows the chat, sends a
-# message, and after a restart sends again from the session it kept in the secure storage.
+# message, receives a colleague's message through the event socket, saves a colleague's file to the downloads folder,
+# and is closed with a message it could not send yet; after a restart it sends that message once, and sends again,
+# from the session it kept in the secure storage.
 # Run on a desktop of its own: sign_in_test.sh ZIP STAND_IN SCREENSHOT_FOLDER
 set -euo pipefail
 zip=$(realpath "$1")
@@ -12,9 +14,13 @@ export WINEPREFIX=${DRAVIK_WINE_PREFIX:-$repo/build/windows/wine}
 
 place=$(mktemp -d)
 service=
+made_downloads=
 cleanup() {
     /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+    # A stopped service would keep the signal to end until it went on.
+    [[ -z $service ]] || kill -CONT "$service" 2>/dev/null || true
     [[ -z $service ]] || kill "$service" 2>/dev/null || true
+    [[ -z $made_downloads ]] || rm -rf "$made_downloads"
     rm -rf "$place"
 }
 trap cleanup EXIT
@@ -22,16 +28,10 @@ mkdir -p "$shots"
 unzip -q "$zip" -d "$place"
 program=$(compgen -G "$place/velmaro-windows-*/dravik.exe")
 
-fail() { echo "FAILED: $*" >&2; exit 1; }
-window() { xdotool search --onlyvisible --name '^维岚$' 2>/dev/null | head -n 1; }
-shown() { [[ -n $(window) ]]; }
-wait_for() {
-    local turn
-    for turn in $(seq 300); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
+# shellcheck source=desktop.sh
+source "$repo/tests/windows/desktop.sh"
 
-"$stand_in" --demo --port 0 --info "$place/info.json" >/dev/null 2>"$place/stand-in.log" &
+"$stand_in" --demo --port 0 --info "$place/info.json" --log "$place/requests.log" >/dev/null 2>"$place/stand-in.log" &
 service=$!
 info_written() { [[ -s $place/info.json && $(tail -c 1 "$place/info.json") == "" ]]; }
 wait_for info_written || fail "the stand-in did not start"
@@ -44,6 +44,37 @@ group=conv-1
 sent() {
     curl --silent --cacert "$authority" -H "Authorization: Bearer $token" "$address/v1/conversations/$group/messages" |
         grep --quiet --fixed-strings "$1"
+}
+
+# A colleague in the group, speaking to the service directly.
+colleague=
+as_colleague() {
+    curl --silent --fail --cacert "$authority" -H "Authorization: Bearer $colleague" "$@"
+}
+sign_in_colleague() {
+    local account='.accounts[] | select(.username != "'"$(field '.accounts[0].username')"'")'
+    colleague=$(jq --null-input --compact-output --argjson info "$(cat "$place/info.json")" \
+        '$info | '"$account"' | {org_slug, username, password, device_id: "windows-test-colleague"}' | head -n 1 |
+        curl --silent --fail --cacert "$authority" -H 'Content-Type: application/json' --data @- \
+            "$address/v1/auth/login" | jq --raw-output .token)
+    [[ -n $colleague && $colleague != null ]] || fail "the colleague could not sign in"
+}
+post_as_colleague() {
+    jq --null-input --compact-output --arg kind "$1" --argjson body "$2" \
+        '{kind: $kind, body: $body, client_message_id: ("windows-test-" + $kind)}' |
+        as_colleague -H 'Content-Type: application/json' --data @- "$address/v1/conversations/$group/messages" \
+            >/dev/null || fail "the colleague could not post a $1 message"
+}
+
+# What the program itself keeps: its store on disk.
+wine_user=$(id -un)
+profile=$WINEPREFIX/drive_c/users/$wine_user/AppData/Local/dravik
+stored() {
+    local database query="SELECT count(*) FROM messages WHERE conversation_id = '$group' AND instr(payload, '$1') > 0"
+    for database in "$profile"/databases/*.db; do
+        [[ -f $database && $(sqlite3 "$database" "$query" 2>/dev/null) -gt 0 ]] && return 0
+    done
+    return 1
 }
 
 start() {
@@ -89,10 +120,84 @@ dismiss_summary
 send "hello from windows" 586
 import -window root "$shots/chat.png"
 
-/usr/lib/wine/wineserver64 -k
-/usr/lib/wine/wineserver64 -w
+# The colleague writes while the chat is open: the event socket tells the program, which fetches the news at once
+# rather than at its next round.
+sign_in_colleague
+grep --quiet --line-regexp 'GET /v1/events/ws' "$place/requests.log" || fail "the program opened no event socket"
+import -window root "$place/before.png"
+: >"$place/requests.log"
+received="同事的消息 $RANDOM$RANDOM"
+post_as_colleague text "$(jq --null-input --arg text "$received" '{text: $text}')"
+wait_for stored "$received" || fail "\"$received\" did not reach the program's store"
+grep --quiet --line-regexp 'GET /v1/events' "$place/requests.log" || fail "the message came without the event socket"
+# And the row shows: the lowest part of the message list is no longer what it was.
+wait_for changed_since "$place/before.png" 900x120+340+560 || fail "the message did not show in the list"
+cp "$place/now.png" "$place/before.png"
+
+# The colleague sends a file, which is saved to the downloads folder exactly, with nothing partial left beside it.
+head -c 300000 /dev/urandom >"$place/original.bin"
+upload=$(as_colleague -F "file=@$place/original.bin;filename=report.bin" -F "conversation_id=$group" \
+    "$address/v1/files") || fail "the colleague could not upload the file"
+post_as_colleague file "$(jq --compact-output '{file_id: .id, file_version: .version, name: .name, size: .size}' \
+    <<<"$upload")"
+wait_for stored report.bin || fail "the file message did not reach the program's store"
+wait_for changed_since "$place/before.png" 900x120+340+620 || fail "the file did not show in the list"
+wait_for steady 900x120+340+620 || fail "the message list did not settle"
+cp "$place/now.png" "$shots/file.png"
+# The prefix links the folder to the home of the desktop that made it, which may be gone.
+downloads=$(readlink -m "$WINEPREFIX/drive_c/users/$wine_user/Downloads")
+made_downloads=$downloads
+[[ -d $downloads ]] && made_downloads=
+mkdir -p "$downloads"
+find "$downloads" -mindepth 1 -delete
+# The save button beside the newest row's file name.
+click 625 659
+# The system's save dialog, which takes the keys once it is the active window.
+dialog() { local active; active=$(xdotool getactivewindow 2>/dev/null) && [[ -n $active && $active != "$(window)" ]]; }
+wait_for dialog || { import -window root "$shots/failed.png"; fail "the save dialog did not open"; }
+sleep 1
+xdotool key End shift+Home
+xdotool type --delay 20 "C:\\users\\$wine_user\\Downloads\\report.bin"
+xdotool key Return
+saved() { [[ -f $downloads/report.bin ]] && cmp --silent "$place/original.bin" "$downloads/report.bin"; }
+wait_for saved || { import -window root "$shots/failed.png"; fail "the file was not saved exactly"; }
+[[ $(find "$downloads" -mindepth 1 | wc -l) == 1 ]] || fail "more than the file was left: $(ls -A "$downloads")"
+partial=$(find "$profile" "$downloads" -name '*.part' -o -name '*.part.json')
+[[ -z $partial ]] || fail "a partial download was left: $partial"
+
+# The service stops answering, so a message waits in the outbox while the user closes the window and quits.
+outboxed() {
+    local database query="SELECT count(*) FROM outbox WHERE instr(payload, '$1') > 0"
+    for database in "$profile"/databases/*.db; do
+        [[ -f $database && $(sqlite3 "$database" "$query" 2>/dev/null) -gt 0 ]] && return 0
+    done
+    return 1
+}
+rm -f "$profile/window-close-preference"
+kill -STOP "$service"
+unsent="unsent when closed $RANDOM"
+click 800 745
+xdotool type --delay 20 "$unsent"
+xdotool key Return
+wait_for outboxed "$unsent" || fail "the message did not wait in the outbox"
+import -window root "$place/before.png"
+wmctrl -i -c "$(window)"
+# The application's question, centred in the window; "直接退出" is its middle button.
+wait_for changed_since "$place/before.png" 420x190+440+324 || fail "closing asked nothing"
+wait_for steady 420x190+440+324 || fail "the question did not settle"
+click 647 438
+wait_for hidden || fail "the window stayed after quitting"
+timeout 60 /usr/lib/wine/wineserver64 -w || fail "the program did not end"
+outboxed "$unsent" || fail "the unsent message was lost on quitting"
+kill -CONT "$service"
+
 start
 sleep 5
 dismiss_summary
+wait_for sent "$unsent" || fail "the message kept from before quitting was not sent"
+sends=$(curl --silent --cacert "$authority" -H "Authorization: Bearer $token" \
+    "$address/v1/conversations/$group/messages?backwards=true&limit=50" | grep --only-matching --fixed-strings "$unsent" |
+    wc -l)
+((sends == 1)) || fail "the message kept from before quitting was sent $sends times"
 send "again after a restart" 203
 echo "passed"

@@ -1,14 +1,18 @@
 // Stands in for the application library in the window tests: an empty view, and the application's end of the window
-// channel, which the tests drive through the functions below.
+// channel, which the tests drive through the functions below, and a record of the lifecycle states it was told.
 
 #include "engine/application_link.h"
 
 #include <QWidget>
 
+#include <string>
+
 namespace {
 
 dravik::engine::Messenger *messenger = nullptr;
 int closeRequests = 0;
+// One letter a report: r resumed, i inactive, h hidden.
+std::string lifecycleReports;
 
 } // namespace
 
@@ -16,6 +20,11 @@ DRAVIK_EXPORT QWidget *dravikApplicationMain(dravik::engine::ApplicationLink &li
 {
     messenger = link.messenger;
     closeRequests = 0;
+    lifecycleReports.clear();
+    link.lifecycleChanged = [](dravik::engine::LifecycleState state) {
+        using State = dravik::engine::LifecycleState;
+        lifecycleReports += state == State::Resumed ? 'r' : state == State::Inactive ? 'i' : 'h';
+    };
     messenger->setHandler("com.quenlow.dravik/window",
                           [](const std::string &method, const std::string &, dravik::engine::Reply reply) {
                               if (method == "requestClose")
@@ -34,4 +43,9 @@ DRAVIK_EXPORT dravik::engine::Messenger *testMessenger()
 DRAVIK_EXPORT int testCloseRequests()
 {
     return closeRequests;
+}
+
+DRAVIK_EXPORT const char *testLifecycleReports()
+{
+    return lifecycleReports.c_str();
 }

@@ -4,7 +4,7 @@
 #include "base/files.h"
 
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QSaveFile>
 
 namespace dravik {
 namespace {
@@ -16,10 +16,10 @@ void copyInto(const QString &source, const QString &destination)
 {
     QFile input(source);
     openFile(input, QIODevice::ReadOnly);
-    QTemporaryFile copy(QFileInfo(destination).absolutePath() + "/." + QFileInfo(destination).fileName() +
-                        ".XXXXXX.saving");
-    if (!copy.open())
-        throw fileError(copy);
+    // Written beside the destination and put in its place in one step; on failure nothing of it is left. Windows
+    // replaces no file that is still open, which this also takes care of.
+    QSaveFile copy(destination);
+    openFile(copy, QIODevice::WriteOnly);
     QByteArray buffer(kCopyBufferBytes, Qt::Uninitialized);
     for (;;) {
         const qint64 read = input.read(buffer.data(), buffer.size());
@@ -30,13 +30,8 @@ void copyInto(const QString &source, const QString &destination)
         if (copy.write(buffer.constData(), read) != read)
             throw fileError(copy);
     }
-    if (!copy.flush())
+    if (!copy.commit())
         throw fileError(copy);
-    // Keeps the temporary file's own permissions from leaking into the saved one.
-    copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ReadOther);
-    replaceFile(copy.fileName(), destination);
-    copy.setAutoRemove(false);
 }
 
 } // namespace

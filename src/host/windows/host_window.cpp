@@ -43,6 +43,7 @@ bool HostWindow::onWindowCreated()
     m_taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
     m_exchange = std::make_unique<CloseExchange>(m_engine->messenger(), static_cast<CloseExchange::Window &>(*this));
     m_engine->onNextFrame([this] { showNormal(); });
+    reportLifecycle();
     return true;
 }
 
@@ -87,6 +88,15 @@ LRESULT HostWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPAR
             break;
         }
         return 0;
+    case WM_ACTIVATE:
+        m_active = LOWORD(wParam) != WA_INACTIVE;
+        [[fallthrough]];
+    case WM_WINDOWPOSCHANGED: {
+        // After the base, so that the window is already as it will be seen: WM_SHOWWINDOW would come before.
+        const LRESULT result = Win32Window::handleMessage(window, message, wParam, lParam);
+        reportLifecycle();
+        return result;
+    }
     case WM_FONTCHANGE:
         if (m_engine)
             m_engine->reloadFonts();
@@ -102,6 +112,19 @@ LRESULT HostWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPAR
         break;
     }
     return Win32Window::handleMessage(window, message, wParam, lParam);
+}
+
+void HostWindow::reportLifecycle()
+{
+    if (!m_engine)
+        return;
+    const HWND window = handle();
+    auto state = engine::LifecycleState::Inactive;
+    if (!window || !IsWindowVisible(window) || IsIconic(window))
+        state = engine::LifecycleState::Hidden;
+    else if (m_active)
+        state = engine::LifecycleState::Resumed;
+    m_engine->hostWindowChanged(state);
 }
 
 bool HostWindow::addTrayIcon()

@@ -36,11 +36,13 @@ private:
     void ask(const std::string &title, const std::string &question, std::function<void(bool yes)> answer) override;
     void showTrayMenu();
     void askNow();
+    void reportLifecycle();
 
     engine::Project m_project;
     std::unique_ptr<engine::Engine> m_engine;
     std::unique_ptr<CloseExchange> m_exchange;
     bool m_trayIconShown = false;
+    bool m_active = false;
     UINT m_taskbarCreatedMessage = 0;
     std::function<void(bool yes)> m_answer;
     std::wstring m_questionTitle;

@@ -107,6 +107,7 @@ struct Options {
     quint16 port = 0;
     bool demo = false;
     QString infoFile;
+    QString logFile;
 };
 
 // Exits with a message on options it doesn't know or a port that is no port.
@@ -118,7 +119,8 @@ Options parseOptions(const QCoreApplication &application)
     const QCommandLineOption infoFile("info", "Also write the line of JSON to <file>.", "file");
     const QCommandLineOption port("port", "Serve on <port>; a free one when it is 0.", "port", "0");
     const QCommandLineOption demo("demo", "Seed the demo organization.");
-    parser.addOptions({infoFile, port, demo});
+    const QCommandLineOption logFile("log", "Append the method and path of every request to <file>.", "file");
+    parser.addOptions({infoFile, port, demo, logFile});
     parser.process(application);
     bool valid = false;
     Options options{.port = parser.value(port).toUShort(&valid), .demo = parser.isSet(demo)};
@@ -127,10 +129,24 @@ Options parseOptions(const QCoreApplication &application)
         std::exit(2);
     }
     options.infoFile = parser.value(infoFile);
+    options.logFile = parser.value(logFile);
     return options;
 }
 
 } // namespace
+
+// One line a request, written at once, so that a test outside the process can follow what its client asked for.
+void logRequests(dravik::standin::Server &server, const QString &path)
+{
+    auto *file = new QFile(path, &server);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
+        qFatal("cannot write %s", qPrintable(path));
+    QObject::connect(&server, &dravik::standin::Server::requestReceived, file,
+                     [file](const dravik::standin::HttpRequest &request) {
+                         file->write(request.method + ' ' + request.rawPath + '\n');
+                         file->flush();
+                     });
+}
 
 int main(int argc, char **argv)
 {
@@ -139,6 +155,8 @@ int main(int argc, char **argv)
     quitOnSignals(application);
 
     dravik::standin::StandInService service(options.port);
+    if (!options.logFile.isEmpty())
+        logRequests(service.server(), options.logFile);
     QJsonObject info{
         {"address", service.address()},
         {"ca_file", service.server().caFile()},
