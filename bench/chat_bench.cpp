@@ -166,22 +166,25 @@ void scrollMixedRows(benchmark::State &state)
 BENCHMARK(scrollMixedRows)->ArgName("rows")->Arg(2'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A new message at the end of a list of mixed rows that follows the newest: the rows given again with it, and the
-// painted viewport.
+// painted viewport. The rows' part is reported on its own.
 void newMessageMixedRows(benchmark::State &state)
 {
     MixedList mixed(int(state.range(0)));
     Spread frames;
+    Spread placing;
     for (auto _ : state) {
         mixed.data.append(mixedRow(int(mixed.data.size()) + 1));
         QElapsedTimer timer;
         timer.start();
         mixed.list.setRows(mixed.data);
+        placing.add(millisecondsOf(timer));
         mixed.list.viewport()->repaint();
         const double milliseconds = millisecondsOf(timer);
         frames.add(milliseconds);
         state.SetIterationTime(milliseconds / 1e3);
     }
     frames.report(state, "frame");
+    placing.report(state, "rows");
 }
 BENCHMARK(newMessageMixedRows)
     ->ArgName("rows")

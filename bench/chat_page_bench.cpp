@@ -129,7 +129,7 @@ void enterToSendingRow(benchmark::State &state)
     ChatScreen screen(clock, kSentMessages);
     ChatPage &page = screen.open();
     screen.quiet(page);
-    QWidget *input = screen.window().findChild<TextArea *>("composer-field")->input();
+    QPlainTextEdit *input = screen.window().findChild<TextArea *>("composer-field")->input();
     input->setFocus();
     BareSqlite bare(QDir(screen.storeFolder()).filePath("bare.sqlite"));
     Spread sending;
@@ -137,7 +137,7 @@ void enterToSendingRow(benchmark::State &state)
     int sent = 0;
     for (auto _ : state) {
         const QString text = QString("第 %1 条").arg(++sent);
-        QTest::keyClicks(input, text);
+        input->insertPlainText(text);
         QElapsedTimer timer;
         timer.start();
         QTest::keyClick(input, Qt::Key_Return);
