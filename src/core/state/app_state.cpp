@@ -89,19 +89,9 @@ std::optional<MemberRecord> AppState::member(const QString &id) const
 {
     if (m_user && id == m_user->id())
         return m_user;
-    const auto row = m_memberRows.constFind(id);
-    if (row == m_memberRows.cend())
-        return std::nullopt;
-    return m_members.at(*row);
-}
-
-void AppState::indexMembers()
-{
-    m_memberRows.clear();
-    m_memberRows.reserve(m_members.size());
-    // A member listed twice is found at its first row.
-    for (qsizetype row = m_members.size() - 1; row >= 0; --row)
-        m_memberRows.insert(m_members.at(row).id(), row);
+    if (const auto *found = m_members.find(id))
+        return *found;
+    return std::nullopt;
 }
 
 bool AppState::isOrganizationAdmin() const
@@ -158,8 +148,7 @@ void AppState::setConversations(QList<ConversationRecord> conversations)
 
 void AppState::setMembers(QList<MemberRecord> members)
 {
-    m_members = std::move(members);
-    indexMembers();
+    m_members.assign(std::move(members));
 }
 
 void AppState::setCalls(QList<CallRecord> calls)
@@ -219,12 +208,7 @@ void AppState::updateMember(const MemberRecord &record)
         m_user = record;
     }
     // In its place: a changed member keeps its position in every list that shows the members in order.
-    if (const auto row = m_memberRows.constFind(id); row != m_memberRows.cend()) {
-        m_members[*row] = record;
-    } else {
-        m_memberRows.insert(id, m_members.size());
-        m_members.append(record);
-    }
+    m_members.put(record);
     ++m_memberRevision;
 }
 
@@ -316,8 +300,7 @@ void AppState::applyListEvent(const EventRecord &event)
     } else if (type == "member.deleted") {
         const auto id = event.dataId();
         m_deletedMembers.insert(id);
-        m_members.removeIf([&](const MemberRecord &member) { return member.id() == id; });
-        indexMembers();
+        m_members.remove(id);
         invalidateAvatar(id);
         invalidateAllGroupAvatars();
         ++m_memberRevision;

@@ -10,6 +10,7 @@
 #include "core/records/organization_record.h"
 #include "core/records/session_reply.h"
 #include "core/records/task_record.h"
+#include "core/state/records_by_id.h"
 #include "core/state/session_guard.h"
 #include "core/update/client_update.h"
 #include "platform/platform.h"
@@ -88,7 +89,7 @@ public:
 
     // The organization's lists.
     const QList<ConversationRecord> &conversations() const { return m_conversations; }
-    const QList<MemberRecord> &members() const { return m_members; }
+    const QList<MemberRecord> &members() const { return m_members.list(); }
     const QList<DepartmentRecord> &departments() const { return m_departments; }
     const QList<TaskRecord> &tasks() const { return m_tasks; }
     const QList<CallRecord> &calls() const { return m_calls; }
@@ -208,7 +209,6 @@ private:
     Task<> refreshSteps(SessionGuard session);
     Task<QStringList> mergeConversations(SessionGuard session, RefreshStart start, QList<ConversationRecord> fetched);
     void mergeMembers(const QList<MemberRecord> &fetched);
-    void indexMembers();
     Task<> mergeReads(SessionGuard session, QString organizationId);
     Task<> applySecondaryLists(SessionGuard session, quint64 departmentsRevision, Task<QList<TaskRecord>> tasks,
                                Task<QList<CallRecord>> calls, Task<QList<DepartmentRecord>> departments);
@@ -247,9 +247,7 @@ private:
     SerialQueue m_authChain;
 
     QList<ConversationRecord> m_conversations;
-    QList<MemberRecord> m_members;
-    // Each member's row in m_members, so that finding one by id doesn't walk thousands of rows.
-    QHash<QString, qsizetype> m_memberRows;
+    RecordsById<MemberRecord> m_members;
     QList<DepartmentRecord> m_departments;
     QList<TaskRecord> m_tasks;
     QList<CallRecord> m_calls;

@@ -424,7 +424,6 @@ void AppState::resetSession()
     m_organizationShortcuts.clear();
     m_conversations.clear();
     m_members.clear();
-    m_memberRows.clear();
     m_departments.clear();
     m_tasks.clear();
     m_calls.clear();
