@@ -1,13 +1,12 @@
 #include "ui/agents/conversation_strips.h"
 
-#include "base/time.h"
+#include "core/agents/strip_items.h"
 #include "core/api/api.h"
 #include "core/state/app_state.h"
 #include "ui/kit/label.h"
 #include "ui/kit/surfaces.h"
 
 #include <QHBoxLayout>
-#include <QJsonArray>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -36,11 +35,6 @@ QString capabilityLabel(const QString &reported)
     if (reported == "unavailable")
         return "不可用";
     return "未确认";
-}
-
-bool isCapability(const QJsonValue &value)
-{
-    return value == "verified" || value == "unavailable" || value == "unknown";
 }
 
 // A white band with a line above it, between the messages and what follows.
@@ -241,33 +235,31 @@ Task<> AgentActivityPanel::poll()
 }
 
 // The service's clock is trusted only for how long an entry has left; the time the request took is taken off.
-void AgentActivityPanel::apply(const QJsonObject &reply, Duration elapsed)
+void AgentActivityPanel::apply(const QJsonObject &json, Duration elapsed)
 {
-    const auto serverTime = parseTime(json::textForm(reply.value("server_time")));
-    const QJsonValue items = reply.value("items");
-    if (!serverTime || !items.isArray())
+    const AgentActivityReply reply(json);
+    const auto serverTime = reply.serverTime();
+    const auto items = reply.items();
+    if (!serverTime || !items)
         return;
     const Duration now = uptime();
     QStringList order;
     QHash<QString, Entry> entries;
-    for (const auto &value : items.toArray()) {
-        const QJsonObject item = value.toObject();
-        const QJsonValue agent = item.value("agent_id");
-        const QJsonValue run = item.value("run_id");
-        const QJsonValue phase = item.value("phase");
-        const auto expires = parseTime(json::textForm(item.value("expires_at")));
-        if (!value.isObject() || item.value("conversation_id") != conversationId() || !agent.isString() ||
-            !run.isString() || !phase.isString() || !phaseLabels().contains(phase.toString()) || !expires)
+    for (const AgentActivityItem &item : *items) {
+        const auto agent = item.agentId();
+        const auto run = item.runId();
+        const auto phase = item.phase();
+        const auto expires = item.expiresAt();
+        if (item.conversationId() != conversationId() || !agent || !run || !phase || !phaseLabels().contains(*phase) ||
+            !expires)
             continue;
         const Duration remaining = Duration(serverTime->msecsTo(*expires)) - elapsed;
         if (remaining < 1ms)
             continue;
-        const QString key = agent.toString() + QChar(0) + run.toString();
-        const QJsonValue name = item.value("agent_name");
+        const QString key = *agent + QChar(0) + *run;
         if (!entries.contains(key))
             order.append(key);
-        entries.insert(key, {now + std::min(remaining, kLongestEntry), name.isString() ? name.toString() : "数字员工",
-                             phase.toString()});
+        entries.insert(key, {now + std::min(remaining, kLongestEntry), item.agentName().value_or("数字员工"), *phase});
     }
     m_order = order;
     m_entries = entries;
@@ -352,18 +344,17 @@ Task<> AttachmentCapabilities::poll()
         render();
     }
     try {
-        const QJsonObject reply =
-            co_await api()->get(ApiPath("conversations") / conversationId() / "attachment-capabilities");
-        const QJsonValue items = reply.value("items");
-        if (current() && epoch() == started && items.isArray()) {
+        const AttachmentCapabilitiesReply reply(
+            co_await api()->get(ApiPath("conversations") / conversationId() / "attachment-capabilities"));
+        const auto items = reply.items();
+        if (current() && epoch() == started && items) {
             QHash<QString, Reported> reported;
-            for (const auto &value : items.toArray()) {
-                const QJsonObject item = value.toObject();
-                if (!value.isObject() || !item.value("agent_id").isString() || !isCapability(item.value("file_read")) ||
-                    !isCapability(item.value("vision")))
-                    continue;
-                reported.insert(item.value("agent_id").toString(),
-                                {item.value("file_read").toString(), item.value("vision").toString()});
+            for (const AttachmentCapabilityItem &item : *items) {
+                const auto agent = item.agentId();
+                const auto fileRead = item.fileRead();
+                const auto vision = item.vision();
+                if (agent && fileRead && vision)
+                    reported.insert(*agent, {*fileRead, *vision});
             }
             m_reported = reported;
             render();

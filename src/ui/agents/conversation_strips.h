@@ -95,7 +95,7 @@ private:
     void tick() override;
     void render() override;
     Task<> poll();
-    void apply(const QJsonObject &reply, Duration elapsed);
+    void apply(const QJsonObject &json, Duration elapsed);
 };
 
 class AttachmentCapabilities : public ConversationStrip {

@@ -90,18 +90,11 @@ void addActivityRoutes(DomainRoutes &routes, ServiceDomain &domain)
         return QJsonObject{{"version", directory.historyPolicy(directory.organizationOf(call.callerId))}};
     });
 
-    routes.add("POST", "/history/device", [&](const DomainCall &call) {
-        call.integer("version");
-        return QJsonObject();
-    });
-
     routes.add("GET", "/devices/push", [&](const DomainCall &call) { return activity.pushBinding(call.callerId); });
 
     routes.add("POST", "/devices/push", [&](const DomainCall &call) {
         return activity.bindPush(call.callerId, call.text("provider"), call.text("push_id"));
     });
-
-    routes.add("GET", "/history/devices", [](const DomainCall &) { return QJsonObject{{"items", QJsonArray()}}; });
 }
 
 } // namespace dravik::standin

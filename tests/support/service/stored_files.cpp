@@ -33,9 +33,6 @@ void StoredFiles::addRoutes(DomainRoutes &routes)
 
     routes.add("GET", "/files/{file}", [this](const DomainCall &call) { return record(call.param("file")); });
 
-    routes.add("GET", "/files/{file}/versions",
-               [this](const DomainCall &call) { return versions(call.param("file")); });
-
     routes.add("POST", "/attachment-sessions", [this](const DomainCall &call) {
         const QString conversationId = call.text("conversation_id");
         if (!m_edges.contains(conversationId))
