@@ -23,8 +23,16 @@ target_include_directories(livekit_schema SYSTEM PUBLIC ${livekit_folder})
 target_link_libraries(livekit_schema PUBLIC protobuf::libprotobuf-lite)
 
 if(WIN32)
-    # The Windows build of the core, and its shim, come with the calls' work; until then a call fails to start.
-    add_custom_target(livekit_napi_stubs)
+    # The same version's build for Windows, which scripts/setup installs apart from the build machine's packages.
+    # It imports no Node functions there.
+    set(livekit_windows ${PROJECT_SOURCE_DIR}/third_party/windows/node_modules/@livekit)
+    set(livekit_native ${livekit_windows}/rtc-ffi-bindings-win32-x64-msvc/rtc-node.win32-x64-msvc.node)
+    add_custom_command(
+        OUTPUT ${PROJECT_BINARY_DIR}/data/livekit_core.so
+        COMMAND ${CMAKE_COMMAND} -E copy ${livekit_native} ${PROJECT_BINARY_DIR}/data/livekit_core.so
+        DEPENDS ${livekit_native}
+        VERBATIM)
+    add_custom_target(livekit_core DEPENDS ${PROJECT_BINARY_DIR}/data/livekit_core.so)
     return()
 endif()
 
@@ -48,4 +56,4 @@ add_custom_command(
     DEPENDS ${livekit_native}
     VERBATIM)
 add_custom_target(livekit_core DEPENDS ${PROJECT_BINARY_DIR}/data/livekit_core.so)
-add_dependencies(livekit_napi_stubs livekit_core)
+add_dependencies(livekit_core livekit_napi_stubs)

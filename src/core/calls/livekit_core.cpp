@@ -1,6 +1,7 @@
 #include "core/calls/livekit_core.h"
 
 #include "base/errors.h"
+#include "platform/media/media_core_support.h"
 
 #include <QDir>
 #include <QLibrary>
@@ -8,7 +9,6 @@
 
 #include <atomic>
 #include <memory>
-#include <vector>
 
 namespace dravik {
 
@@ -25,17 +25,15 @@ Interface library;
 LiveKitCore *loaded = nullptr;
 std::atomic<int> heldHandles = 0;
 
-// Stays loaded to the end of the process. Where the system has no build of the core, as Windows has none yet, loading
-// fails here and so does the call.
-QLibrary *openLibrary(const QString &path, QLibrary::LoadHints sharing)
+// Stays loaded to the end of the process. Where the core is missing or cannot be loaded, the call fails here.
+QLibrary *openLibrary(const QString &path)
 {
-    // Destroying a QLibrary leaves its library loaded.
-    static std::vector<std::unique_ptr<QLibrary>> opened;
-    auto library = std::make_unique<QLibrary>(path);
-    library->setLoadHints(QLibrary::ResolveAllSymbolsHint | sharing);
-    if (!library->load())
-        throw StateError("媒体组件无法加载：" + library->errorString());
-    return opened.emplace_back(std::move(library)).get();
+    static std::unique_ptr<QLibrary> opened;
+    opened = std::make_unique<QLibrary>(path);
+    opened->setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    if (!opened->load())
+        throw StateError("媒体组件无法加载：" + opened->errorString());
+    return opened.get();
 }
 
 template <class Function>
@@ -113,11 +111,8 @@ LiveKitCore &LiveKitCore::open(const QString &folder)
 {
     if (loaded)
         return *loaded;
-    const QDir dir(folder);
-    // The core was built as a Node add-on and resolves Node's functions when it is loaded, though it never calls
-    // them: a small library of stand-ins for them comes first.
-    openLibrary(dir.filePath(kNodeImports), QLibrary::ExportExternalSymbolsHint);
-    auto *core = openLibrary(dir.filePath(kLibrary), {});
+    loadMediaCoreSupport(folder);
+    auto *core = openLibrary(QDir(folder).filePath(kLibrary));
     void (*initialize)(Callback, bool, const char *, const char *) = nullptr;
     bind(core, initialize, "livekit_ffi_initialize");
     bind(core, library.request, "livekit_ffi_request");

@@ -47,9 +47,8 @@ class LiveKitCore : public QObject {
     Q_OBJECT
 
 public:
-    // The library's file names in the folder beside the application library.
+    // The library's file name in the folder beside the application library.
     static constexpr auto kLibrary = "livekit_core.so";
-    static constexpr auto kNodeImports = "liblivekit_napi.so";
 
     // The core in `folder`, loaded at the first call. The library has one event callback for the whole process, so
     // it is loaded once and stays for the rest of the process. Throws a StateError when it is missing or refused.

@@ -1,6 +1,7 @@
 #include "platform/media/media_plugin_library.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLibrary>
 
 namespace dravik {
@@ -17,6 +18,15 @@ const DravikMediaPlugin *loadMediaPlugin(const QString &folder)
     QLibrary library(QDir(folder).filePath(kPluginName));
     const auto entry = reinterpret_cast<DravikMediaPluginEntry>(library.resolve("dravikMediaPlugin"));
     return entry ? entry() : nullptr;
+}
+
+QByteArray pluginFileName(const QString &path)
+{
+#ifdef _WIN32
+    return path.toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
 }
 
 } // namespace dravik

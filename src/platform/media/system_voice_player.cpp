@@ -2,8 +2,6 @@
 #include "platform/media/media_plugin_library.h"
 #include "platform/media/voice_player.h"
 
-#include <QFile>
-
 namespace dravik {
 
 namespace {
@@ -27,7 +25,7 @@ public:
         if (!plugin)
             throw StateError("播放组件无法加载");
         m_plugin = &plugin->player;
-        m_player = m_plugin->open(QFile::encodeName(path).constData(), &PluginVoicePlayer::tell, this);
+        m_player = m_plugin->open(pluginFileName(path).constData(), &PluginVoicePlayer::tell, this);
         if (!m_player)
             throw StateError("语音无法播放");
     }

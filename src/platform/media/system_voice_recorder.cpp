@@ -2,8 +2,6 @@
 #include "platform/media/media_plugin_library.h"
 #include "platform/media/voice_recorder.h"
 
-#include <QFile>
-
 #include <cmath>
 
 namespace dravik {
@@ -25,7 +23,7 @@ public:
         if (!plugin)
             throw StateError("录音组件无法加载");
         m_plugin = &plugin->recorder;
-        m_recording = m_plugin->start(QFile::encodeName(path).constData());
+        m_recording = m_plugin->start(pluginFileName(path).constData());
         if (!m_recording)
             throw StateError("没有可用的麦克风");
     }
