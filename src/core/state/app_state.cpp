@@ -9,6 +9,7 @@
 #include "core/state/directory.h"
 #include "core/state/outbox.h"
 #include "core/state/read_state.h"
+#include "core/sync/event_sync.h"
 
 #include <algorithm>
 
@@ -262,7 +263,10 @@ void AppState::onPersistedEvents(const QList<EventRecord> &events)
     settled(callTracker().syncNotificationState());
     callTracker().onEvents(events);
     publish();
-    refreshAfterEvents();
+    // The pages of one catch-up are followed by one refresh, after the last of them, not by one each.
+    m_refreshAfterCatchUp = m_sync && m_sync->morePagesFollow();
+    if (!m_refreshAfterCatchUp)
+        refreshAfterEvents();
 }
 
 void AppState::applyMessageEvent(const EventRecord &event)

@@ -264,6 +264,8 @@ private:
     quint64 m_shortcutsRevision = 0;
     QHash<QString, int> m_conversationAccessVersions;
     SingleFlight m_refreshFlight{SingleFlight::WhenBusy::RunOnceMore};
+    // Events of a page that more pages follow wait for the end of their catch-up to refresh the lists.
+    bool m_refreshAfterCatchUp = false;
     std::optional<Completer<>> m_firstRefreshPhase;
 
     QSet<QString> m_deletedConversations;
