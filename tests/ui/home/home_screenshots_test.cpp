@@ -50,7 +50,7 @@ protected:
     {
         qputenv("SSL_CERT_FILE", m_service.server().caFile().toUtf8());
         m_demo = standin::seedDemoOrganization(m_service.domain());
-        standin::seedDemoFiles(m_service.fileTree());
+        standin::seedDemoFiles(m_service.fileTree(), m_demo.organizationId);
         m_state = std::make_unique<AppState>(m_platform.platform());
         m_state->setApiFactory([this](const QString &address) {
             m_clients.append(std::make_shared<Api>(address));
