@@ -43,7 +43,11 @@ StandInService::StandInService(quint16 port)
     addOversightRoutes(m_routes, m_domain);
     m_history.addRoutes(m_routes, m_server);
     m_files.addRoutes(m_routes);
-    m_files.checkReads([this](const QString &fileId, const DomainCall &call) { m_tree.requireReadable(fileId, call); });
+    const auto readable = [this](const QString &fileId, const DomainCall &call) {
+        m_tree.requireReadable(fileId, call);
+    };
+    m_files.checkReads(readable);
+    m_history.checkReads(readable);
     m_tree.addRoutes(m_routes);
     m_tree.onVersionStored([this](const QString &fileId, qint64 version, const QByteArray &bytes) {
         m_history.addFile(fileId, version, "original", bytes);

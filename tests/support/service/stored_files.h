@@ -19,11 +19,9 @@ public:
     // Changes an answer to the content of a file before it is sent.
     using Reshape = std::function<void(const HttpRequest &request, HttpResponse &response)>;
 
-    // Asked before a file's record or content is given to a caller; it throws the refusal.
-    using ReadCheck = std::function<void(const QString &fileId, const DomainCall &call)>;
-
     void addRoutes(DomainRoutes &routes);
-    void checkReads(ReadCheck check) { m_readCheck = std::move(check); }
+    // Asked before a file's record or content is given to a caller.
+    void checkReads(DomainRoutes::FileReadCheck check) { m_readCheck = std::move(check); }
 
     // Stores one version; the newest version is the file's current one. `extra` goes into the file's record last.
     void put(const QString &fileId, qint64 version, const QByteArray &bytes, const QJsonObject &extra = {});
@@ -60,7 +58,7 @@ private:
     bool m_rangesServed = true;
     std::optional<qint64> m_holdBackFrom;
     Reshape m_reshape;
-    ReadCheck m_readCheck;
+    DomainRoutes::FileReadCheck m_readCheck;
 
     void requireReadable(const QString &fileId, const DomainCall &call) const;
 };

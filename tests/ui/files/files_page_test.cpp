@@ -65,6 +65,10 @@ TEST_F(FilesPageTest, AnotherOrganizationsFilesAreNeitherListedNorReached)
     EXPECT_EQ(failure<ApiException>(api->get(ApiPath("files") / report)).status(), 404);
     EXPECT_EQ(failure<ApiException>(api->get(ApiPath("files") / report / "versions")).status(), 404);
     EXPECT_EQ(failure<ApiException>(state().attachments().download(FileRecord({{"id", report}}))).status(), 404);
+    EXPECT_EQ(
+        failure<ApiException>(api->get(ApiPath("history/files") / report, {{"version", "1"}, {"variant", "original"}}))
+            .status(),
+        404);
     EXPECT_EQ(failure<ApiException>(
                   api->request("POST", ApiPath("files/folders"), OrderedJson{{"name", "新"}, {"parent_id", theirs}}))
                   .status(),
