@@ -490,7 +490,7 @@ QByteArray demoChart()
     return bytes;
 }
 
-void seedDemoFiles(FileTree &tree)
+void seedDemoFiles(FileTree &tree, const QString &organizationId)
 {
     const QString plans = tree.addFolder("产品规划");
     const QString rules = tree.addFolder("行政制度");
@@ -508,6 +508,7 @@ void seedDemoFiles(FileTree &tree)
     tree.addFile("团建合影.png", demoChart());
     const QString notice = tree.addFile("年会通知.txt", "年会定于 1 月 22 日下午举行。\n");
     tree.addVersion(notice, "年会定于 1 月 22 日下午两点在三楼大厅举行。\n");
+    tree.giveUnownedTo(organizationId);
 }
 
 DemoOrganization seedDemoOrganization(ServiceDomain &domain)

@@ -43,7 +43,7 @@ void seedDemoOversight(ServiceDomain &domain, const DemoOrganization &demo);
 // Invitations for people in every state and agents' runtime metadata, for the administration screens.
 void seedDemoAdministration(ServiceDomain &domain, const DemoOrganization &demo);
 // The organization's shared files: a few folders with documents, a picture and files with several versions.
-void seedDemoFiles(FileTree &tree);
+void seedDemoFiles(FileTree &tree, const QString &organizationId);
 // A small bar chart as PNG, drawn in code so that the demo carries no picture files.
 QByteArray demoChart();
 

@@ -38,6 +38,8 @@ public:
     using RawHandler = std::function<HttpResponse(const DomainCall &)>;
     // The member a bearer token signs in, if any.
     using Authenticator = std::function<std::optional<QString>(const QString &token)>;
+    // Asked before something of a file is given to a caller; it throws the refusal.
+    using FileReadCheck = std::function<void(const QString &fileId, const DomainCall &call)>;
 
     enum class Access { Token, Open };
 

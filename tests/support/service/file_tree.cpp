@@ -25,8 +25,10 @@ bool samePlace(const FileTree::Place &a, const FileTree::Place &b)
 
 } // namespace
 
-FileTree::FileTree(StoredFiles &stored)
+FileTree::FileTree(StoredFiles &stored, const Directory &directory, const Conversations &conversations)
     : m_stored(stored)
+    , m_directory(directory)
+    , m_conversations(conversations)
 {
 }
 
@@ -34,9 +36,13 @@ void FileTree::addRoutes(DomainRoutes &routes)
 {
     routes.add("GET", "/files", [this](const DomainCall &call) {
         const Place place{call.request.queryValue("conversation_id"), call.request.queryValue("parent_id")};
+        requireAccess(place, call);
+        const QString organizationId = m_directory.organizationOf(call.callerId);
         QJsonArray items;
-        for (const Node *listedNode : listed(place))
-            items.append(recordOf(*listedNode));
+        for (const Node *listedNode : listed(place)) {
+            if (visibleTo(*listedNode, organizationId))
+                items.append(recordOf(*listedNode));
+        }
         return QJsonObject{{"items", items}};
     });
 
@@ -44,33 +50,44 @@ void FileTree::addRoutes(DomainRoutes &routes)
         const QString name = call.text("name");
         if (name.trimmed().isEmpty())
             throw DomainRefusal::badRequest("名称不能为空");
-        const auto id = addFolder(name, {call.optionalText("conversation_id"), call.optionalText("parent_id")});
+        const Place place{call.optionalText("conversation_id"), call.optionalText("parent_id")};
+        requireAccess(place, call);
+        requireDestination(place, call);
+        const auto id = addFolder(name, place);
+        own(id, call);
         return recordOf(node(id));
     });
 
     routes.add("PATCH", "/files/{file}", [this](const DomainCall &call) {
         Node &changed = node(call.param("file"));
+        requireEntry(changed, call);
+        // A move never leaves the conversation; the whole change is checked before any of it applies.
+        std::optional<Place> moved;
+        if (call.body.contains("parent_id")) {
+            moved = Place{changed.place.conversationId, nullableText(call.body, "parent_id")};
+            requireDestination(*moved, call, changed.id);
+        }
         if (call.body.contains("name"))
             changed.name = call.text("name");
-        if (call.body.contains("parent_id")) {
-            const auto parentId = nullableText(call.body, "parent_id");
-            if (parentId && (*parentId == changed.id || !node(*parentId).folder))
-                throw DomainRefusal::badRequest("不能移动到这里");
-            changed.place.parentId = parentId;
-        }
+        if (moved)
+            changed.place = *moved;
         return recordOf(changed);
     });
 
     routes.add("DELETE", "/files/{file}", [this](const DomainCall &call) {
-        node(call.param("file"));
+        requireEntry(node(call.param("file")), call);
         removeWithin(call.param("file"));
         return QJsonObject{{"ok", true}};
     });
 
     routes.add("POST", "/files/{file}/copy", [this](const DomainCall &call) {
         const Node source = node(call.param("file"));
-        const auto id =
-            copyInto(source, {nullableText(call.body, "conversation_id"), nullableText(call.body, "parent_id")});
+        const Place destination{nullableText(call.body, "conversation_id"), nullableText(call.body, "parent_id")};
+        requireEntry(source, call);
+        requireAccess(destination, call);
+        requireDestination(destination, call, source.id);
+        const auto id = copyInto(source, destination);
+        own(id, call);
         return recordOf(node(id));
     });
 
@@ -79,6 +96,7 @@ void FileTree::addRoutes(DomainRoutes &routes)
         const QString fileId = call.param("file");
         if (std::ranges::none_of(m_nodes, [&](const Node &candidate) { return candidate.id == fileId; }))
             return m_stored.versions(fileId);
+        requireReadable(fileId, call);
         QJsonArray items;
         for (const auto &version : node(fileId).versions) {
             items.append(QJsonObject{
@@ -147,6 +165,60 @@ FileTree::Node &FileTree::node(const QString &id)
     throw DomainRefusal::notFound("文件不存在");
 }
 
+void FileTree::giveUnownedTo(const QString &organizationId)
+{
+    for (auto &candidate : m_nodes) {
+        if (!candidate.organizationId)
+            candidate.organizationId = organizationId;
+    }
+}
+
+bool FileTree::visibleTo(const Node &entry, const QString &organizationId)
+{
+    return !entry.organizationId || *entry.organizationId == organizationId;
+}
+
+void FileTree::requireReadable(const QString &fileId, const DomainCall &call) const
+{
+    // A forwarded attachment keeps its id in the conversation it reaches, so reading asks only for the organization.
+    for (const auto &candidate : m_nodes) {
+        if (candidate.id == fileId && !visibleTo(candidate, m_directory.organizationOf(call.callerId)))
+            throw DomainRefusal::notFound("文件不存在");
+    }
+}
+
+void FileTree::requireAccess(const Place &place, const DomainCall &call) const
+{
+    if (place.conversationId)
+        m_conversations.requireMember(*place.conversationId, call.callerId);
+}
+
+void FileTree::requireEntry(const Node &entry, const DomainCall &call) const
+{
+    // Another organization's entry is as unknown as one that never was.
+    if (!visibleTo(entry, m_directory.organizationOf(call.callerId)))
+        throw DomainRefusal::notFound("文件不存在");
+    requireAccess(entry.place, call);
+}
+
+void FileTree::requireDestination(const Place &place, const DomainCall &call, const std::optional<QString> &entryId)
+{
+    // Walking up from the destination must reach the root without passing the entry itself.
+    for (auto folderId = place.parentId; folderId; folderId = node(*folderId).place.parentId) {
+        const Node &folder = node(*folderId);
+        requireEntry(folder, call);
+        if (!folder.folder || folder.place.conversationId != place.conversationId || folder.id == entryId)
+            throw DomainRefusal::badRequest("不能移动到这里");
+    }
+}
+
+void FileTree::own(const QString &id, const DomainCall &call)
+{
+    node(id).organizationId = m_directory.organizationOf(call.callerId);
+    for (const Node *child : listed({node(id).place.conversationId, id}))
+        own(child->id, call);
+}
+
 QJsonObject FileTree::recordOf(const Node &node) const
 {
     QJsonObject record{{"id", node.id}, {"name", node.name}, {"is_folder", node.folder}};
@@ -205,31 +277,65 @@ void FileTree::removeWithin(const QString &id)
     m_nodes.removeIf([&id](const Node &candidate) { return candidate.id == id; });
 }
 
-QJsonObject FileTree::adoptUpload(const DomainCall &call, const QJsonObject &uploaded)
+FileTree::Upload FileTree::uploadOf(const DomainCall &call)
 {
-    Place place;
-    std::optional<QString> fileId;
-    std::optional<FormPart> file;
+    Upload upload;
     for (const auto &part : call.request.formParts()) {
         if (part.fileName)
-            file = part;
+            upload.file = part;
         else if (part.name == "conversation_id")
-            place.conversationId = QString::fromUtf8(part.body);
+            upload.place.conversationId = QString::fromUtf8(part.body);
         else if (part.name == "parent_id")
-            place.parentId = QString::fromUtf8(part.body);
+            upload.place.parentId = QString::fromUtf8(part.body);
         else if (part.name == "file_id")
-            fileId = QString::fromUtf8(part.body);
+            upload.fileId = QString::fromUtf8(part.body);
+        else if (part.name == "upload_request_id")
+            upload.requestId = QString::fromUtf8(part.body);
     }
-    if (!file)
+    return upload;
+}
+
+void FileTree::admitUpload(const DomainCall &call)
+{
+    const Upload upload = uploadOf(call);
+    requireAccess(upload.place, call);
+    requireDestination(upload.place, call);
+    if (upload.fileId) {
+        const Node &file = node(*upload.fileId);
+        if (file.folder)
+            throw DomainRefusal::badRequest("文件夹没有版本");
+        requireEntry(file, call);
+    }
+}
+
+QJsonObject FileTree::adoptUpload(const DomainCall &call, const QJsonObject &uploaded)
+{
+    const Upload upload = uploadOf(call);
+    if (upload.requestId && m_answered.contains(*upload.requestId))
+        return m_answered.value(*upload.requestId);
+    const QJsonObject answer = putInPlace(upload, call, uploaded);
+    if (upload.requestId)
+        m_answered.insert(*upload.requestId, answer);
+    return answer;
+}
+
+QJsonObject FileTree::putInPlace(const Upload &upload, const DomainCall &call, const QJsonObject &uploaded)
+{
+    if (!upload.file)
         return uploaded;
-    if (fileId) {
-        addVersion(*fileId, file->body);
-        return recordOf(node(*fileId));
+    if (upload.fileId) {
+        addVersion(*upload.fileId, upload.file->body);
+        return recordOf(node(*upload.fileId));
     }
     const QString id = uploaded.value("id").toString();
-    m_nodes.append(
-        {.id = id, .name = *file->fileName, .folder = false, .place = place, .expired = false, .versions = {}});
-    addVersion(id, file->body);
+    m_nodes.append({.id = id,
+                    .name = *upload.file->fileName,
+                    .folder = false,
+                    .place = upload.place,
+                    .expired = false,
+                    .versions = {}});
+    own(id, call);
+    addVersion(id, upload.file->body);
     return uploaded;
 }
 

@@ -42,6 +42,7 @@ void HistoryRelay::addRoutes(DomainRoutes &routes, Server &server)
     routes.add("GET", "/history/files/{file}", [this](const DomainCall &call) { return description(call); });
 
     routes.addRaw("GET", "/files/{file}/preview", [this](const DomainCall &call) {
+        requireReadable(call);
         const auto key = fileKey(call.param("file"), call.queryInteger("version").value_or(0), "preview");
         if (!m_contents.contains(key))
             throw DomainRefusal::notFound("预览不存在");
@@ -138,8 +139,15 @@ QJsonObject HistoryRelay::devicesOf(const QString &callerToken) const
     return {{"items", items}};
 }
 
+void HistoryRelay::requireReadable(const DomainCall &call) const
+{
+    if (m_readCheck)
+        m_readCheck(call.param("file"), call);
+}
+
 QJsonObject HistoryRelay::description(const DomainCall &call) const
 {
+    requireReadable(call);
     const auto key = fileKey(call.param("file"), call.queryInteger("version").value_or(0),
                              call.request.queryValue("variant").value_or(QString()));
     if (!m_descriptions.contains(key))

@@ -23,6 +23,8 @@ public:
 
     // The policy and device routes, the file routes and the relay's socket.
     void addRoutes(DomainRoutes &routes, Server &server);
+    // Asked before a file's description or preview is given to a caller.
+    void checkReads(DomainRoutes::FileReadCheck check) { m_readCheck = std::move(check); }
 
     // One variant of one version of a service file. `extra` is put into its description last, so a test may make
     // it say something else ("expired", "storage_location", even another "size").
@@ -46,8 +48,10 @@ private:
     void relay(QWebSocket *from, const QString &token, const QString &text);
     QJsonObject devicesOf(const QString &callerToken) const;
     QJsonObject description(const DomainCall &call) const;
+    void requireReadable(const DomainCall &call) const;
 
     DomainRoutes::Authenticator m_authenticate;
+    DomainRoutes::FileReadCheck m_readCheck;
     // By token.
     QHash<QString, Device> m_devices;
     // The tokens in the order their devices became known, which is the order they are listed in.

@@ -164,7 +164,7 @@ int main(int argc, char **argv)
     dravik::standin::DemoOrganization demo;
     if (options.demo) {
         demo = dravik::standin::seedDemoOrganization(service.domain());
-        dravik::standin::seedDemoFiles(service.fileTree());
+        dravik::standin::seedDemoFiles(service.fileTree(), demo.organizationId);
         dravik::standin::seedDemoBoard(service.domain(), service.feedback(), service.quotas(), service.files(), demo);
         dravik::standin::seedDemoShowcase(service, demo);
         dravik::standin::seedDemoAgentInputs(service.domain(), service.agentInputs(), demo);

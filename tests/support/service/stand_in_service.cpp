@@ -43,6 +43,11 @@ StandInService::StandInService(quint16 port)
     addOversightRoutes(m_routes, m_domain);
     m_history.addRoutes(m_routes, m_server);
     m_files.addRoutes(m_routes);
+    const auto readable = [this](const QString &fileId, const DomainCall &call) {
+        m_tree.requireReadable(fileId, call);
+    };
+    m_files.checkReads(readable);
+    m_history.checkReads(readable);
     m_tree.addRoutes(m_routes);
     m_tree.onVersionStored([this](const QString &fileId, qint64 version, const QByteArray &bytes) {
         m_history.addFile(fileId, version, "original", bytes);
@@ -54,6 +59,7 @@ StandInService::StandInService(quint16 port)
     m_releases.addRoutes(m_routes, m_server);
     // One upload is both a stored upload and an entry of the shared files; a picture also gets its preview.
     m_routes.add("POST", "/files", [this](const DomainCall &call) {
+        m_tree.admitUpload(call);
         const QJsonObject uploaded = m_uploads.upload(call);
         const QString fileId = uploaded.value("id").toString();
         if (uploaded.value("media").toObject().value("kind") == "image") {

@@ -44,7 +44,7 @@ private:
     ServiceDomain m_domain;
     HistoryRelay m_history;
     StoredFiles m_files;
-    FileTree m_tree{m_files};
+    FileTree m_tree{m_files, m_domain.directory(), m_domain.conversations()};
     ImageUploads m_uploads;
     AgentInputs m_agentInputs{m_domain.conversations()};
     Feedback m_feedback{m_domain.directory()};

@@ -28,10 +28,14 @@ std::optional<std::pair<qint64, qint64>> parseRange(const QByteArray &header)
 void StoredFiles::addRoutes(DomainRoutes &routes)
 {
     routes.addRaw("GET", "/files/{file}/content", [this](const DomainCall &call) {
+        requireReadable(call.param("file"), call);
         return content(call.request, call.param("file"), call.queryInteger("version"));
     });
 
-    routes.add("GET", "/files/{file}", [this](const DomainCall &call) { return record(call.param("file")); });
+    routes.add("GET", "/files/{file}", [this](const DomainCall &call) {
+        requireReadable(call.param("file"), call);
+        return record(call.param("file"));
+    });
 
     routes.add("POST", "/attachment-sessions", [this](const DomainCall &call) {
         const QString conversationId = call.text("conversation_id");
@@ -46,6 +50,12 @@ void StoredFiles::addRoutes(DomainRoutes &routes)
             {"expires_at", formatTime(now().addSecs(std::chrono::seconds(kSessionLifetime).count()))},
         };
     });
+}
+
+void StoredFiles::requireReadable(const QString &fileId, const DomainCall &call) const
+{
+    if (m_readCheck)
+        m_readCheck(fileId, call);
 }
 
 void StoredFiles::put(const QString &fileId, qint64 version, const QByteArray &bytes, const QJsonObject &extra)

@@ -20,6 +20,8 @@ public:
     using Reshape = std::function<void(const HttpRequest &request, HttpResponse &response)>;
 
     void addRoutes(DomainRoutes &routes);
+    // Asked before a file's record or content is given to a caller.
+    void checkReads(DomainRoutes::FileReadCheck check) { m_readCheck = std::move(check); }
 
     // Stores one version; the newest version is the file's current one. `extra` goes into the file's record last.
     void put(const QString &fileId, qint64 version, const QByteArray &bytes, const QJsonObject &extra = {});
@@ -56,6 +58,9 @@ private:
     bool m_rangesServed = true;
     std::optional<qint64> m_holdBackFrom;
     Reshape m_reshape;
+    DomainRoutes::FileReadCheck m_readCheck;
+
+    void requireReadable(const QString &fileId, const DomainCall &call) const;
 };
 
 } // namespace dravik::standin

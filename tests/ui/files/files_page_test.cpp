@@ -1,5 +1,6 @@
 #include "files_fixture.h"
 
+#include "core/media/attachment_downloads.h"
 #include "support/service/file_tree.h"
 #include "ui/files/folder_picker.h"
 #include "ui/kit/banner.h"
@@ -45,6 +46,84 @@ TEST_F(FilesPageTest, AnEmptyFolderShowsThePlaceholder)
     auto *empty = m_page->findChild<EmptyState *>("filesEmpty");
     EXPECT_TRUE(empty->isVisible());
     EXPECT_EQ(empty->title(), "团队文件，都在这里");
+}
+
+TEST_F(FilesPageTest, AnotherOrganizationsFilesAreNeitherListedNorReached)
+{
+    const auto other = m_service.domain().directory().addOrganization("别家公司", "other");
+    const auto theirs = tree().addFolder("别家资料");
+    tree().giveUnownedTo(other);
+    tree().addFile("合同.pdf", "pdf");
+    openPage();
+    waitUntil([this] { return !m_page->isBusy(); });
+    EXPECT_EQ(rowTitles(), QStringList({"合同.pdf"}));
+
+    const auto api = state().api();
+    EXPECT_EQ(failure<ApiException>(api->request("DELETE", ApiPath("files") / theirs)).status(), 404);
+    const auto report = tree().addFile("报告.pdf", "pdf");
+    tree().giveUnownedTo(other);
+    EXPECT_EQ(failure<ApiException>(api->get(ApiPath("files") / report)).status(), 404);
+    EXPECT_EQ(failure<ApiException>(api->get(ApiPath("files") / report / "versions")).status(), 404);
+    EXPECT_EQ(failure<ApiException>(state().attachments().download(FileRecord({{"id", report}}))).status(), 404);
+    EXPECT_EQ(
+        failure<ApiException>(api->get(ApiPath("history/files") / report, {{"version", "1"}, {"variant", "original"}}))
+            .status(),
+        404);
+    EXPECT_EQ(failure<ApiException>(
+                  api->request("POST", ApiPath("files/folders"), OrderedJson{{"name", "新"}, {"parent_id", theirs}}))
+                  .status(),
+              404);
+    // What this organization makes is its own, so it stays when everything unowned goes to the other one.
+    wait(api->request("POST", ApiPath("files/folders"), OrderedJson{{"name", "新"}}));
+    tree().giveUnownedTo(other);
+    wait(m_page->load());
+    EXPECT_EQ(rowTitles(), QStringList({"新"}));
+}
+
+TEST_F(FilesPageTest, AConversationsFilesAreRefusedToWhoIsNotInIt)
+{
+    auto &directory = m_service.domain().directory();
+    const auto carolId =
+        directory.addMember({.organizationId = m_organizationId, .username = "carol", .displayName = "陈静"});
+    const auto closed = m_service.domain().conversations().addGroup(carolId, "董事会", {carolId});
+    const auto secret = tree().addFile("机密.pdf", "pdf", {.conversationId = closed, .parentId = {}});
+    const auto own = tree().addFile("合同.pdf", "pdf");
+
+    openPage({.conversationId = closed, .parentId = {}, .title = "会话文件", .embedded = false});
+    waitUntil([this] { return !m_page->isBusy(); });
+    EXPECT_EQ(m_page->findChild<Banner *>("filesBanner")->text(), "不在此会话中");
+    EXPECT_THAT(rowTitles(), IsEmpty());
+
+    // Nor can the entries be reached by id, or anything put into the conversation.
+    const auto api = state().api();
+    EXPECT_EQ(failure<ApiException>(api->request("DELETE", ApiPath("files") / secret)).status(), 403);
+    EXPECT_EQ(failure<ApiException>(
+                  api->request("POST", ApiPath("files") / own / "copy", OrderedJson{{"conversation_id", closed}}))
+                  .status(),
+              403);
+    EXPECT_EQ(tree().names({.conversationId = closed, .parentId = {}}), QStringList({"机密.pdf"}));
+}
+
+TEST_F(FilesPageTest, NoEntryGoesIntoItselfOrIntoAnotherPlacesFolder)
+{
+    const auto outer = tree().addFolder("外层");
+    const auto inner = tree().addFolder("内层", {.conversationId = {}, .parentId = outer});
+    const auto theirs = tree().addFolder("群资料", {.conversationId = m_groupId, .parentId = {}});
+    const auto file = tree().addFile("文件.txt", "x");
+    const auto api = state().api();
+    const auto refused = [](const Task<QJsonObject> &request) { return failure<ApiException>(request).status(); };
+
+    // A folder moved or copied below itself would hang from nothing, or copy itself without end.
+    EXPECT_EQ(refused(api->request("PATCH", ApiPath("files") / outer, OrderedJson{{"parent_id", inner}})), 400);
+    EXPECT_EQ(refused(api->request("POST", ApiPath("files") / outer / "copy", OrderedJson{{"parent_id", inner}})), 400);
+    // A move stays in its conversation, so a folder of another place is no parent.
+    EXPECT_EQ(refused(api->request("PATCH", ApiPath("files") / file, OrderedJson{{"parent_id", theirs}})), 400);
+    // A refused change applies none of its parts.
+    EXPECT_EQ(
+        refused(api->request("PATCH", ApiPath("files") / file, OrderedJson{{"name", "新名.txt"}, {"parent_id", file}})),
+        400);
+    EXPECT_EQ(tree().names({}), QStringList({"外层", "文件.txt"}));
+    EXPECT_EQ(tree().names({.conversationId = {}, .parentId = outer}), QStringList({"内层"}));
 }
 
 TEST_F(FilesPageTest, AFailedListingKeepsTheEntriesAndRetryClearsTheBanner)
@@ -273,6 +352,22 @@ TEST_F(FilesPageTest, UploadsAFileAndANewVersionIntoThePagesPlace)
     EXPECT_EQ(fields.value("conversation_id"), m_groupId);
     EXPECT_EQ(fields.value("parent_id"), parent);
     EXPECT_EQ(fields.value("file_id"), id);
+}
+
+TEST_F(FilesPageTest, AnUploadRepeatedWithItsRequestIdIsStoredOnce)
+{
+    const auto api = state().api();
+    const auto path = writeLocalFile("计划.txt", "first");
+    const UploadFields fields{.uploadRequestId = "upload-1"};
+    const QJsonObject first = wait(api->upload(path, m_groupId, fields));
+    EXPECT_EQ(wait(api->upload(path, m_groupId, fields)), first);
+    const auto fileId = first.value("id").toString();
+    const UploadFields version{.fileId = fileId, .uploadRequestId = "upload-2"};
+    const QJsonObject second = wait(api->upload(path, m_groupId, version));
+    EXPECT_EQ(wait(api->upload(path, m_groupId, version)), second);
+
+    EXPECT_EQ(tree().names({.conversationId = m_groupId, .parentId = {}}), QStringList({"计划.txt"}));
+    EXPECT_EQ(tree().entry(fileId)->value("version"), 2);
 }
 
 TEST_F(FilesPageTest, OpeningAFolderPushesItsPageAndClosingItReloads)

@@ -23,7 +23,7 @@ class Screenshots : public DemoHomeFixture {
 protected:
     Screenshots()
     {
-        standin::seedDemoFiles(m_service.fileTree());
+        standin::seedDemoFiles(m_service.fileTree(), m_demo.organizationId);
         signIn([this] { return !m_state->latestMessages().isEmpty(); });
     }
 
