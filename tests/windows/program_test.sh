@@ -102,11 +102,20 @@ xdotool mousemove --window "$(tray)" 10 10 click 1
 wait_for shown || fail "the tray icon did not restore the window"
 wait_for tray_gone || fail "the tray icon stayed with the window shown"
 
-# The next close asks nothing; the tray menu's second item ends the program without the application.
+# The next close asks nothing; a second start brings the window back from the tray.
 wait_for steady 1280x800+0+0
 close
 wait_for hidden || fail "the remembered close did not hide the window"
 wait_for tray_shown || fail "no tray icon the second time"
+timeout 60 "$wine" "$program" || fail "the second start from the tray did not end with 0"
+wait_for shown || fail "the second start did not bring the window back from the tray"
+wait_for tray_gone || fail "the tray icon stayed after the second start"
+
+# The tray menu's second item ends the program without the application.
+wait_for steady 1280x800+0+0
+close
+wait_for hidden || fail "the remembered close did not hide the window again"
+wait_for tray_shown || fail "no tray icon the third time"
 import -window root "$place/before.png"
 xdotool mousemove --window "$(tray)" 10 10 click 3
 # The menu opens at the pointer: "打开维岚", then "退出" a line lower.

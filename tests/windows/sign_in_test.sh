@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The packed program under Wine against the stand-in over TLS: it signs in as the user types, shows the chat, sends a
-# message, receives a colleague's message through the event socket, saves a colleague's file to the downloads folder,
+# message, keeps its session sealed, receives a colleague's message through the event socket, saves a colleague's file to the downloads folder,
 # and is closed with a message it could not send yet; after a restart it sends that message once, and sends again,
 # from the session it kept in the secure storage.
 # Run on a desktop of its own: sign_in_test.sh ZIP STAND_IN SCREENSHOT_FOLDER
@@ -119,6 +119,24 @@ sleep 8
 dismiss_summary
 send "hello from windows" 586
 import -window root "$shots/chat.png"
+
+# The session is kept sealed: no file of the profile and none of the prefix's registry holds, as text or as UTF-16,
+# a token that the service takes.
+hex_runs() {
+    local file
+    while IFS= read -r -d '' file; do
+        cat "$file"
+        strings --all --encoding=l "$file"
+    done < <(find "$profile" "$WINEPREFIX"/*.reg -type f -print0) | grep --text --only-matching --extended-regexp '[0-9a-f]+' |
+        awk 'length == 48' | sort --unique
+}
+taken() {
+    [[ $(curl --silent --output /dev/null --write-out '%{http_code}' --cacert "$authority" \
+        -H "Authorization: Bearer $1" "$address/v1/me") == 200 ]]
+}
+while read -r candidate; do
+    [[ -z $candidate ]] || ! taken "$candidate" || fail "a session token lies in the clear"
+done < <(hex_runs)
 
 # The colleague writes while the chat is open: the event socket tells the program, which fetches the news at once
 # rather than at its next round.
