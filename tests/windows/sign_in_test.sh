@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The packed program under Wine against the stand-in over TLS: it signs in as the user types, shows the chat, sends a
-# message, keeps its session sealed, receives a colleague's message through the event socket, saves a colleague's file to the downloads folder,
-# and is closed with a message it could not send yet; after a restart it sends that message once, and sends again,
-# from the session it kept in the secure storage.
+# message, keeps its session sealed, receives a colleague's message through the event socket, saves a colleague's
+# file to the downloads folder, stops asking for news while hidden in the tray, and is closed with a message it could
+# not send yet; after a restart it sends that message once, and sends again, from the session it kept sealed.
 # Run on a desktop of its own: sign_in_test.sh ZIP STAND_IN SCREENSHOT_FOLDER
 set -euo pipefail
 zip=$(realpath "$1")
@@ -182,6 +182,21 @@ wait_for saved || { import -window root "$shots/failed.png"; fail "the file was 
 [[ $(find "$downloads" -mindepth 1 | wc -l) == 1 ]] || fail "more than the file was left: $(ls -A "$downloads")"
 partial=$(find "$profile" "$downloads" -name '*.part' -o -name '*.part.json')
 [[ -z $partial ]] || fail "a partial download was left: $partial"
+
+# Hidden in the tray, the window tells the application so, and the open chat stops asking for news; brought back by
+# a second start, it asks again.
+polls() { grep --quiet --line-regexp "GET /v1/conversations/$group/messages" "$place/requests.log"; }
+wait_for polls || fail "the open chat did not ask for news"
+printf tray >"$profile/window-close-preference"
+wmctrl -i -c "$(window)"
+wait_for hidden || fail "the window did not go into the tray"
+: >"$place/requests.log"
+# Two of the chat's rounds.
+sleep 11
+! polls || fail "the chat asked for news while the window was in the tray"
+timeout 60 "$wine" "$program" || fail "the second start did not end with 0"
+wait_for shown || fail "the second start did not bring the window back"
+wait_for polls || fail "the chat did not ask for news again once back"
 
 # The service stops answering, so a message waits in the outbox while the user closes the window and quits.
 outboxed() {
