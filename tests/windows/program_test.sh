@@ -2,9 +2,10 @@
 # The packed program under Wine, unpacked into a folder with a Chinese name and started from elsewhere: its window
 # opens with the stated title, a second start brings it up and ends with 0, and closing the window goes through the
 # application: it asks once what a close does and keeps the answer, hides the window in the tray, whose icon and menu
-# bring it back or end the program, or ends the program, each time with 0.
-# A restarted shell gets the icon back. Run on a desktop of its own: program_test.sh ZIP SCREENSHOT_FOLDER TEST_PROGRAM,
-# where the test program is that of tests/windows, which plays the shell.
+# bring it back or end the program, or ends the program, each time with 0; the end of the session ends it too.
+# A restarted shell gets the icon back.
+# Run on a desktop of its own: program_test.sh ZIP SCREENSHOT_FOLDER TEST_PROGRAM, where the test program is that of
+# tests/windows, which plays the shell.
 set -euo pipefail
 zip=$(realpath "$1")
 shots=$(realpath -m "$2")
@@ -138,4 +139,10 @@ quits "the answer to quit"
 run
 close
 quits "a remembered quit"
+
+# The end of the system's session is not held up, and the program goes with it.
+run
+timeout 60 "$wine" wineboot --end-session || fail "the program held up the end of the session"
+wait_for hidden || fail "the window stayed after the end of the session"
+ended_soon || fail "the program outlived the end of the session"
 echo "passed"

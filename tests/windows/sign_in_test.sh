@@ -127,8 +127,8 @@ hex_runs() {
     while IFS= read -r -d '' file; do
         cat "$file"
         strings --all --encoding=l "$file"
-    done < <(find "$profile" "$WINEPREFIX"/*.reg -type f -print0) | grep --text --only-matching --extended-regexp '[0-9a-f]+' |
-        awk 'length == 48' | sort --unique
+    done < <(find "$profile" "$WINEPREFIX"/*.reg -type f -print0) |
+        grep --text --only-matching --extended-regexp '[0-9a-f]+' | awk 'length == 48' | sort --unique
 }
 taken() {
     [[ $(curl --silent --output /dev/null --write-out '%{http_code}' --cacert "$authority" \
@@ -229,8 +229,8 @@ sleep 5
 dismiss_summary
 wait_for sent "$unsent" || fail "the message kept from before quitting was not sent"
 sends=$(curl --silent --cacert "$authority" -H "Authorization: Bearer $token" \
-    "$address/v1/conversations/$group/messages?backwards=true&limit=50" | grep --only-matching --fixed-strings "$unsent" |
-    wc -l)
+    "$address/v1/conversations/$group/messages?backwards=true&limit=50" |
+    grep --only-matching --fixed-strings "$unsent" | wc -l)
 ((sends == 1)) || fail "the message kept from before quitting was sent $sends times"
 send "again after a restart" 203
 echo "passed"
