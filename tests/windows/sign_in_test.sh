@@ -80,8 +80,7 @@ stored() {
 start() {
     (cd "$place" && SSL_CERT_FILE="Z:$authority" "$wine" "$program" >>"$place/program.log" 2>&1 &)
     wait_for shown || { cat "$place/program.log"; fail "the window did not open"; }
-    # Until the first screen has settled.
-    sleep 3
+    wait_for steady 1280x800+0+0 || fail "the first screen did not settle"
 }
 # The summary of what the installed release brings opens over the first screen of a session, and the offer of the
 # demo's newer release follows it; Escape puts each aside.
@@ -95,7 +94,7 @@ click() { xdotool mousemove --window "$(window)" "$1" "$2" click 1; sleep 0.5; }
 # Sends into the group, whose row is at the height given, at the window's stated size of 1280 × 800.
 send() {
     click 200 "$2"
-    sleep 2
+    wait_for steady 1280x800+0+0 || fail "the chat did not settle"
     click 800 745
     xdotool type --delay 20 "$1"
     xdotool key Return
