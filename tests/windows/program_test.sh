@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The packed program under Wine, unpacked into a folder with a Chinese name and started from elsewhere: its window
-# opens with the stated title, a second start brings it up and ends with 0, and closing the window goes through the
-# application: it asks once what a close does and keeps the answer, hides the window in the tray, whose icon and menu
-# bring it back or end the program, or ends the program, each time with 0; the end of the session ends it too.
-# A restarted shell gets the icon back.
+# opens with the stated title (without its library it ends with 1), a second start brings it up and ends with 0, and
+# closing the window goes through the application: it asks once what a close does and keeps the answer, hides the
+# window in the tray, whose icon and menu bring it back or end the program, or ends the program, each time with 0.
+# A restarted shell gets the icon back, and the end of the session ends the program.
 # Run on a desktop of its own: program_test.sh ZIP SCREENSHOT_FOLDER TEST_PROGRAM, where the test program is that of
 # tests/windows, which plays the shell.
 set -euo pipefail
@@ -55,6 +55,16 @@ quits() {
     ended_soon || fail "the program did not end after $1"
     ended
 }
+
+# Without the application library no window can be made: the program says why and ends with 1.
+broken="$place/broken"
+cp -r "$(dirname "$program")" "$broken"
+rm "$broken/data/app.so"
+code=0
+"$wine" "$broken/dravik.exe" >"$place/broken.log" 2>&1 || code=$?
+((code == 1)) || fail "without its library the program ended with $code"
+grep --quiet 'app\.so' "$place/broken.log" || fail "without its library the program did not say why"
+hidden || fail "without its library a window stayed"
 
 run 参数 "with space"
 import -window root "$shots/program.png"
