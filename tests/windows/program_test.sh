@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The packed program under Wine, unpacked into a folder with a Chinese name and started from elsewhere: its window
-# opens with the stated title, a second start brings it up and ends with 0, and closing the window goes through the
-# application: it asks once what a close does and keeps the answer, hides the window in the tray, whose icon and menu
-# bring it back or end the program, or ends the program, each time with 0.
-# A restarted shell gets the icon back. Run on a desktop of its own: program_test.sh ZIP SCREENSHOT_FOLDER TEST_PROGRAM,
-# where the test program is that of tests/windows, which plays the shell.
+# opens with the stated title (without its library it ends with 1), a second start brings it up and ends with 0, and
+# closing the window goes through the application: it asks once what a close does and keeps the answer, hides the
+# window in the tray, whose icon and menu bring it back or end the program, or ends the program, each time with 0.
+# A restarted shell gets the icon back, and the end of the session ends the program.
+# Run on a desktop of its own: program_test.sh ZIP SCREENSHOT_FOLDER TEST_PROGRAM, where the test program is that of
+# tests/windows, which plays the shell.
 set -euo pipefail
 zip=$(realpath "$1")
 shots=$(realpath -m "$2")
@@ -55,6 +56,16 @@ quits() {
     ended
 }
 
+# Without the application library no window can be made: the program says why and ends with 1.
+broken="$place/broken"
+cp -r "$(dirname "$program")" "$broken"
+rm "$broken/data/app.so"
+code=0
+"$wine" "$broken/dravik.exe" >"$place/broken.log" 2>&1 || code=$?
+((code == 1)) || fail "without its library the program ended with $code"
+grep --quiet 'app\.so' "$place/broken.log" || fail "without its library the program did not say why"
+hidden || fail "without its library a window stayed"
+
 run 参数 "with space"
 import -window root "$shots/program.png"
 
@@ -102,11 +113,20 @@ xdotool mousemove --window "$(tray)" 10 10 click 1
 wait_for shown || fail "the tray icon did not restore the window"
 wait_for tray_gone || fail "the tray icon stayed with the window shown"
 
-# The next close asks nothing; the tray menu's second item ends the program without the application.
+# The next close asks nothing; a second start brings the window back from the tray.
 wait_for steady 1280x800+0+0
 close
 wait_for hidden || fail "the remembered close did not hide the window"
 wait_for tray_shown || fail "no tray icon the second time"
+timeout 60 "$wine" "$program" || fail "the second start from the tray did not end with 0"
+wait_for shown || fail "the second start did not bring the window back from the tray"
+wait_for tray_gone || fail "the tray icon stayed after the second start"
+
+# The tray menu's second item ends the program without the application.
+wait_for steady 1280x800+0+0
+close
+wait_for hidden || fail "the remembered close did not hide the window again"
+wait_for tray_shown || fail "no tray icon the third time"
 import -window root "$place/before.png"
 xdotool mousemove --window "$(tray)" 10 10 click 3
 # The menu opens at the pointer: "打开维岚", then "退出" a line lower.
@@ -129,4 +149,10 @@ quits "the answer to quit"
 run
 close
 quits "a remembered quit"
+
+# The end of the system's session is not held up, and the program goes with it.
+run
+timeout 60 "$wine" wineboot --end-session || fail "the program held up the end of the session"
+wait_for hidden || fail "the window stayed after the end of the session"
+ended_soon || fail "the program outlived the end of the session"
 echo "passed"

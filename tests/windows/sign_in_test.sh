@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The packed program under Wine against the stand-in over TLS: it signs in as the user types, shows the chat, sends a
-# message, receives a colleague's message through the event socket, saves a colleague's file to the downloads folder,
-# and is closed with a message it could not send yet; after a restart it sends that message once, and sends again,
-# from the session it kept in the secure storage.
+# message, keeps its session sealed, receives a colleague's message through the event socket, saves a colleague's
+# file to the downloads folder, stops asking for news while hidden in the tray, and is closed with a message it could
+# not send yet; after a restart it sends that message once, and sends again, from the session it kept sealed.
 # Run on a desktop of its own: sign_in_test.sh ZIP STAND_IN SCREENSHOT_FOLDER
 set -euo pipefail
 zip=$(realpath "$1")
@@ -80,8 +80,7 @@ stored() {
 start() {
     (cd "$place" && SSL_CERT_FILE="Z:$authority" "$wine" "$program" >>"$place/program.log" 2>&1 &)
     wait_for shown || { cat "$place/program.log"; fail "the window did not open"; }
-    # Until the first screen has settled.
-    sleep 3
+    wait_for steady 1280x800+0+0 || fail "the first screen did not settle"
 }
 # The summary of what the installed release brings opens over the first screen of a session, and the offer of the
 # demo's newer release follows it; Escape puts each aside.
@@ -95,7 +94,7 @@ click() { xdotool mousemove --window "$(window)" "$1" "$2" click 1; sleep 0.5; }
 # Sends into the group, whose row is at the height given, at the window's stated size of 1280 × 800.
 send() {
     click 200 "$2"
-    sleep 2
+    wait_for steady 1280x800+0+0 || fail "the chat did not settle"
     click 800 745
     xdotool type --delay 20 "$1"
     xdotool key Return
@@ -119,6 +118,24 @@ sleep 8
 dismiss_summary
 send "hello from windows" 586
 import -window root "$shots/chat.png"
+
+# The session is kept sealed: no file of the profile and none of the prefix's registry holds, as text or as UTF-16,
+# a token that the service takes.
+hex_runs() {
+    local file
+    while IFS= read -r -d '' file; do
+        cat "$file"
+        strings --all --encoding=l "$file"
+    done < <(find "$profile" "$WINEPREFIX"/*.reg -type f -print0) |
+        grep --text --only-matching --extended-regexp '[0-9a-f]+' | awk 'length == 48' | sort --unique
+}
+taken() {
+    [[ $(curl --silent --output /dev/null --write-out '%{http_code}' --cacert "$authority" \
+        -H "Authorization: Bearer $1" "$address/v1/me") == 200 ]]
+}
+while read -r candidate; do
+    [[ -z $candidate ]] || ! taken "$candidate" || fail "a session token lies in the clear"
+done < <(hex_runs)
 
 # The colleague writes while the chat is open: the event socket tells the program, which fetches the news at once
 # rather than at its next round.
@@ -165,6 +182,21 @@ wait_for saved || { import -window root "$shots/failed.png"; fail "the file was 
 partial=$(find "$profile" "$downloads" -name '*.part' -o -name '*.part.json')
 [[ -z $partial ]] || fail "a partial download was left: $partial"
 
+# Hidden in the tray, the window tells the application so, and the open chat stops asking for news; brought back by
+# a second start, it asks again.
+polls() { grep --quiet --line-regexp "GET /v1/conversations/$group/messages" "$place/requests.log"; }
+wait_for polls || fail "the open chat did not ask for news"
+printf tray >"$profile/window-close-preference"
+wmctrl -i -c "$(window)"
+wait_for hidden || fail "the window did not go into the tray"
+: >"$place/requests.log"
+# Two of the chat's rounds.
+sleep 11
+! polls || fail "the chat asked for news while the window was in the tray"
+timeout 60 "$wine" "$program" || fail "the second start did not end with 0"
+wait_for shown || fail "the second start did not bring the window back"
+wait_for polls || fail "the chat did not ask for news again once back"
+
 # The service stops answering, so a message waits in the outbox while the user closes the window and quits.
 outboxed() {
     local database query="SELECT count(*) FROM outbox WHERE instr(payload, '$1') > 0"
@@ -196,8 +228,8 @@ sleep 5
 dismiss_summary
 wait_for sent "$unsent" || fail "the message kept from before quitting was not sent"
 sends=$(curl --silent --cacert "$authority" -H "Authorization: Bearer $token" \
-    "$address/v1/conversations/$group/messages?backwards=true&limit=50" | grep --only-matching --fixed-strings "$unsent" |
-    wc -l)
+    "$address/v1/conversations/$group/messages?backwards=true&limit=50" |
+    grep --only-matching --fixed-strings "$unsent" | wc -l)
 ((sends == 1)) || fail "the message kept from before quitting was sent $sends times"
 send "again after a restart" 203
 echo "passed"

@@ -133,8 +133,6 @@ Options parseOptions(const QCoreApplication &application)
     return options;
 }
 
-} // namespace
-
 // One line a request, written at once, so that a test outside the process can follow what its client asked for.
 void logRequests(dravik::standin::Server &server, const QString &path)
 {
@@ -147,6 +145,8 @@ void logRequests(dravik::standin::Server &server, const QString &path)
                          file->flush();
                      });
 }
+
+} // namespace
 
 int main(int argc, char **argv)
 {
