@@ -121,9 +121,9 @@ protected:
         default: {
             // Someone writes into one of the conversations, the signed-in member's or another's.
             const QList<QString> owners = visible.keys();
-            const QString owner = owners.at(random.bounded(int(owners.size())));
+            const QString &owner = owners.at(random.bounded(int(owners.size())));
             const QList<QString> ids = visible.value(owner).values();
-            const QString conversation = ids.at(random.bounded(int(ids.size())));
+            const QString &conversation = ids.at(random.bounded(int(ids.size())));
             const QString sender = owner == aliceElsewhereId ? danId : bobId;
             domain().conversations().post(conversation, sender, "text", {{"text", "来自 " + owner}});
             break;

@@ -109,7 +109,7 @@ Task<> AuthorizationCard::refresh()
 Task<QJsonObject> AuthorizationCard::finishedRead(Task<QJsonObject> read)
 {
     const auto counted = finally(this, [this] { ++m_readsAnswered; });
-    co_return co_await std::move(read);
+    co_return co_await read;
 }
 
 Task<> AuthorizationCard::decide()

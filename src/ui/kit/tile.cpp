@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kDenseHeight = 52;
 constexpr int kSingleLineHeight = 48;
-constexpr int kHorizontalPadding = 16;
 constexpr int kTextGap = 2;
 constexpr qreal kInset = 6; // between the row's highlight and the list's edge
 

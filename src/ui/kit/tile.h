@@ -18,6 +18,9 @@ class Tile : public QWidget {
     Q_OBJECT
 
 public:
+    // Between the row's edges and its content; text set beside tiles is indented by as much to line up.
+    static constexpr int kHorizontalPadding = 16;
+
     explicit Tile(const QString &title = {}, const QString &subtitle = {}, QWidget *parent = nullptr);
 
     void setTitle(const QString &title);

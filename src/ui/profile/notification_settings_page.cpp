@@ -58,11 +58,16 @@ NotificationSettingsPage::NotificationSettingsPage(AppState &state, QWidget *par
     push->setObjectName("notification-push");
     push->setLeading(new IconView(Icon("cloud-off-outline")));
     column->addWidget(push);
-    column->addWidget(
+    // The notes line up with the tiles' text, not with their edges.
+    auto *notes = new QVBoxLayout;
+    notes->setContentsMargins(Tile::kHorizontalPadding, 0, Tile::kHorizontalPadding, 0);
+    notes->setSpacing(theme::kGapMedium);
+    notes->addWidget(
         note("已读状态暂仅在本机生效，其他设备的通知不会自动清除。后台提醒可能延迟，关闭提醒前已发出的通知仍可能到达。",
              theme::TextStyle::Caption, theme::kSecondaryText));
-    column->addWidget(m_errorLine);
-    column->addWidget(m_stale);
+    notes->addWidget(m_errorLine);
+    notes->addWidget(m_stale);
+    column->addLayout(notes);
     column->addStretch();
 
     setBody(centredColumn(content, kContentWidth));

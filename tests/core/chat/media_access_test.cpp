@@ -37,7 +37,7 @@ TEST_F(MediaAccessTest, IsCurrentForAListedConversationOfTheSession)
 TEST_F(MediaAccessTest, ARaisedAccessVersionLeavesItStaleForGood)
 {
     const MediaAccess access(*state, directId);
-    const MediaAccess copy = access;
+    const MediaAccess copy = access; // NOLINT(performance-unnecessary-copy-initialization): the copy is tested
     state->raiseAccessVersion(directId);
     EXPECT_FALSE(copy.current());
     EXPECT_FALSE(access.current());

@@ -10,7 +10,6 @@ namespace {
 
 using standin::Fault;
 using testing::ElementsAre;
-using testing::IsEmpty;
 
 class CallTrackerTest : public SignedInStateTest {
 protected:

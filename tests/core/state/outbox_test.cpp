@@ -11,7 +11,6 @@ namespace {
 
 using standin::Fault;
 using standin::HttpRequest;
-using standin::HttpResponse;
 using testing::ElementsAre;
 using testing::IsEmpty;
 

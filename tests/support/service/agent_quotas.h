@@ -21,7 +21,7 @@ public:
     // POST /agents/{agent}/quota-reset-cards/{card}/use.
     void addRoutes(DomainRoutes &routes);
 
-    void setUsage(const QString &agentId, QJsonObject record) { m_usage.insert(agentId, std::move(record)); }
+    void setUsage(const QString &agentId, const QJsonObject &record) { m_usage.insert(agentId, record); }
     QJsonObject usage(const QString &agentId) const { return m_usage.value(agentId); }
     QString addCard(const QString &agentId, const QDateTime &expiresAt);
     void markUsed(const QString &cardId) { m_used.insert(cardId); }

@@ -34,7 +34,7 @@ QString Conversations::add(Conversation conversation, QString id)
     if (id.isEmpty())
         id = "conv-" + QString::number(++m_lastId);
     conversation.createdAt = formatTime(now());
-    m_conversations.insert(id, std::move(conversation));
+    m_conversations.insert(id, conversation);
     m_order.append(id);
     return id;
 }

@@ -31,7 +31,7 @@ public:
     void setManifest(std::optional<QJsonObject> manifest) { m_manifest = std::move(manifest); }
     const std::optional<QJsonObject> &manifest() const { return m_manifest; }
     // Serves these bytes under the file name, whatever the manifest says.
-    void setArchive(const QString &fileName, QByteArray bytes) { m_archives.insert(fileName, std::move(bytes)); }
+    void setArchive(const QString &fileName, const QByteArray &bytes) { m_archives.insert(fileName, bytes); }
 
 private:
     QJsonArray m_releases;

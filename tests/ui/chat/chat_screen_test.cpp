@@ -264,7 +264,7 @@ TEST_F(ChatScreenTest, TheCardEntrySendsAConfirmationCardOnlyWhenATitleIsGiven)
     EXPECT_EQ(topDialog()->title(), "卡片标题");
     answer("周报");
     answer("");
-    wait(std::move(sent));
+    wait(sent);
     waitUntil([this] { return messagePosts(m_directId).size() == 1; });
     const QByteArray body = messagePosts(m_directId).first().body;
     EXPECT_TRUE(body.contains(R"("kind":"card")")) << body.toStdString();
@@ -347,7 +347,7 @@ TEST_F(ChatScreenTest, ANewSessionWithTheSameMemberReplacesAChatOfItsOwn)
     ASSERT_NE(topDialog(), nullptr);
     EXPECT_EQ(topDialog()->title(), "与 周明 新建会话");
     answer("合同审核");
-    wait(std::move(started));
+    wait(started);
     waitUntil([this] {
         auto *chat = qobject_cast<ChatPage *>(m_navigator->top());
         return chat && chat->conversation().id() != m_directId;
@@ -389,14 +389,14 @@ TEST_F(ChatScreenTest, RenamingStartsFromTheTitleAndTheAppBarShowsTheNewOne)
     EXPECT_EQ(topDialog()->title(), "会话名称");
     EXPECT_EQ(topDialog()->findChild<TextField *>("text-dialog-field")->text(), "项目例会");
     answer("季度例会");
-    wait(std::move(renamed));
+    wait(renamed);
     waitUntil([this] { return page().title() == "季度例会"; });
     EXPECT_EQ(server().logged("PATCH", "/v1/conversations/" + group.toUtf8()).size(), 1);
 
     // An empty answer renames nothing.
     auto empty = page().menu("rename");
     answer("");
-    wait(std::move(empty));
+    wait(empty);
     EXPECT_EQ(server().logged("PATCH", "/v1/conversations/" + group.toUtf8()).size(), 1);
 }
 
@@ -415,7 +415,7 @@ TEST_F(ChatScreenTest, HidingFromTheMenuAsksAndThenTheScreenSaysTheConversationI
         << texts.join('|').toStdString();
     EXPECT_EQ(topDialog()->findChild<Button *>("dialog-confirm")->label(), "仅本机隐藏");
     click(topDialog()->findChild<Button *>("dialog-confirm"));
-    wait(std::move(hidden));
+    wait(hidden);
     settle();
     EXPECT_TRUE(state().isConversationHidden(m_directId));
     EXPECT_EQ(page().title(), "会话已隐藏");

@@ -43,7 +43,7 @@ AvatarFixture::AvatarFixture()
     m_agentId = directory.addMember({.organizationId = m_organizationId, .kind = "agent", .displayName = "小维"});
     m_directId = domain().conversations().addDirect(m_aliceId, m_bobId);
 
-    startState();
+    m_state.start(m_platform.platform());
 }
 
 void AvatarFixture::seedDepartments()
@@ -59,33 +59,14 @@ void AvatarFixture::seedDepartments()
                                      .extra = {{"department_id", m_eastId}}});
 }
 
-void AvatarFixture::startState()
-{
-    m_state = std::make_unique<AppState>(m_platform.platform());
-    m_state->setApiFactory([this](const QString &address) {
-        m_clients.append(std::make_shared<Api>(address));
-        return m_clients.last();
-    });
-    wait(m_state->initialize());
-}
-
 void AvatarFixture::restart()
 {
-    if (const auto store = m_state->store())
-        wait(settled(store->close()));
-    m_state.reset();
-    settle();
-    startState();
+    m_state.start(m_platform.platform());
 }
 
 AvatarFixture::~AvatarFixture()
 {
-    if (const auto store = m_state->store())
-        wait(settled(store->close()));
-    m_state.reset();
-    settle();
-    m_clients.clear();
-    settle();
+    m_state.end();
     qunsetenv("SSL_CERT_FILE");
 }
 

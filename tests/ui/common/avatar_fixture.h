@@ -9,6 +9,7 @@
 #include "support/manual_clock.h"
 #include "support/service/stand_in_service.h"
 #include "support/test_platform.h"
+#include "support/test_state.h"
 #include "support/wait.h"
 
 #include <QColor>
@@ -66,11 +67,7 @@ protected:
     QString m_carolId;
 
 private:
-    void startState();
-
-    std::unique_ptr<AppState> m_state;
-    // Every client made, kept to the end of the test so that none goes while one of its calls is under way.
-    QList<std::shared_ptr<Api>> m_clients;
+    TestState m_state;
 };
 
 } // namespace dravik::test

@@ -62,12 +62,7 @@ FilesFixture::FilesFixture(FilesSetup setup)
         {.organizationId = m_organizationId, .username = "bob", .password = kPassword, .displayName = "周明"});
     m_groupId = m_service.domain().conversations().addGroup(m_aliceId, "项目例会", {m_aliceId, bobId});
 
-    m_state = std::make_unique<AppState>(m_platform.platform());
-    m_state->setApiFactory([this](const QString &address) {
-        m_clients.append(std::make_shared<Api>(address));
-        return m_clients.last();
-    });
-    wait(m_state->initialize());
+    m_state.start(m_platform.platform());
     wait(m_state->login(m_service.address(), "weilan", "alice", kPassword));
     if (setup.deviceHistory)
         waitUntil([this] { return m_state->historyFiles() && m_state->deviceHistory(); });
@@ -77,12 +72,7 @@ FilesFixture::~FilesFixture()
 {
     m_window.reset();
     settle();
-    if (const auto store = m_state->store())
-        wait(settled(store->close()));
-    m_state.reset();
-    settle();
-    m_clients.clear();
-    settle();
+    m_state.end();
     qunsetenv("SSL_CERT_FILE");
 }
 

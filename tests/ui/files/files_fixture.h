@@ -7,6 +7,7 @@
 #include "support/manual_clock.h"
 #include "support/service/stand_in_service.h"
 #include "support/test_platform.h"
+#include "support/test_state.h"
 #include "support/wait.h"
 #include "ui/files/files_page.h"
 #include "ui/kit/navigator.h"
@@ -70,8 +71,7 @@ protected:
     QPointer<FilesPage> m_page;
 
 private:
-    std::unique_ptr<AppState> m_state;
-    QList<std::shared_ptr<Api>> m_clients;
+    TestState m_state;
 };
 
 } // namespace dravik::test

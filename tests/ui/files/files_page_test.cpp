@@ -17,7 +17,6 @@
 namespace dravik::test {
 namespace {
 
-using standin::FileTree;
 using testing::ElementsAre;
 using testing::IsEmpty;
 

@@ -33,25 +33,13 @@ DemoHomeFixture::DemoHomeFixture()
 DemoHomeFixture::~DemoHomeFixture()
 {
     m_window.reset();
-    if (m_state) {
-        if (const auto store = m_state->store())
-            wait(settled(store->close()));
-    }
-    m_state.reset();
-    settle();
-    m_clients.clear();
-    settle();
+    m_state.end();
     qunsetenv("SSL_CERT_FILE");
 }
 
 void DemoHomeFixture::signIn(const std::function<bool()> &ready)
 {
-    m_state = std::make_unique<AppState>(m_platform.platform());
-    m_state->setApiFactory([this](const QString &address) {
-        m_clients.append(std::make_shared<Api>(address));
-        return m_clients.last();
-    });
-    wait(m_state->initialize());
+    m_state.start(m_platform.platform());
     const standin::DemoAccount &admin = m_demo.accounts.first();
     wait(m_state->login(m_service.address(), admin.slug, admin.username, admin.password));
     waitUntil([this, &ready] { return m_state->syncConnected() && ready(); });

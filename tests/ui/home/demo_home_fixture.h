@@ -4,12 +4,12 @@
 #pragma once
 
 #include "base/task.h"
-#include "core/api/api.h"
 #include "core/state/app_state.h"
 #include "support/manual_clock.h"
 #include "support/service/demo_organization.h"
 #include "support/service/stand_in_service.h"
 #include "support/test_platform.h"
+#include "support/test_state.h"
 #include "ui/home/home_page.h"
 #include "ui/kit/navigator.h"
 
@@ -42,15 +42,11 @@ protected:
     TestPlatform m_platform;
     standin::StandInService m_service;
     standin::DemoOrganization m_demo;
-    std::unique_ptr<AppState> m_state;
+    TestState m_state;
     std::unique_ptr<QWidget> m_window;
     Navigator *m_navigator = nullptr;
     HomePage *m_home = nullptr;
     QList<Task<>> m_pending;
-
-private:
-    // Every client made, kept to the end of the test so that none goes while one of its calls is under way.
-    QList<std::shared_ptr<Api>> m_clients;
 };
 
 } // namespace dravik::test
