@@ -115,10 +115,11 @@ TEST_F(RefreshTest, ARefreshAskedForWhileSigningOutIsNotFollowedByOneWithoutASto
     wait(signingOut);
     ASSERT_EQ(state->store(), nullptr);
 
-    // The refresh that runs ends with its late answer, and the one behind it finds no session to refresh.
+    // The refresh that runs ends, with its late answer or with its connection's end, and the one behind it finds no
+    // session to refresh.
     clock.advance(1s);
-    wait(before);
-    wait(during);
+    wait(settled(before));
+    wait(settled(during));
     waitUntil([&] { return !state->refreshRunning(); });
     EXPECT_FALSE(state->signedIn());
 }
