@@ -344,7 +344,10 @@ TEST_F(KillTest, EveryQueuedMessageGoesOutOnceAndInOrderAndTheStoreStaysSound)
         if (random.bounded(5) == 0) {
             runFor(int(random.bounded(kStartUpWindowMs)));
         } else {
-            waitUntil([&] { return service.server().log().size() > requests; });
+            waitUntil(
+                [&] { return service.server().log().size() > requests || program.state() == QProcess::NotRunning; });
+            ASSERT_EQ(program.state(), QProcess::Running)
+                << "the program ended by itself, with " << program.exitCode() << ", before its first request";
             runFor(int(random.bounded(kWorkWindowMs)));
         }
         kill();

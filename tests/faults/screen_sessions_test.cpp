@@ -1,8 +1,8 @@
 // Random sequences through the real screens: signing in on the sign-in page, opening conversations, the home
 // screen's other tabs (contacts and profile among them), switching organization from the home screen's shortcuts,
-// signing out from the profile tab and in as another account, while messages arrive and answers are held back and
-// let go late. After every step no shown widget, and nothing a screen reader would read, carries anything of an
-// account other than the one signed in.
+// writing and sending in the open chat, signing out from the profile tab and in as another account, while messages
+// arrive and answers are held back and let go late. After every step no shown widget, and nothing a screen reader
+// would read, carries anything of an account other than the one signed in.
 #include "../ui/shell/shell_fixture.h"
 #include "fault_seed.h"
 #include "ui/home/conversation_list.h"
@@ -59,10 +59,12 @@ protected:
         // Each account has conversations and words of its own. Alice's direct conversation is titled with bob's
         // name, which carol may see as well, so only its messages are hers alone.
         auto &conversations = domain().conversations();
-        own(aliceId, conversations.addDirect(aliceId, bobId), {"#悄悄话-alice"});
+        own(aliceId, conversations.addDirect(aliceId, bobId), {"#悄悄话-alice", "#草稿-alice"});
         own(aliceId, conversations.addGroup(aliceId, "林晓的项目", {aliceId, bobId}), {"林晓的项目"});
-        own(carolId, conversations.addGroup(carolId, "陈静的小组", {carolId, bobId}), {"陈静的小组", "#悄悄话-carol"});
-        own(aliceElsewhereId, conversations.addDirect(aliceElsewhereId, danId), {"韩冬", "#悄悄话-elsewhere"});
+        own(carolId, conversations.addGroup(carolId, "陈静的小组", {carolId, bobId}),
+            {"陈静的小组", "#悄悄话-carol", "#草稿-carol"});
+        own(aliceElsewhereId, conversations.addDirect(aliceElsewhereId, danId),
+            {"韩冬", "#悄悄话-elsewhere", "#草稿-elsewhere"});
         own(aliceElsewhereId, conversations.addGroup(aliceElsewhereId, "星河周报", {aliceElsewhereId, danId}),
             {"星河周报"});
         for (const auto &[conversation, owner] : owners.asKeyValueRange())
@@ -281,6 +283,23 @@ protected:
         return true;
     }
 
+    // Types into the open chat's composer, words of the member signed in, and sends them at times; what is left
+    // there is a draft.
+    bool write(QRandomGenerator &random)
+    {
+        auto *field = shown<TextArea>("composer-field");
+        const QString user = state->userId();
+        if (!field || !state->signedIn())
+            return false;
+        const QString marker = user == aliceId ? "#草稿-alice" : user == carolId ? "#草稿-carol" : "#草稿-elsewhere";
+        field->input()->setFocus();
+        type(marker + " ");
+        if (random.bounded(2) == 0)
+            press(Qt::Key_Return);
+        settle();
+        return true;
+    }
+
     bool refresh()
     {
         HomePage *page = home();
@@ -293,7 +312,7 @@ protected:
     void step(QRandomGenerator &random)
     {
         maybeHold(random);
-        switch (random.bounded(8)) {
+        switch (random.bounded(9)) {
         case 0:
             done["sign in"] += signIn("alice");
             break;
@@ -316,6 +335,9 @@ protected:
             break;
         case 6:
             done["refresh"] += refresh();
+            break;
+        case 7:
+            done["write"] += write(random);
             break;
         default:
             post(owners.keys().at(random.bounded(int(owners.size()))));

@@ -6,6 +6,7 @@
 #include "support/wait.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -247,6 +248,22 @@ TEST_F(Program, StartsEvenWhereItCantKeepOthersOut)
     QProcessEnvironment environment;
     environment.insert("XDG_RUNTIME_DIR", runtime.path());
     start(environment);
+}
+
+TEST_F(Program, StartsWhereAnEarlierStartEndedWhileItMadeItsLock)
+{
+    // The lock file is there, and empty: the earlier start was killed between making it and writing it.
+    const QTemporaryDir runtime;
+    makeFolder(runtime.filePath("dravik"));
+    writeFile(runtime.filePath("dravik/instance.lock"), "");
+    QFile lock(runtime.filePath("dravik/instance.lock"));
+    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    lock.close();
+    QProcessEnvironment environment;
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
+    start(environment);
+    EXPECT_NE(readFile(runtime.filePath("dravik/instance.lock")), QByteArray());
 }
 
 TEST_F(Program, ASecondStartBringsUpTheFirstAndEndsWithZero)

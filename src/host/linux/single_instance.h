@@ -16,7 +16,7 @@ public:
     InstanceLock();
 
     // True when this process is the first instance; it then keeps the lock until destroyed. Also true when the lock
-    // can't be made, for lack of a runtime folder say.
+    // can't be made, for lack of a runtime folder say, and when the lock file there was never written.
     bool claim();
     // From a later instance: asks the first to show itself. False when it can't be reached.
     bool askFirstToShow() const;
@@ -24,6 +24,8 @@ public:
     QString socketPath() const { return m_folder + "/instance"; }
 
 private:
+    bool isUnwritten() const;
+
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
 };
