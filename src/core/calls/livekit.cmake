@@ -27,6 +27,9 @@ if(WIN32)
     # It imports no Node functions there.
     set(livekit_windows ${PROJECT_SOURCE_DIR}/third_party/windows/node_modules/@livekit)
     set(livekit_native ${livekit_windows}/rtc-ffi-bindings-win32-x64-msvc/rtc-node.win32-x64-msvc.node)
+    if(NOT EXISTS ${livekit_native})
+        message(FATAL_ERROR "The media core's Windows build is missing: run scripts/setup windows")
+    endif()
     add_custom_command(
         OUTPUT ${PROJECT_BINARY_DIR}/data/livekit_core.so
         COMMAND ${CMAKE_COMMAND} -E copy ${livekit_native} ${PROJECT_BINARY_DIR}/data/livekit_core.so

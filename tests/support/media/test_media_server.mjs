@@ -1,13 +1,14 @@
 // A small forwarding media server for the tests, on loopback only: Opus and one VP8 layer, no retransmission, no
 // simulcast. It is ICE-lite, so it never asks a STUN server for anything.
-// Usage: node test_sfu.mjs NODE_MODULES SECRET   Prints its port, then serves until it is ended.
+// Usage: node test_sfu.mjs NODE_MODULES SECRET [ADDRESS]   Prints its port, then serves on ADDRESS (127.0.0.1 unless
+// given) until it is ended.
 import { createHmac } from "node:crypto";
 import http from "node:http";
 import { createRequire } from "node:module";
 import { pathToFileURL } from "node:url";
 import { gunzipSync } from "node:zlib";
 
-const [modules, secret] = process.argv.slice(2);
+const [modules, secret, host = "127.0.0.1"] = process.argv.slice(2);
 const resolve = createRequire(`${modules}/`).resolve;
 const load = (name) => import(pathToFileURL(resolve(name)).href);
 const signal = await load("@livekit/protocol");
@@ -26,7 +27,7 @@ class Link {
   async open() {
     this.ice = new rtc.RTCIceTransport(new rtc.RTCIceGatherer({
       iceLite: true, useIpv4: false, useIpv6: false,
-      additionalHostAddresses: ["127.0.0.1"], interfaceAddresses: { udp4: "127.0.0.1" } }));
+      additionalHostAddresses: [host], interfaceAddresses: { udp4: host } }));
     this.dtls = new rtc.RTCDtlsTransport({}, this.ice, certificate, [rtc.ProtectionProfileAeadAes128Gcm]);
     this.dtls.role = "server";
     await this.ice.gather();
@@ -43,13 +44,13 @@ class Link {
   describe(sections, setup) {
     const { usernameFragment, password } = this.ice.localParameters;
     const { algorithm, value } = this.dtls.localParameters.fingerprints[0];
-    const lines = ["v=0", `o=- 1 ${++this.version} IN IP4 127.0.0.1`, "s=-", "t=0 0", "a=ice-lite",
+    const lines = ["v=0", `o=- 1 ${++this.version} IN IP4 ${host}`, "s=-", "t=0 0", "a=ice-lite",
       `a=group:BUNDLE ${sections.map((s) => s.mid).join(" ")}`];
     for (const { kind, mid, pt, direction, track } of sections) {
       lines.push(`m=${kind} 9 ${pt ? `UDP/TLS/RTP/SAVPF ${pt}` : "UDP/DTLS/SCTP webrtc-datachannel"}`,
         "c=IN IP4 0.0.0.0", `a=mid:${mid}`, `a=ice-ufrag:${usernameFragment}`, `a=ice-pwd:${password}`,
         `a=fingerprint:${algorithm} ${value}`, `a=setup:${setup}`,
-        `a=candidate:1 1 udp 2130706431 127.0.0.1 ${this.ice.localCandidates[0].port} typ host`);
+        `a=candidate:1 1 udp 2130706431 ${host} ${this.ice.localCandidates[0].port} typ host`);
       if (!pt) {
         lines.push("a=sctp-port:5000");
         continue;
@@ -228,4 +229,4 @@ server.on("upgrade", (request, socket, head) => {
     ws.on("close", () => joined.then(() => member.leave()));
   });
 });
-server.listen(0, "127.0.0.1", () => console.log(server.address().port));
+server.listen(0, host, () => console.log(server.address().port));

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A call between the Windows program's media under Wine ("alice", tone 440 Hz, no camera) and the Linux build's test
 # peer ("bob", tone 1000 Hz and its test pattern), through the Linux build's test media server, in the network
-# namespace of scripts/with-call-network. Each party has its own sound server; afterwards each speaker must have
-# played the other's tone.
+# namespace of scripts/with-call-network. Wine binds the program's media sockets to their network interface, so the
+# server and the peer sit in a namespace of their own at the far end of that link. Each party has its own sound
+# server; afterwards each speaker must have played the other's tone.
 # Usage: call_test.sh PROGRAM LINUX_BUILD
 set -euo pipefail
 program=$1
@@ -13,8 +14,14 @@ if [[ -z ${DRAVIK_CALL_NETWORK:-} ]]; then
     exit 77
 fi
 
+# A Wine prefix of its own, whose server runs in this namespace: one started outside, by another test, would make
+# the program's sockets out there.
+export DRAVIK_WINE_PREFIX=$(cd "$(dirname "$program")/../.." && pwd)/wine-call
+wineserver() { WINEPREFIX=$DRAVIK_WINE_PREFIX /usr/lib/wine/wineserver64 "$@" 2>/dev/null || true; }
+wineserver -k
+
 work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; wait; rm -rf "$work"' EXIT
+trap 'wineserver -k; kill $(jobs -p) 2>/dev/null; wait; rm -rf "$work"' EXIT
 
 # A sound server whose microphone plays a tone and whose speaker is kept in NAME.raw.
 sound() {
@@ -39,10 +46,22 @@ sound() {
 sound windows 440
 sound peer 1000
 
-node "$repo/tests/support/media/test_media_server.mjs" "$repo/third_party/node_modules" media-secret \
-    >"$work/server.out" &
+# The far end: the link's other side, moved into a namespace that a sleeping process holds.
+unshare --net sleep infinity &
+far=$!
+until [[ $(readlink "/proc/$far/ns/net") != "$(readlink /proc/self/ns/net)" ]]; do sleep 0.01; done
+ip link set media1 netns "$far"
+# Commands in the far namespace. Those in the background are started with nsenter itself, which becomes the command,
+# so that each job is its command and the trap ends it.
+there() { nsenter --net="/proc/$far/ns/net" "$@"; }
+there ip link set lo up
+there ip addr add 10.254.254.2/30 dev media1
+there ip link set media1 up
+
+nsenter --net="/proc/$far/ns/net" node "$repo/tests/support/media/test_media_server.mjs" "$repo/third_party/node_modules" media-secret \
+    10.254.254.2 >"$work/server.out" &
 for _ in $(seq 300); do [[ -s $work/server.out ]] && break; sleep 0.1; done
-url=ws://127.0.0.1:$(head -n 1 "$work/server.out")
+url=ws://10.254.254.2:$(head -n 1 "$work/server.out")
 
 peer_token=$(node -e '
 const { createHmac } = require("node:crypto");
@@ -52,7 +71,7 @@ const part = encode(JSON.stringify({ alg: "HS256", typ: "JWT" })) + "." +
 console.log(part + "." + createHmac("sha256", "media-secret").update(part).digest("base64url"));')
 # The peer stays in the room until its input closes.
 mkfifo "$work/peer.in"
-PULSE_SERVER=unix:$work/peer/socket "$linux/tests/call-peer" "$linux/data" "$url" "$peer_token" alice \
+PULSE_SERVER=unix:$work/peer/socket nsenter --net="/proc/$far/ns/net" "$linux/tests/call-peer" "$linux/data" "$url" "$peer_token" alice \
     <"$work/peer.in" >"$work/peer.out" &
 exec 7>"$work/peer.in"
 

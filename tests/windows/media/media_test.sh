@@ -7,6 +7,10 @@ set -euo pipefail
 program=$1
 repo=$(cd "$(dirname "$0")/../../.." && pwd)
 
+# A Wine prefix of its own: a program on another desktop that shares a prefix shares its tray, which the window
+# tests need for themselves.
+export DRAVIK_WINE_PREFIX=$(cd "$(dirname "$program")/../.." && pwd)/wine-media
+
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; wait; rm -rf "$work"' EXIT
 export PULSE_SERVER=unix:$work/socket
