@@ -6,6 +6,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QResource>
 
 namespace dravik {
 
@@ -23,7 +24,12 @@ struct IconFont {
 
     IconFont()
     {
-        const int id = QFontDatabase::addApplicationFont(kFontResource);
+        // The font is read in place, without a copy of its 2 MB, when the resource holds it uncompressed.
+        const QResource resource(kFontResource);
+        const int id = resource.compressionAlgorithm() == QResource::NoCompression
+                           ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                                 reinterpret_cast<const char *>(resource.data()), resource.size()))
+                           : QFontDatabase::addApplicationFont(kFontResource);
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (!families.isEmpty())
             family = families.first();
