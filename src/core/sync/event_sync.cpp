@@ -162,6 +162,9 @@ void EventSync::onFrame(const QString &text)
     const auto frame = json::tryParseObject(text.toUtf8());
     if (!frame || frame->value(QLatin1StringView("type")) == QJsonValue("pong"))
         return;
+    // A run that waits for its turn will see what this frame announces.
+    if (m_waitingRun)
+        return;
     catchUpAndReport();
 }
 
