@@ -328,10 +328,13 @@ TEST_F(EventSyncTest, ABurstOfSignalsDuringACatchUpCostsOneRunMoreAndEachCallerS
     service->append(1);
     for (int frame = 0; frame < 50; ++frame)
         emit socket.textReceived(R"({"type":"message.created"})");
-    const auto joined = sync->catchUp();
+    QList<Task<>> joined;
+    for (int call = 0; call < 20; ++call)
+        joined.append(sync->catchUp());
     service->holdPages = false;
     std::exchange(service->held, {}).first().complete(firstPage);
-    wait(joined);
+    for (const auto &call : joined)
+        wait(call);
     settle();
     EXPECT_EQ(service->requested.mid(requestsBefore), (QList<qint64>{0, 1}));
     EXPECT_EQ(service->acknowledged.last(), 2);
