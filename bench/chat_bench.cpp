@@ -1,8 +1,10 @@
-// How the conversation screen's costs grow with what is stored and shown: opening a conversation from a store of 100
-// or 100,000 messages, one scroll step through a list of 2,000 rows, and laying out a message of 1 MB.
+// How the conversation screen's costs grow with what is stored and shown: reading a conversation's newest page from a
+// store of 100 or 100,000 messages, scrolling through and adding to a list of 2,000 rows, and laying out a message
+// of 1 MB.
 #include "core/records/message_record.h"
 #include "core/state/app_state.h"
 #include "core/store/local_store.h"
+#include "figures.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
 #include "ui/chat/message_content.h"
@@ -14,7 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QJsonDocument>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -83,6 +87,111 @@ QList<MessageRowData> rows(int count)
 }
 
 QString largeText(qsizetype bytes = kLargeMessageBytes);
+
+// Every kind of row that a conversation shows, in turn: text, Markdown, pictures, files, voice, call records,
+// forwarded messages and agents' cards.
+MessageRowData mixedRow(int seq)
+{
+    static const QList<std::pair<QString, const char *>> kinds{
+        {"text", R"({"text":"收到，我下午把数据整理好发给你。"})"},
+        {"markdown",
+         R"({"text":"**本周进展**：完成了 *三项*，见 [看板](https://example.com/board)。\n\n- 登录改版\n- 消息搜索"})"},
+        {"image", R"({"file_id":"f","width":1600,"height":900,"caption":"周会的白板"})"},
+        {"file", R"({"file_id":"f","name":"二〇二六年度预算（终版）.xlsx","size":48213})"},
+        {"voice", R"({"file_id":"f","duration_ms":7400})"},
+        {"call_record", R"({"text":"语音通话 12:03"})"},
+        {"text", R"({"text":"这个方案我看过了，第三部分的数据来源需要再确认一下，尤其是华东区的口径。"})"},
+        {"card",
+         R"({"title":"请确认收到","status":"待确认","text":"下周一起使用新的报销流程。","actions":[{"id":"confirm","label":"确认收到","kind":"reply"}]})"},
+    };
+    const auto &[kind, body] = kinds[seq % kinds.size()];
+    QJsonObject json = message(seq, kind, {}).json();
+    json.insert("body", QJsonDocument::fromJson(body).object());
+    const bool forwarded = seq % 11 == 0;
+    if (forwarded)
+        json.insert("forwarded_from", QJsonObject{{"sender_name", "周明"}, {"created_at", "2026-12-27T15:00:00Z"}});
+    const bool fromAgent = kind == "card";
+    if (fromAgent)
+        json.insert("sender_kind", "agent");
+    return {.message = MessageRecord(json), .senderName = fromAgent ? "小维" : "王雨桐", .mine = seq % 3 == 0};
+}
+
+QList<MessageRowData> mixedRows(int count)
+{
+    QList<MessageRowData> data;
+    for (int seq = 1; seq <= count; ++seq)
+        data.append(mixedRow(seq));
+    return data;
+}
+
+// A shown list of that many mixed rows, resting at its end.
+struct MixedList {
+    explicit MixedList(int count)
+        : list(appState, kConversationId)
+        , data(mixedRows(count))
+    {
+        list.resize(kListSize);
+        list.setRows(data);
+        list.show();
+        settle();
+        list.viewport()->repaint();
+    }
+
+    TestPlatform platform;
+    AppState appState{platform.platform()};
+    MessageList list;
+    QList<MessageRowData> data;
+};
+
+// One frame of scrolling through mixed rows on the desktop, from the top to the end and again: the step, the rows
+// that come into view and the painted viewport. The spread of the frames is what the eye sees.
+void scrollMixedRows(benchmark::State &state)
+{
+    MixedList mixed(int(state.range(0)));
+    QScrollBar &bar = *mixed.list.verticalScrollBar();
+    bar.setValue(0);
+    mixed.list.viewport()->repaint();
+    Spread frames;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        bar.setValue(bar.value() + kScrollStepPixels >= bar.maximum() ? 0 : bar.value() + kScrollStepPixels);
+        mixed.list.viewport()->repaint();
+        const double milliseconds = millisecondsOf(timer);
+        frames.add(milliseconds);
+        state.SetIterationTime(milliseconds / 1e3);
+    }
+    frames.report(state, "frame");
+}
+BENCHMARK(scrollMixedRows)->ArgName("rows")->Arg(2'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A new message at the end of a list of mixed rows that follows the newest: the rows given again with it, and the
+// painted viewport. The rows' part is reported on its own.
+void newMessageMixedRows(benchmark::State &state)
+{
+    MixedList mixed(int(state.range(0)));
+    Spread frames;
+    Spread placing;
+    for (auto _ : state) {
+        mixed.data.append(mixedRow(int(mixed.data.size()) + 1));
+        QElapsedTimer timer;
+        timer.start();
+        mixed.list.setRows(mixed.data);
+        placing.add(millisecondsOf(timer));
+        mixed.list.viewport()->repaint();
+        const double milliseconds = millisecondsOf(timer);
+        frames.add(milliseconds);
+        state.SetIterationTime(milliseconds / 1e3);
+    }
+    frames.report(state, "frame");
+    placing.report(state, "rows");
+}
+BENCHMARK(newMessageMixedRows)
+    ->ArgName("rows")
+    ->Arg(2'000)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // One frame of scrolling: the step, the rows that come into view, and painting the viewport; with a message of a
 // megabyte of the given kind in the middle, if any.

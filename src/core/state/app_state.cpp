@@ -9,6 +9,7 @@
 #include "core/state/directory.h"
 #include "core/state/outbox.h"
 #include "core/state/read_state.h"
+#include "core/sync/event_sync.h"
 
 #include <algorithm>
 
@@ -89,10 +90,8 @@ std::optional<MemberRecord> AppState::member(const QString &id) const
 {
     if (m_user && id == m_user->id())
         return m_user;
-    for (const auto &candidate : m_members) {
-        if (candidate.id() == id)
-            return candidate;
-    }
+    if (const auto *found = m_members.find(id))
+        return *found;
     return std::nullopt;
 }
 
@@ -150,7 +149,7 @@ void AppState::setConversations(QList<ConversationRecord> conversations)
 
 void AppState::setMembers(QList<MemberRecord> members)
 {
-    m_members = std::move(members);
+    m_members.assign(std::move(members));
 }
 
 void AppState::setCalls(QList<CallRecord> calls)
@@ -210,12 +209,7 @@ void AppState::updateMember(const MemberRecord &record)
         m_user = record;
     }
     // In its place: a changed member keeps its position in every list that shows the members in order.
-    const auto found = std::find_if(m_members.begin(), m_members.end(),
-                                    [&](const MemberRecord &candidate) { return candidate.id() == id; });
-    if (found == m_members.end())
-        m_members.append(record);
-    else
-        *found = record;
+    m_members.put(record);
     ++m_memberRevision;
 }
 
@@ -269,7 +263,10 @@ void AppState::onPersistedEvents(const QList<EventRecord> &events)
     settled(callTracker().syncNotificationState());
     callTracker().onEvents(events);
     publish();
-    refreshAfterEvents();
+    // The pages of one catch-up are followed by one refresh, after the last of them, not by one each.
+    m_refreshAfterCatchUp = m_sync && m_sync->morePagesFollow();
+    if (!m_refreshAfterCatchUp)
+        refreshAfterEvents();
 }
 
 void AppState::applyMessageEvent(const EventRecord &event)
@@ -307,7 +304,7 @@ void AppState::applyListEvent(const EventRecord &event)
     } else if (type == "member.deleted") {
         const auto id = event.dataId();
         m_deletedMembers.insert(id);
-        m_members.removeIf([&](const MemberRecord &member) { return member.id() == id; });
+        m_members.remove(id);
         invalidateAvatar(id);
         invalidateAllGroupAvatars();
         ++m_memberRevision;

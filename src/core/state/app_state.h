@@ -10,6 +10,7 @@
 #include "core/records/organization_record.h"
 #include "core/records/session_reply.h"
 #include "core/records/task_record.h"
+#include "core/state/records_by_id.h"
 #include "core/state/session_guard.h"
 #include "core/update/client_update.h"
 #include "platform/platform.h"
@@ -88,7 +89,7 @@ public:
 
     // The organization's lists.
     const QList<ConversationRecord> &conversations() const { return m_conversations; }
-    const QList<MemberRecord> &members() const { return m_members; }
+    const QList<MemberRecord> &members() const { return m_members.list(); }
     const QList<DepartmentRecord> &departments() const { return m_departments; }
     const QList<TaskRecord> &tasks() const { return m_tasks; }
     const QList<CallRecord> &calls() const { return m_calls; }
@@ -246,7 +247,7 @@ private:
     SerialQueue m_authChain;
 
     QList<ConversationRecord> m_conversations;
-    QList<MemberRecord> m_members;
+    RecordsById<MemberRecord> m_members;
     QList<DepartmentRecord> m_departments;
     QList<TaskRecord> m_tasks;
     QList<CallRecord> m_calls;
@@ -263,6 +264,8 @@ private:
     quint64 m_shortcutsRevision = 0;
     QHash<QString, int> m_conversationAccessVersions;
     SingleFlight m_refreshFlight{SingleFlight::WhenBusy::RunOnceMore};
+    // Events of a page that more pages follow wait for the end of their catch-up to refresh the lists.
+    bool m_refreshAfterCatchUp = false;
     std::optional<Completer<>> m_firstRefreshPhase;
 
     QSet<QString> m_deletedConversations;

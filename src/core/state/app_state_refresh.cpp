@@ -148,8 +148,8 @@ void AppState::mergeMembers(const QList<MemberRecord> &fetched)
             invalidateAvatar(record.id());
         members.append(record);
     }
-    m_members = members;
-    for (const auto &record : std::as_const(m_members)) {
+    m_members.assign(members);
+    for (const auto &record : m_members.list()) {
         if (!m_user || record.id() != m_user->id())
             continue;
         if (record.role() != m_user->role() || record.kind() != m_user->kind())
@@ -158,34 +158,45 @@ void AppState::mergeMembers(const QList<MemberRecord> &fetched)
     }
 }
 
+// The stored marks and newest messages of all conversations are read at once and the service's marks written in
+// one transaction: a store round trip for each of thousands of conversations would make the refresh crawl.
 Task<> AppState::mergeReads(SessionGuard session, QString organizationId)
 {
     auto &store = session.store();
     auto &readState = reads();
-    bool snapshotChanged = false;
     const auto conversations = m_conversations;
+    QHash<QString, qint64> listedReads;
+    for (const auto &conversation : conversations) {
+        if (const auto listedRead = conversation.readSeq(); listedRead > 0) {
+            readState.raiseReported(conversation.id(), listedRead);
+            listedReads.insert(conversation.id(), listedRead);
+        }
+    }
+    if (!listedReads.isEmpty())
+        co_await store.markRead(listedReads);
+    const auto listed = idsOf(conversations);
+    const auto latest = co_await store.latestMessages(listed.values());
+    const auto storedReads = co_await store.readSequences();
+    if (!session.current())
+        co_return;
+    for (const auto &message : latest)
+        rememberMessage(message);
+    bool snapshotChanged = false;
+    QHash<QString, qint64> readSeqs;
     for (const auto &conversation : conversations) {
         const auto id = conversation.id();
-        const auto latest = co_await store.latestMessage(id);
-        if (!session.current())
-            co_return;
-        if (latest)
-            rememberMessage(*latest);
-        const auto listedRead = conversation.readSeq();
-        if (listedRead > 0) {
-            readState.raiseReported(id, listedRead);
-            co_await store.markRead(id, listedRead);
-        }
-        const auto storedRead = co_await store.readSequence(id);
-        if (!session.current())
-            co_return;
-        const auto read = std::max({storedRead, readState.pendingRead(id), readState.snapshotRead(id), listedRead});
+        const auto read = std::max(
+            {storedReads.value(id, 0), readState.pendingRead(id), readState.snapshotRead(id), conversation.readSeq()});
         if (readState.raiseSnapshotRead(id, read))
             snapshotChanged = true;
         if (isConversationDeleted(id))
             continue;
-        applyReadSeq(id, read);
+        readSeqs.insert(id, read);
         setUnreadCount(id, conversation.seq() - read);
+    }
+    for (auto &conversation : m_conversations) {
+        if (const auto read = readSeqs.constFind(conversation.id()); read != readSeqs.cend())
+            conversation = conversation.withReadSeqAtLeast(*read);
     }
     if (snapshotChanged && !organizationId.isEmpty() && readState.snapshotBelongsTo(organizationId))
         co_await readState.persistSnapshot();
@@ -228,8 +239,8 @@ Task<> AppState::saveOrganizationSnapshot(std::optional<quint64> expectedRevisio
         co_return;
     if (!m_organization->json().value("id").isString())
         co_return;
-    co_await settled(m_store->saveOrganizationSnapshot(m_organization->id(), userId(), m_conversations, m_members,
-                                                       expectedRevision));
+    co_await settled(m_store->saveOrganizationSnapshot(m_organization->id(), userId(), m_conversations,
+                                                       m_members.list(), expectedRevision));
 }
 
 Task<bool> AppState::restoreOrganizationSnapshot(std::shared_ptr<LocalStore> store, QString organizationId)
@@ -252,7 +263,7 @@ Task<bool> AppState::restoreOrganizationSnapshot(std::shared_ptr<LocalStore> sto
             co_return false;
         m_deletedConversations.unite(deleted);
         m_hiddenConversations.unite(hidden);
-        m_members = snapshot->members;
+        m_members.assign(snapshot->members);
         m_conversations.clear();
         for (const auto &conversation : snapshot->conversations) {
             if (!isConversationDeleted(conversation.id()) && !isConversationHidden(conversation.id()))

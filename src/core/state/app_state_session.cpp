@@ -258,8 +258,13 @@ std::shared_ptr<EventSync> AppState::makeEventSync(SessionGuard session)
         if (connected)
             outbox().flush();
     };
-    return std::make_shared<EventSync>(std::make_shared<ApiSyncService>(m_api), m_store, m_platform.webSockets,
-                                       onEvents, onConnection);
+    auto sync = std::make_shared<EventSync>(std::make_shared<ApiSyncService>(m_api), m_store, m_platform.webSockets,
+                                            onEvents, onConnection);
+    sync->setCatchUpEnded([this, session] {
+        if (session.current() && std::exchange(m_refreshAfterCatchUp, false))
+            refreshAfterEvents();
+    });
+    return sync;
 }
 
 Task<> AppState::publishWhenFailed(Task<> work, SessionGuard session)
@@ -438,6 +443,7 @@ void AppState::resetSession()
     m_conversationAccessVersions.clear();
     m_deletedMembers.clear();
     m_syncConnected = false;
+    m_refreshAfterCatchUp = false;
     reads().reset();
     conversationOperations().reset();
     directory().reset();

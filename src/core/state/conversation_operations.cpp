@@ -31,11 +31,11 @@ ConversationOperations::ConversationOperations(AppState &state)
 {
 }
 
-Task<QList<MessageRecord>> ConversationOperations::messages(QString conversationId)
+Task<> ConversationOperations::fetchNewest(QString conversationId)
 {
     const auto session = m_state.guard();
     if (!session.hasSession() || m_state.isConversationDeleted(conversationId))
-        co_return {};
+        co_return;
     QList<MessageRecord> page;
     bool hasMore = false;
     std::exception_ptr failure;
@@ -52,18 +52,14 @@ Task<QList<MessageRecord>> ConversationOperations::messages(QString conversation
         std::rethrow_exception(failure);
     }
     if (!session.current() || m_state.isConversationDeleted(conversationId))
-        co_return {};
+        co_return;
 
     co_await session.store().saveMessages(page);
     if (!session.current())
-        co_return {};
+        co_return;
     m_earlierAvailable.insert(conversationId, hasMore);
     if (!page.isEmpty())
         m_state.rememberMessage(page.last());
-    auto stored = co_await session.store().messages(conversationId);
-    if (!session.current())
-        co_return {};
-    co_return stored;
 }
 
 Task<> ConversationOperations::clearAfterRefusal(QString conversationId, std::exception_ptr failure)

@@ -27,9 +27,9 @@ class ConversationOperations : public QObject {
 public:
     explicit ConversationOperations(AppState &state);
 
-    // Message pages. messages() gives every stored message of the conversation after fetching the newest page;
-    // moreMessages() gives only the page before beforeSeq.
-    Task<QList<MessageRecord>> messages(QString conversationId);
+    // Message pages. fetchNewest() stores the newest page; moreMessages() stores and gives the page before
+    // beforeSeq.
+    Task<> fetchNewest(QString conversationId);
     Task<QList<MessageRecord>> moreMessages(QString conversationId, qint64 beforeSeq);
     bool hasEarlier(const QString &conversationId) const { return m_earlierAvailable.value(conversationId, false); }
 

@@ -18,12 +18,12 @@ constexpr int kBusyTimeoutMs = 5000;
 Statement::Statement(Database &database, const char *sql)
     : m_database(database)
 {
-    check(sqlite3_prepare_v2(database.connection(), sql, -1, &m_statement, nullptr));
+    m_statement = database.borrow(sql, m_kept);
 }
 
 Statement::~Statement()
 {
-    sqlite3_finalize(m_statement);
+    m_database.giveBack(m_statement, m_kept);
 }
 
 Statement &Statement::bind(int index, const QString &text)
@@ -116,8 +116,48 @@ Database::~Database()
 
 void Database::close()
 {
+    for (auto &[sql, kept] : m_kept)
+        sqlite3_finalize(kept.statement);
+    m_kept.clear();
     sqlite3_close_v2(m_connection);
     m_connection = nullptr;
+}
+
+sqlite3_stmt *Database::borrow(const char *sql, bool &kept)
+{
+    const auto found = m_kept.find(sql);
+    if (found != m_kept.end() && !found->second.lent) {
+        found->second.lent = true;
+        kept = true;
+        return found->second.statement;
+    }
+    sqlite3_stmt *statement = nullptr;
+    if (const int result = sqlite3_prepare_v2(connection(), sql, -1, &statement, nullptr); result != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        fail(result);
+    }
+    kept = found == m_kept.end();
+    if (kept)
+        m_kept.emplace(sql, Kept{.statement = statement, .lent = true});
+    return statement;
+}
+
+// A kept statement is reset, which also ends the reading it may hold open. One that close() has finalized since is
+// no longer among them.
+void Database::giveBack(sqlite3_stmt *statement, bool kept)
+{
+    if (!kept) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    for (auto &[sql, entry] : m_kept) {
+        if (entry.statement == statement) {
+            sqlite3_reset(statement);
+            sqlite3_clear_bindings(statement);
+            entry.lent = false;
+            return;
+        }
+    }
 }
 
 void Database::execute(const char *sql)

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -43,6 +45,8 @@ private:
     void check(int result) const;
 
     Database &m_database;
+    // Whether the statement is the database's kept one of its text, which goes back to it rather than away.
+    bool m_kept = false;
     sqlite3_stmt *m_statement = nullptr;
 };
 
@@ -66,7 +70,21 @@ public:
     [[noreturn]] void fail(int result) const;
 
 private:
+    friend class Statement;
+
+    // A prepared statement is kept for each text and lent to one Statement at a time, since preparing the same
+    // few texts again for each of thousands of rows costs more than running them. One asked for while its text's
+    // is lent is prepared for that Statement alone.
+    struct Kept {
+        sqlite3_stmt *statement = nullptr;
+        bool lent = false;
+    };
+    sqlite3_stmt *borrow(const char *sql, bool &kept);
+    void giveBack(sqlite3_stmt *statement, bool kept);
+
     sqlite3 *m_connection = nullptr;
+    // By text; a node-based map, so that an entry stays where it is while others are added.
+    std::unordered_map<std::string, Kept> m_kept;
 };
 
 } // namespace dravik

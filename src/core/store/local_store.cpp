@@ -170,6 +170,20 @@ Task<std::optional<MessageRecord>> LocalStore::latestMessage(QString conversatio
     });
 }
 
+Task<QList<MessageRecord>> LocalStore::latestMessages(QStringList conversationIds)
+{
+    return run([conversationIds](Database &database) {
+        QList<MessageRecord> latest;
+        for (const auto &id : conversationIds) {
+            Statement query(database, "SELECT payload FROM messages WHERE conversation_id=? ORDER BY seq DESC LIMIT 1");
+            query.bind(1, id);
+            if (auto message = firstMessage(query))
+                latest.append(std::move(*message));
+        }
+        return latest;
+    });
+}
+
 Task<QList<MessageRecord>> LocalStore::messages(QString conversationId)
 {
     return run([conversationId](Database &database) {
@@ -261,13 +275,20 @@ Task<QSet<QString>> LocalStore::deletedConversations()
 
 Task<> LocalStore::markRead(QString conversationId, qint64 seq)
 {
-    return run([conversationId, seq](Database &database) {
+    return markRead(QHash<QString, qint64>{{conversationId, seq}});
+}
+
+Task<> LocalStore::markRead(QHash<QString, qint64> sequences)
+{
+    return run([sequences](Database &database) {
         database.transaction([&] {
-            if (isDeleted(database, conversationId))
-                return;
-            const auto key = kReadPrefix + conversationId;
-            if (storedNumber(database, key) < seq)
-                setMeta(database, key, QString::number(seq));
+            for (auto read = sequences.cbegin(); read != sequences.cend(); ++read) {
+                if (isDeleted(database, read.key()))
+                    continue;
+                const auto key = kReadPrefix + read.key();
+                if (storedNumber(database, key) < read.value())
+                    setMeta(database, key, QString::number(read.value()));
+            }
         });
     });
 }

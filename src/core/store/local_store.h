@@ -68,6 +68,8 @@ public:
     Task<QList<MessageRecord>> messagesPage(QString conversationId, int count);
     // The newest message of every conversation, in no particular order.
     Task<QList<MessageRecord>> latestConversationMessages();
+    // The newest message of each of the conversations that has one, found by the index, in no particular order.
+    Task<QList<MessageRecord>> latestMessages(QStringList conversationIds);
     // Stores each message and drops the outbox row of its client message id, even when the message isn't kept.
     Task<> saveMessages(QList<MessageRecord> messages);
     // The next messages after `afterSeq` for another device; none for a deleted or hidden conversation.
@@ -82,6 +84,8 @@ public:
 
     // Read marks only ever rise, and a deleted conversation gets none.
     Task<> markRead(QString conversationId, qint64 seq);
+    // The marks of many conversations in one transaction.
+    Task<> markRead(QHash<QString, qint64> sequences);
     Task<qint64> readSequence(QString conversationId);
     Task<QHash<QString, qint64>> readSequences();
 

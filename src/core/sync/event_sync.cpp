@@ -216,7 +216,12 @@ void EventSync::report(bool connected, std::optional<QString> error)
 Task<> EventSync::queuedRun(Task<> previous)
 {
     co_await settled(std::move(previous));
-    co_await run();
+    const auto failure = co_await settled(run());
+    m_morePagesFollow = false;
+    if (m_onCatchUpEnded && !m_stopped)
+        m_onCatchUpEnded();
+    if (failure)
+        std::rethrow_exception(failure);
     if (m_socket && !m_stopped && std::exchange(m_failureReported, false))
         report(true);
 }
@@ -239,8 +244,11 @@ Task<> EventSync::run()
         const qint64 next = EventPage(*answer).nextCursor(cursor);
         const auto events = toRecords<SyncEvent>(items);
         co_await m_store->persistPage(events, next);
-        if (!events.isEmpty() && m_onEvents)
+        if (!events.isEmpty() && m_onEvents) {
+            m_morePagesFollow = items.size() >= kPageSize && next > cursor;
             m_onEvents(events);
+            m_morePagesFollow = false;
+        }
         if (next > 0) {
             if (!co_await prefetchUnlessStopped() || m_stopped)
                 break;

@@ -42,6 +42,8 @@ public:
     ~EventSync() override;
 
     void setArchivePrefetch(Prefetch prefetch) { m_archivePrefetch = std::move(prefetch); }
+    // Called as each catch-up ends, whether it stored anything or failed; not once sync has stopped.
+    void setCatchUpEnded(std::function<void()> handler) { m_onCatchUpEnded = std::move(handler); }
 
     // Makes one connect attempt and ends with it; on failure a reconnect is scheduled.
     Task<> start();
@@ -51,6 +53,8 @@ public:
     Task<> catchUp();
 
     bool isConnected() const { return m_socket != nullptr; }
+    // While a page is handed on: it was full, so the same catch-up goes on with the next.
+    bool morePagesFollow() const { return m_morePagesFollow; }
 
 private:
     Task<> connectOnce();
@@ -74,6 +78,8 @@ private:
     EventsHandler m_onEvents;
     ConnectionHandler m_onConnection;
     Prefetch m_archivePrefetch;
+    std::function<void()> m_onCatchUpEnded;
+    bool m_morePagesFollow = false;
 
     std::unique_ptr<WebSocket> m_socket;
     // The socket being opened fails with Cancelled when sync stops meanwhile.

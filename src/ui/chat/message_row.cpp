@@ -1,5 +1,7 @@
 #include "ui/chat/message_row.h"
 
+#include "base/clock.h"
+
 #include "ui/chat/message_content.h"
 #include "ui/common/avatar_painter.h"
 #include "ui/kit/display_text.h"
@@ -18,6 +20,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace dravik {
 
 namespace {
@@ -33,6 +37,20 @@ constexpr int kMoreIconSize = 14;
 const QColor kOwnBubble{0x95, 0xEC, 0x69};
 // Set on a widget whose long press opens the options already.
 const char *const kWatchedProperty = "dravik-long-press";
+
+// Whether the rows show the same: all of their data but what their taps do, of which only the presence shows.
+bool showsAlike(const MessageRowData &a, const MessageRowData &b)
+{
+    const auto present = [](const MessageRowData &data) {
+        return std::array{bool(data.mediaPreview), bool(data.onOpenAttachment),    bool(data.onSaveAs),
+                          bool(data.onCardAction), bool(data.onOpenMergedForward), bool(data.onOpenLink),
+                          bool(data.onVoiceTap)};
+    };
+    return a.message == b.message && a.senderName == b.senderName && a.avatar == b.avatar && a.mine == b.mine &&
+           a.pending == b.pending && a.pendingStatus == b.pendingStatus && a.selecting == b.selecting &&
+           a.selected == b.selected && a.selectable == b.selectable && a.selectionHeld == b.selectionHeld &&
+           a.voiceLoading == b.voiceLoading && a.voicePlaying == b.voicePlaying && present(a) == present(b);
+}
 
 // The rounded box behind a message's body.
 class Bubble : public QWidget {
@@ -161,10 +179,14 @@ MessageRow::MessageRow(AppState &state, AvatarPainter &avatars, MessageRowData d
     applyData();
 }
 
+// A list gives all of its rows again whenever one changes. A row that shows the same is left as it is, since laying
+// out thousands of rows again would hold up every new message; its taps, made for the same message, do the same.
 void MessageRow::setData(MessageRowData data)
 {
+    const bool alike = showsAlike(m_data, data) && now() < m_footerValidUntil;
     m_data = std::move(data);
-    applyData();
+    if (!alike)
+        applyData();
 }
 
 void MessageRow::setTrailingRoom(int pixels)
@@ -200,6 +222,7 @@ void MessageRow::applyData()
         watchLongPress(*part);
 
     m_footerText->setText(footerText());
+    m_footerValidUntil = QDateTime(now().toLocalTime().date().addDays(1), QTime(0, 0)).toUTC();
     m_footerText->setTextStyle(theme::TextStyle::Caption);
     m_footerText->setColor(m_data.pendingStatus ? theme::kError : theme::kSecondaryText);
     if (callRecord)

@@ -9,6 +9,7 @@
 #include "core/records/message_record.h"
 #include "ui/chat/message_content.h"
 
+#include <QDateTime>
 #include <QWidget>
 
 #include <optional>
@@ -139,6 +140,8 @@ private:
     Label *m_footerText = nullptr;
     QWidget *m_more = nullptr;
     int m_trailingRoom = 0;
+    // The times in the footer read "HH:mm" for today only, so they are written again from the next local midnight.
+    QDateTime m_footerValidUntil;
     int m_measuredWidth = -1;
     int m_measuredHeight = 0;
     bool m_highlighted = false;

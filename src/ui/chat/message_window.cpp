@@ -89,7 +89,7 @@ Task<> MessageWindow::loadSteps(SessionGuard session)
     auto members = co_await session.api().list<MemberRecord>(ApiPath("conversations") / m_conversationId / "members");
     if (!session.current())
         co_return;
-    co_await m_state.conversationOperations().messages(m_conversationId);
+    co_await m_state.conversationOperations().fetchNewest(m_conversationId);
     if (!session.current() || leaveIfDeleted())
         co_return;
     m_members = withoutDeleted(m_state, std::move(members));

@@ -69,8 +69,9 @@ TEST_F(ConversationOperationsTest, LoadsTheNewestPageAndThenThePagesBeforeIt)
 {
     post(directId, 25);
     signIn();
-    // Every stored message comes back, the newest page among them, and the service has more before that page.
-    const auto all = wait(operations().messages(directId));
+    // The newest page is stored, and the service has more before that page.
+    wait(operations().fetchNewest(directId));
+    const auto all = wait(store().messages(directId));
     ASSERT_FALSE(all.isEmpty());
     EXPECT_EQ(all.last().seq(), 25);
     EXPECT_TRUE(
@@ -92,11 +93,11 @@ TEST_F(ConversationOperationsTest, AConversationTheServiceNoLongerShowsLosesItsS
 {
     post(directId, 3);
     signIn();
-    wait(operations().messages(directId));
+    wait(operations().fetchNewest(directId));
     ASSERT_EQ(wait(store().messages(directId)).size(), 3);
 
     service.domain().conversations().leave(directId, aliceId);
-    EXPECT_EQ(failure<ApiException>(operations().messages(directId)).status(), 403);
+    EXPECT_EQ(failure<ApiException>(operations().fetchNewest(directId)).status(), 403);
     EXPECT_THAT(wait(store().messages(directId)), IsEmpty());
 }
 

@@ -190,6 +190,29 @@ TEST_F(RefreshTest, EventsApplyToTheLists)
     EXPECT_TRUE(state->refreshRunning());
 }
 
+TEST_F(RefreshTest, ACatchUpOfManyPagesRefreshesTheListsOnceAfterItsLastPage)
+{
+    // Two full pages of events, so that the catch-up ends on a page that holds nothing.
+    int posted = 0;
+    for (; domain().events().head(aliceId) < 2 * EventSync::kPageSize; ++posted)
+        domain().conversations().post(groupId, bobId, "text", {{"text", "进度"}});
+    server().clearFaults();
+    server().clearLog();
+    wait(state->sync()->catchUp());
+    waitUntil([&] { return !state->refreshRunning(); });
+    EXPECT_EQ(wait(state->store()->cursor()), 2 * EventSync::kPageSize);
+    EXPECT_EQ(requests("GET", "/conversations"), 1);
+    EXPECT_EQ(state->unreadCounts().value(groupId), 7 + posted);
+
+    // A catch-up of one page refreshes after it as before.
+    domain().conversations().post(groupId, bobId, "text", {{"text", "完成"}});
+    server().clearLog();
+    wait(state->sync()->catchUp());
+    waitUntil([&] { return !state->refreshRunning(); });
+    EXPECT_EQ(requests("GET", "/conversations"), 1);
+    EXPECT_EQ(state->unreadCounts().value(groupId), 8 + posted);
+}
+
 TEST_F(RefreshTest, LatestMessageOnlyMovesForward)
 {
     state->rememberMessage(MessageRecord(messageOf(groupId, 10)));
