@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include "engine/application_link.h"
+#include "engine/first_frame_mark.h"
 #include "engine/lifecycle_watch.h"
 #include "engine/switchboard.h"
 
@@ -82,6 +83,7 @@ public:
         auto *layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_view);
+        markFirstFrame(*window);
         delete m_watch;
         m_watch = new LifecycleWatch(window, [this](LifecycleState state) {
             if (m_link.lifecycleChanged)

@@ -80,7 +80,14 @@ Task<> EventSync::stop()
 
 Task<> EventSync::catchUp()
 {
+    // A run that waits for its turn will see all that this call asks to see, so the call joins it: a burst of change
+    // signals costs one run more, not one run each, and the queue can't grow while signals come faster than runs.
+    if (m_waitingRun)
+        return *m_waitingRun;
+    m_runWaits = true;
     m_runChain = queuedRun(m_runChain);
+    if (m_runWaits)
+        m_waitingRun = m_runChain;
     return m_runChain;
 }
 
@@ -155,6 +162,9 @@ void EventSync::onFrame(const QString &text)
     const auto frame = json::tryParseObject(text.toUtf8());
     if (!frame || frame->value(QLatin1StringView("type")) == QJsonValue("pong"))
         return;
+    // A run that waits for its turn will see what this frame announces.
+    if (m_waitingRun)
+        return;
     catchUpAndReport();
 }
 
@@ -218,6 +228,8 @@ Task<> EventSync::queuedRun(Task<> previous)
 
 Task<> EventSync::run()
 {
+    m_runWaits = false;
+    m_waitingRun.reset();
     if (m_stopped)
         co_return;
     const auto stopSignal = m_stopSignal.task();

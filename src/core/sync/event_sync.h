@@ -92,6 +92,9 @@ private:
     // A failed catch-up was reported while the socket stayed open; the next good one reports connected again.
     bool m_failureReported = false;
     Task<> m_runChain = ready();
+    // The queued run that has not started yet, which further catch-ups join.
+    std::optional<Task<>> m_waitingRun;
+    bool m_runWaits = false;
 };
 
 } // namespace dravik

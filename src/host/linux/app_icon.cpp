@@ -8,7 +8,7 @@ namespace dravik::host {
 namespace {
 
 const QColor kGreen(0x0C, 0xA6, 0x6B);
-constexpr int kSizes[] = {16, 24, 32, 48, 64, 128, 256, 512};
+constexpr int kSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 QPainterPath bubble(qreal size)
 {

@@ -2,10 +2,13 @@
 
 #include <QFile>
 #include <QFontDatabase>
-#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QResource>
+
+#include <algorithm>
+#include <vector>
 
 namespace dravik {
 
@@ -18,29 +21,69 @@ constexpr qreal kDisabledOpacity = 0.38;
 
 // The font and its name map, read once from the resource. Nothing in it changes afterwards.
 struct IconFont {
+    struct Entry {
+        QByteArrayView name;
+        char32_t codepoint = 0;
+    };
+
     QString family;
-    QHash<QString, char32_t> codepoints;
+    // The map's bytes, where the resource holds them unless it is compressed; the names point into them.
+    QByteArray map;
+    // Sorted by name.
+    std::vector<Entry> codepoints;
 
     IconFont()
     {
-        const int id = QFontDatabase::addApplicationFont(kFontResource);
+        // The font is read in place, without a copy of its 2 MB, when the resource holds it uncompressed.
+        const QResource resource(kFontResource);
+        const int id = resource.compressionAlgorithm() == QResource::NoCompression
+                           ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                                 reinterpret_cast<const char *>(resource.data()), resource.size()))
+                           : QFontDatabase::addApplicationFont(kFontResource);
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (!families.isEmpty())
             family = families.first();
+        readMap();
+    }
 
-        QFile map(kCodepointsResource);
-        if (!map.open(QIODevice::ReadOnly))
-            return;
-        // One "name hexadecimal-codepoint" a line.
-        while (!map.atEnd()) {
-            const QList<QByteArray> fields = map.readLine().trimmed().split(' ');
-            if (fields.size() != 2)
+    // One "name hexadecimal-codepoint" a line. Some 7,000 names, kept as views rather than as strings of their own.
+    void readMap()
+    {
+        const QResource resource(kCodepointsResource);
+        if (resource.compressionAlgorithm() == QResource::NoCompression) {
+            map = QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size());
+        } else {
+            QFile file(kCodepointsResource);
+            if (!file.open(QIODevice::ReadOnly))
+                return;
+            map = file.readAll();
+        }
+        const QByteArrayView bytes(map);
+        for (qsizetype start = 0; start < bytes.size();) {
+            qsizetype end = bytes.indexOf('\n', start);
+            if (end < 0)
+                end = bytes.size();
+            const QByteArrayView line = bytes.sliced(start, end - start).trimmed();
+            start = end + 1;
+            const qsizetype space = line.indexOf(' ');
+            if (space <= 0)
                 continue;
             bool ok = false;
-            const uint codepoint = fields[1].toUInt(&ok, 16);
+            const uint codepoint = line.sliced(space + 1).toUInt(&ok, 16);
             if (ok)
-                codepoints.insert(QString::fromLatin1(fields[0]), codepoint);
+                codepoints.push_back({line.first(space), codepoint});
         }
+        std::sort(codepoints.begin(), codepoints.end(),
+                  [](const Entry &left, const Entry &right) { return left.name < right.name; });
+    }
+
+    // 0 for a name the font lacks.
+    char32_t codepoint(const QString &name) const
+    {
+        const QByteArray wanted = name.toLatin1();
+        const auto found = std::lower_bound(codepoints.begin(), codepoints.end(), QByteArrayView(wanted),
+                                            [](const Entry &entry, QByteArrayView key) { return entry.name < key; });
+        return found != codepoints.end() && found->name == QByteArrayView(wanted) ? found->codepoint : 0;
     }
 };
 
@@ -94,7 +137,7 @@ private:
 
 Icon::Icon(const QString &name)
     : m_name(name)
-    , m_codepoint(iconFont().codepoints.value(name))
+    , m_codepoint(iconFont().codepoint(name))
 {
 }
 
@@ -104,7 +147,7 @@ Icon::Icon(const QString &name, Shape shape)
     if (shape != Shape::Outlined)
         return;
     const QString outline = name + kOutlineSuffix;
-    if (const char32_t codepoint = iconFont().codepoints.value(outline)) {
+    if (const char32_t codepoint = iconFont().codepoint(outline)) {
         m_name = outline;
         m_codepoint = codepoint;
     }

@@ -13,7 +13,9 @@ add_custom_command(
     VERBATIM)
 set_source_files_properties(${icon_folder}/icons.ttf ${icon_folder}/codepoints.txt PROPERTIES GENERATED TRUE)
 
+# Stored uncompressed, so that the font is used where the library holds it instead of unpacked into a copy.
 qt_add_resources(ui kit_icons
     PREFIX /kit/icons
+    OPTIONS -no-compress
     BASE ${icon_folder}
     FILES ${icon_folder}/icons.ttf ${icon_folder}/codepoints.txt)

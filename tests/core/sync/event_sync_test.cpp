@@ -313,6 +313,38 @@ TEST_F(EventSyncTest, ConnectsAndCatchesUpOnFramesAndKeepalives)
     EXPECT_EQ(service->presenceReports, 1);
 }
 
+TEST_F(EventSyncTest, ABurstOfSignalsDuringACatchUpCostsOneRunMoreAndEachCallerSeesItsEvents)
+{
+    connect();
+    service->holdPages = true;
+    service->append(1);
+    auto &socket = lastSocket();
+    const auto requestsBefore = service->requested.size();
+    emit socket.textReceived(R"({"type":"message.created"})");
+    waitUntil([&] { return service->held.size() == 1; });
+    const QJsonObject firstPage = service->page(0, EventSync::kPageSize);
+
+    // Signals and calls while that page is out all wait for one run after it.
+    service->append(1);
+    for (int frame = 0; frame < 50; ++frame)
+        emit socket.textReceived(R"({"type":"message.created"})");
+    QList<Task<>> joined;
+    for (int call = 0; call < 20; ++call)
+        joined.append(sync->catchUp());
+    service->holdPages = false;
+    std::exchange(service->held, {}).first().complete(firstPage);
+    for (const auto &call : joined)
+        wait(call);
+    settle();
+    EXPECT_EQ(service->requested.mid(requestsBefore), (QList<qint64>{0, 1}));
+    EXPECT_EQ(service->acknowledged.last(), 2);
+
+    // Once that run has started, the next call needs a run of its own.
+    service->append(1);
+    wait(sync->catchUp());
+    EXPECT_EQ(service->acknowledged.last(), 3);
+}
+
 TEST_F(EventSyncTest, AFailedCatchUpOnAnOpenSocketIsReportedAndTheNextGoodOneReportsConnectedAgain)
 {
     connect();

@@ -14,6 +14,9 @@ namespace dravik::standin {
 namespace {
 
 constexpr qsizetype kPeekBytes = 64 * 1024;
+// A body goes to the socket at most this much at a time: handed over whole, a large one would be encrypted whole in
+// memory first, which takes longer than sending it.
+constexpr qsizetype kWritePiece = 1024 * 1024;
 
 QStringList patternSegments(const QString &pattern)
 {
@@ -100,15 +103,20 @@ public:
         socket->setParent(this);
         connect(socket, &QIODevice::readyRead, this, &Connection::readRequests);
         connect(socket, &QAbstractSocket::disconnected, this, &Connection::end);
+        connect(socket, &QSslSocket::encryptedBytesWritten, this, [this] {
+            if (m_unsentFrom < m_unsent.size())
+                sendBody();
+        });
     }
 
     QSslSocket *socket() const { return m_socket; }
 
     void answer(const HttpResponse &response, bool withBody)
     {
-        m_socket->write(serialise(response, withBody, response.body.size()));
-        m_busy = false;
-        QMetaObject::invokeMethod(this, &Connection::readRequests, Qt::QueuedConnection);
+        m_socket->write(serialise(response, false, 0));
+        m_unsent = withBody ? response.body : QByteArray();
+        m_unsentFrom = 0;
+        sendBody();
     }
 
     // Promises the whole body and sends half of it; then closes, or sends nothing more.
@@ -142,6 +150,24 @@ public:
     }
 
 private:
+    // Writes the next pieces of the body while the socket has little to send; the next request is read once all of
+    // it is on its way.
+    void sendBody()
+    {
+        while (m_unsentFrom < m_unsent.size() &&
+               m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() < kWritePiece) {
+            const qsizetype piece = std::min(kWritePiece, m_unsent.size() - m_unsentFrom);
+            m_socket->write(m_unsent.constData() + m_unsentFrom, piece);
+            m_unsentFrom += piece;
+        }
+        if (m_unsentFrom < m_unsent.size())
+            return;
+        m_unsent.clear();
+        m_unsentFrom = 0;
+        m_busy = false;
+        QMetaObject::invokeMethod(this, &Connection::readRequests, Qt::QueuedConnection);
+    }
+
     void readRequests()
     {
         if (m_busy || !m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
@@ -181,6 +207,8 @@ private:
     RequestParser m_parser;
     Timer m_timer;
     bool m_busy = false;
+    QByteArray m_unsent;
+    qsizetype m_unsentFrom = 0;
 };
 
 Server::Server(quint16 port, QObject *parent)

@@ -61,6 +61,8 @@ void StoredFiles::requireReadable(const QString &fileId, const DomainCall &call)
 void StoredFiles::put(const QString &fileId, qint64 version, const QByteArray &bytes, const QJsonObject &extra)
 {
     m_versions[fileId].insert(version, bytes);
+    // Hashed once here rather than at each request, which for a large file would cost more than the transfer.
+    m_etags[fileId].insert(version, '"' + sha256Hex(bytes).toLatin1() + '"');
     QJsonObject &kept = m_extras[fileId];
     for (auto field = extra.begin(); field != extra.end(); ++field)
         kept.insert(field.key(), field.value());
@@ -96,7 +98,7 @@ QJsonObject StoredFiles::versions(const QString &fileId) const
 
 QByteArray StoredFiles::etagOf(const QString &fileId, qint64 version) const
 {
-    return '"' + sha256Hex(m_versions.value(fileId).value(version)).toLatin1() + '"';
+    return m_etags.value(fileId).value(version);
 }
 
 void StoredFiles::offerEdge(const QString &conversationId, EdgeNode &edge, qint64 minBytes)

@@ -53,6 +53,7 @@ private:
 
     // By file id, then by version.
     QHash<QString, QMap<qint64, QByteArray>> m_versions;
+    QHash<QString, QMap<qint64, QByteArray>> m_etags;
     QHash<QString, QJsonObject> m_extras;
     QHash<QString, Edge> m_edges;
     bool m_rangesServed = true;
