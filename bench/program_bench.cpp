@@ -137,7 +137,7 @@ ProgramBench::ProgramBench()
 void ProgramBench::seed()
 {
     m_demo = standin::seedDemoOrganization(m_service.domain());
-    standin::seedDemoFiles(m_service.fileTree());
+    standin::seedDemoFiles(m_service.fileTree(), m_demo.organizationId);
     standin::seedDemoBoard(m_service.domain(), m_service.feedback(), m_service.quotas(), m_service.files(), m_demo);
     standin::seedDemoShowcase(m_service, m_demo);
     standin::seedDemoAgentInputs(m_service.domain(), m_service.agentInputs(), m_demo);
