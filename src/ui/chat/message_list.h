@@ -32,6 +32,9 @@ public:
 
     // The rows in order. Rows whose message id is known are updated in place.
     void setRows(QList<MessageRowData> rows);
+    // The rows change by parts: the first `dropped` go; the `kept` after them stay, those of `replaced` given fresher
+    // data; and all after those give way to `tail`, whose rows that were shown before keep their widgets.
+    void changeRows(int dropped, int kept, QList<MessageRowData> replaced, QList<MessageRowData> tail);
     bool followingNewest() const { return m_following; }
     void scrollToEnd();
     // Stops following the newest message and keeps the rows in view where they are.
@@ -87,6 +90,10 @@ private:
     };
 
     std::optional<Anchor> anchor() const;
+    // The row of the data: one of `pool`, taken out of it, else a new one.
+    MessageRow *rowFor(QHash<QString, MessageRow *> &pool, MessageRowData data);
+    // After the rows changed: the reading position kept, the rows placed and the text selection marked again.
+    void rowsChanged(std::optional<Anchor> kept);
     // Measures, restores the reading position (or the end) and places the rows that meet the viewport.
     void relayout();
     void placeRows();
