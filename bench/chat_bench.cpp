@@ -168,18 +168,19 @@ void scrollMixedRows(benchmark::State &state)
 }
 BENCHMARK(scrollMixedRows)->ArgName("rows")->Arg(2'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A new message at the end of a list of mixed rows that follows the newest: the rows given again with it, and the
-// painted viewport. The rows' part is reported on its own.
+// A new message at the end of a list of mixed rows that follows the newest: the list told of the one new row, as the
+// chat screen tells it, and the painted viewport. The rows' part is reported on its own.
 void newMessageMixedRows(benchmark::State &state)
 {
     MixedList mixed(int(state.range(0)));
     Spread frames;
     Spread placing;
     for (auto _ : state) {
-        mixed.data.append(mixedRow(int(mixed.data.size()) + 1));
+        const int kept = int(mixed.list.rows().size());
+        MessageRowData row = mixedRow(kept + 1);
         QElapsedTimer timer;
         timer.start();
-        mixed.list.setRows(mixed.data);
+        mixed.list.changeRows(0, kept, {}, {std::move(row)});
         placing.add(millisecondsOf(timer));
         mixed.list.viewport()->repaint();
         const double milliseconds = millisecondsOf(timer);
