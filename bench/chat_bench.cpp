@@ -147,7 +147,8 @@ struct MixedList {
 };
 
 // One frame of scrolling through mixed rows on the desktop, from the top to the end and again: the step, the rows
-// that come into view and the painted viewport. The spread of the frames is what the eye sees.
+// that come into view and the painted viewport, with the event loop's idle turns between frames. The spread of the
+// frames is what the eye sees.
 void scrollMixedRows(benchmark::State &state)
 {
     MixedList mixed(int(state.range(0)));
@@ -163,6 +164,8 @@ void scrollMixedRows(benchmark::State &state)
         const double milliseconds = millisecondsOf(timer);
         frames.add(milliseconds);
         state.SetIterationTime(milliseconds / 1e3);
+        // The turns of the event loop between two frames, as a wheel's steps leave them.
+        settle();
     }
     frames.report(state, "frame");
 }

@@ -165,15 +165,39 @@ void MessageList::placeRows()
     const int width = viewport()->width();
     const int offset = verticalScrollBar()->value();
     const int height = viewport()->height();
+    const int ahead = height * kAheadViewports;
+    bool showLater = false;
     for (int index = 0; index < m_order.size(); ++index) {
         MessageRow *row = m_order[index];
         const int rowHeight = row->heightAt(width);
         const int top = m_tops[index] - offset;
         const bool meets = (top + rowHeight > 0 && top < height) || row == m_dragRow;
-        if (meets)
+        // A row just beyond the viewport that is shown stays so; one that is not is shown in an idle turn.
+        const bool near = top + rowHeight > -ahead && top < height + ahead;
+        const bool shown = meets || (near && (m_showingAhead || row->isVisible()));
+        showLater = showLater || (near && !shown);
+        if (shown)
             row->setGeometry(0, top, width, rowHeight);
-        row->setVisible(meets);
+        row->setVisible(shown);
     }
+    if (showLater)
+        queueShowAhead();
+}
+
+void MessageList::queueShowAhead()
+{
+    if (m_aheadQueued)
+        return;
+    m_aheadQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_aheadQueued = false;
+            m_showingAhead = true;
+            placeRows();
+            m_showingAhead = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void MessageList::queueRelayout()

@@ -27,6 +27,9 @@ class MessageList : public QAbstractScrollArea {
 public:
     // Within this distance of the end the list follows new messages.
     static constexpr int kFollowDistance = 48;
+    // Rows within this many viewport heights beyond the viewport are shown ahead, in an idle turn, so that a row
+    // coming into view was polished and placed before the frame that brings it.
+    static constexpr int kAheadViewports = 1;
 
     MessageList(AppState &state, QString conversationId, QWidget *parent = nullptr);
 
@@ -97,6 +100,7 @@ private:
     // Measures, restores the reading position (or the end) and places the rows that meet the viewport.
     void relayout();
     void placeRows();
+    void queueShowAhead();
     void queueRelayout();
     void setFollowing(bool following);
     int contentHeight() const;
@@ -125,6 +129,8 @@ private:
     bool m_following = true;
     bool m_programmatic = false;
     bool m_relayoutQueued = false;
+    bool m_aheadQueued = false;
+    bool m_showingAhead = false;
     std::optional<Anchor> m_anchor;
     QString m_highlighted;
 

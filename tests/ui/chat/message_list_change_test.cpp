@@ -103,6 +103,35 @@ TEST(MessageListChangeTest, PartsGivenEndAsTheWholeRowsWouldAndKeepTheRowsThatSt
     }
 }
 
+// The rows within a viewport's height beyond it are shown in an idle turn, and stand in their places when a step
+// brings them into view; rows farther away stay hidden.
+TEST(MessageListChangeTest, RowsJustBeyondTheViewportAreShownAheadInTheirPlaces)
+{
+    TestPlatform platform;
+    AppState state(platform.platform());
+    MessageList list(state, "c-1");
+    list.resize(480, 200);
+    list.show();
+    QList<MessageRowData> rows;
+    for (int number = 1; number <= 40; ++number)
+        rows.append(textRow(QString("m-%1").arg(number), QString("消息 %1").arg(number)));
+    list.setRows(rows);
+    list.verticalScrollBar()->setValue(0);
+    settle();
+
+    const int height = list.viewport()->height();
+    for (const MessageRow *row : list.rows()) {
+        const int top = *list.rowTop(row->messageId());
+        const bool near = top < 2 * height;
+        EXPECT_EQ(row->isVisible(), near) << row->messageId().toStdString();
+    }
+    list.verticalScrollBar()->setValue(height / 2);
+    for (const MessageRow *row : list.rows()) {
+        if (row->isVisible())
+            EXPECT_EQ(row->y(), *list.rowTop(row->messageId()) - height / 2) << row->messageId().toStdString();
+    }
+}
+
 class MessageWindowChangeTest : public ChatFixture {};
 
 // A message arriving at a full window pushes the first one out and leaves the rows between as they are; the newest
