@@ -147,7 +147,8 @@ struct MixedList {
 };
 
 // One frame of scrolling through mixed rows on the desktop, from the top to the end and again: the step, the rows
-// that come into view and the painted viewport. The spread of the frames is what the eye sees.
+// that come into view and the painted viewport, with the event loop's idle turns between frames. The spread of the
+// frames is what the eye sees.
 void scrollMixedRows(benchmark::State &state)
 {
     MixedList mixed(int(state.range(0)));
@@ -163,23 +164,26 @@ void scrollMixedRows(benchmark::State &state)
         const double milliseconds = millisecondsOf(timer);
         frames.add(milliseconds);
         state.SetIterationTime(milliseconds / 1e3);
+        // The turns of the event loop between two frames, as a wheel's steps leave them.
+        settle();
     }
     frames.report(state, "frame");
 }
 BENCHMARK(scrollMixedRows)->ArgName("rows")->Arg(2'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A new message at the end of a list of mixed rows that follows the newest: the rows given again with it, and the
-// painted viewport. The rows' part is reported on its own.
+// A new message at the end of a list of mixed rows that follows the newest: the list told of the one new row, as the
+// chat screen tells it, and the painted viewport. The rows' part is reported on its own.
 void newMessageMixedRows(benchmark::State &state)
 {
     MixedList mixed(int(state.range(0)));
     Spread frames;
     Spread placing;
     for (auto _ : state) {
-        mixed.data.append(mixedRow(int(mixed.data.size()) + 1));
+        const int kept = int(mixed.list.rows().size());
+        MessageRowData row = mixedRow(kept + 1);
         QElapsedTimer timer;
         timer.start();
-        mixed.list.setRows(mixed.data);
+        mixed.list.changeRows(0, kept, {}, {std::move(row)});
         placing.add(millisecondsOf(timer));
         mixed.list.viewport()->repaint();
         const double milliseconds = millisecondsOf(timer);

@@ -321,11 +321,26 @@ void ChatPage::showWindow(bool windowChanged)
     m_composer->setMembers(m_window->members());
     m_capabilities->setMembers(m_window->members());
     m_drop->setTargetTitle(m_attachments->targetTitle());
-    if (!windowChanged && !m_window->loadingEarlier())
-        return;
+    const auto change = m_window->takeChange();
+    if (change.whole || m_window->loadingEarlier())
+        showRows();
+    else
+        showChange(change);
+    if (windowChanged || m_window->loadingEarlier())
+        m_navigator->setMessages(m_window->messages());
+}
 
-    showRows();
-    m_navigator->setMessages(m_window->messages());
+void ChatPage::showChange(const MessageWindow::Change &change)
+{
+    QList<MessageRowData> replaced;
+    for (const int index : change.replaced)
+        replaced.append(m_rows->stored(m_window->messages()[index]));
+    const bool grew = change.appendedFrom < m_window->messages().size() || change.outboxChanged;
+    if (replaced.isEmpty() && change.dropped == 0 && !grew)
+        return;
+    // The outbox rows are few, and come again with whatever follows the messages kept.
+    m_list->setTrailingRoom(m_rows->trailingRoom());
+    m_list->changeRows(change.dropped, change.appendedFrom, std::move(replaced), m_rows->build(change.appendedFrom));
 }
 
 void ChatPage::mountMessageActions(QWidget *body)

@@ -9,6 +9,7 @@
 #include "core/records/member_record.h"
 #include "core/records/message_bodies.h"
 #include "core/records/message_record.h"
+#include "ui/chat/message_window.h"
 #include "ui/kit/menu.h"
 #include "ui/kit/page.h"
 
@@ -33,7 +34,6 @@ class VoicePlaybackController;
 class MessageList;
 class MessageOptions;
 class MessageRows;
-class MessageWindow;
 class MergeSelection;
 class MergeToolbar;
 class Composer;
@@ -135,6 +135,8 @@ private:
     Task<> retry(QString id);
     // Builds the rows anew from the window, the outbox and the selection.
     void showRows();
+    // Tells the list only what the window's change touched.
+    void showChange(const MessageWindow::Change &change);
     std::optional<MessageRecord> shownMessage(const QString &id) const;
     void mountMessageActions(QWidget *body);
     QWidget *mediaPreview(const QString &kind, const MediaMessageBody &body);

@@ -37,28 +37,63 @@ void MessageList::setRows(QList<MessageRowData> rows)
     QHash<QString, MessageRow *> previous = std::move(m_rows);
     m_rows.clear();
     m_order.clear();
-    for (auto &data : rows) {
-        const QString id = data.message.id();
-        MessageRow *row = previous.take(id);
-        if (row) {
-            row->setData(std::move(data));
-        } else {
-            row = new MessageRow(m_state, *m_avatars, std::move(data), m_conversationId, viewport());
-            row->setTrailingRoom(m_trailingRoom);
-            row->installEventFilter(this);
-            connect(row, &MessageRow::retryPressed, this, [this, row] { emit retryPressed(row->messageId()); });
-            connect(row, &MessageRow::optionsRequested, this, [this, row](QPoint position, bool atPointer) {
-                emit optionsRequested(row->messageId(), position, atPointer);
-            });
-            connect(row, &MessageRow::selectionToggled, this, [this, row] { emit selectionToggled(row->messageId()); });
-            row->hide();
+    for (auto &data : rows)
+        m_order.append(rowFor(previous, std::move(data)));
+    qDeleteAll(previous);
+    rowsChanged(kept);
+}
+
+void MessageList::changeRows(int dropped, int kept, QList<MessageRowData> replaced, QList<MessageRowData> tail)
+{
+    const auto position = anchor();
+    dropped = std::clamp(dropped, 0, int(m_order.size()));
+    kept = std::clamp(kept, 0, int(m_order.size()) - dropped);
+    QHash<QString, MessageRow *> gone;
+    const auto takeOut = [&](qsizetype from, qsizetype to) {
+        for (qsizetype index = from; index < to; ++index) {
+            MessageRow *row = m_order[index];
+            m_rows.remove(row->messageId());
+            gone.insert(row->messageId(), row);
         }
-        row->setHighlighted(id == m_highlighted);
-        m_rows.insert(id, row);
-        m_order.append(row);
+    };
+    takeOut(0, dropped);
+    takeOut(dropped + kept, m_order.size());
+    m_order.remove(dropped + kept, m_order.size() - dropped - kept);
+    m_order.remove(0, dropped);
+    for (auto &data : replaced) {
+        if (MessageRow *row = m_rows.value(data.message.id()))
+            row->setData(std::move(data));
     }
-    for (MessageRow *gone : previous)
-        delete gone;
+    for (auto &data : tail)
+        m_order.append(rowFor(gone, std::move(data)));
+    qDeleteAll(gone);
+    rowsChanged(position);
+}
+
+MessageRow *MessageList::rowFor(QHash<QString, MessageRow *> &pool, MessageRowData data)
+{
+    const QString id = data.message.id();
+    MessageRow *row = pool.take(id);
+    if (row) {
+        row->setData(std::move(data));
+    } else {
+        row = new MessageRow(m_state, *m_avatars, std::move(data), m_conversationId, viewport());
+        row->setTrailingRoom(m_trailingRoom);
+        row->installEventFilter(this);
+        connect(row, &MessageRow::retryPressed, this, [this, row] { emit retryPressed(row->messageId()); });
+        connect(row, &MessageRow::optionsRequested, this, [this, row](QPoint position, bool atPointer) {
+            emit optionsRequested(row->messageId(), position, atPointer);
+        });
+        connect(row, &MessageRow::selectionToggled, this, [this, row] { emit selectionToggled(row->messageId()); });
+        row->hide();
+    }
+    row->setHighlighted(id == m_highlighted);
+    m_rows.insert(id, row);
+    return row;
+}
+
+void MessageList::rowsChanged(std::optional<Anchor> kept)
+{
     m_anchor = kept;
     relayout();
     // While messages are picked to be forwarded, a press ticks them, and no text stays selected.
@@ -130,15 +165,39 @@ void MessageList::placeRows()
     const int width = viewport()->width();
     const int offset = verticalScrollBar()->value();
     const int height = viewport()->height();
+    const int ahead = height * kAheadViewports;
+    bool showLater = false;
     for (int index = 0; index < m_order.size(); ++index) {
         MessageRow *row = m_order[index];
         const int rowHeight = row->heightAt(width);
         const int top = m_tops[index] - offset;
         const bool meets = (top + rowHeight > 0 && top < height) || row == m_dragRow;
-        if (meets)
+        // A row just beyond the viewport that is shown stays so; one that is not is shown in an idle turn.
+        const bool near = top + rowHeight > -ahead && top < height + ahead;
+        const bool shown = meets || (near && (m_showingAhead || row->isVisible()));
+        showLater = showLater || (near && !shown);
+        if (shown)
             row->setGeometry(0, top, width, rowHeight);
-        row->setVisible(meets);
+        row->setVisible(shown);
     }
+    if (showLater)
+        queueShowAhead();
+}
+
+void MessageList::queueShowAhead()
+{
+    if (m_aheadQueued)
+        return;
+    m_aheadQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_aheadQueued = false;
+            m_showingAhead = true;
+            placeRows();
+            m_showingAhead = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void MessageList::queueRelayout()

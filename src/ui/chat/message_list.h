@@ -27,11 +27,17 @@ class MessageList : public QAbstractScrollArea {
 public:
     // Within this distance of the end the list follows new messages.
     static constexpr int kFollowDistance = 48;
+    // Rows within this many viewport heights beyond the viewport are shown ahead, in an idle turn, so that a row
+    // coming into view was polished and placed before the frame that brings it.
+    static constexpr int kAheadViewports = 1;
 
     MessageList(AppState &state, QString conversationId, QWidget *parent = nullptr);
 
     // The rows in order. Rows whose message id is known are updated in place.
     void setRows(QList<MessageRowData> rows);
+    // The rows change by parts: the first `dropped` go; the `kept` after them stay, those of `replaced` given fresher
+    // data; and all after those give way to `tail`, whose rows that were shown before keep their widgets.
+    void changeRows(int dropped, int kept, QList<MessageRowData> replaced, QList<MessageRowData> tail);
     bool followingNewest() const { return m_following; }
     void scrollToEnd();
     // Stops following the newest message and keeps the rows in view where they are.
@@ -87,9 +93,14 @@ private:
     };
 
     std::optional<Anchor> anchor() const;
+    // The row of the data: one of `pool`, taken out of it, else a new one.
+    MessageRow *rowFor(QHash<QString, MessageRow *> &pool, MessageRowData data);
+    // After the rows changed: the reading position kept, the rows placed and the text selection marked again.
+    void rowsChanged(std::optional<Anchor> kept);
     // Measures, restores the reading position (or the end) and places the rows that meet the viewport.
     void relayout();
     void placeRows();
+    void queueShowAhead();
     void queueRelayout();
     void setFollowing(bool following);
     int contentHeight() const;
@@ -118,6 +129,8 @@ private:
     bool m_following = true;
     bool m_programmatic = false;
     bool m_relayoutQueued = false;
+    bool m_aheadQueued = false;
+    bool m_showingAhead = false;
     std::optional<Anchor> m_anchor;
     QString m_highlighted;
 

@@ -179,8 +179,9 @@ MessageRow::MessageRow(AppState &state, AvatarPainter &avatars, MessageRowData d
     applyData();
 }
 
-// A list gives all of its rows again whenever one changes. A row that shows the same is left as it is, since laying
-// out thousands of rows again would hold up every new message; its taps, made for the same message, do the same.
+// A list is given all of its rows again when the selection, a playback or the whole window changes. A row that shows
+// the same is left as it is, since laying out thousands of rows again would hold the screen up; its taps, made for the
+// same message, do the same.
 void MessageRow::setData(MessageRowData data)
 {
     const bool alike = showsAlike(m_data, data) && now() < m_footerValidUntil;

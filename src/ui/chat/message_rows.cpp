@@ -36,11 +36,12 @@ MessageRows::MessageRows(Sources sources)
 {
 }
 
-QList<MessageRowData> MessageRows::build() const
+QList<MessageRowData> MessageRows::build(qsizetype fromMessage) const
 {
     QList<MessageRowData> rows;
-    for (const MessageRecord &message : m_sources.window.messages())
-        rows.append(stored(message));
+    const auto &messages = m_sources.window.messages();
+    for (qsizetype index = fromMessage; index < messages.size(); ++index)
+        rows.append(stored(messages[index]));
     for (const OutboxRow &row : m_sources.window.outboxRows())
         rows.append(pending(row));
     return rows;

@@ -35,11 +35,12 @@ public:
 
     explicit MessageRows(Sources sources);
 
-    QList<MessageRowData> build() const;
+    // The rows of the window's messages from the position on, then of its outbox rows.
+    QList<MessageRowData> build(qsizetype fromMessage = 0) const;
+    MessageRowData stored(const MessageRecord &message) const;
     int trailingRoom() const;
 
 private:
-    MessageRowData stored(const MessageRecord &message) const;
     MessageRowData pending(const OutboxRow &row) const;
     // A member of the organization, else of the conversation, else the sender as the message names them.
     MemberRecord sender(const MessageRecord &message) const;

@@ -130,6 +130,7 @@ Task<> MessageWindow::localRefresh()
 
     const bool windowChanged = window.size() != m_messages.size() || pending.size() != m_outboxRows.size() ||
                                (!window.isEmpty() && window.last().id() != m_messages.last().id());
+    noteChange(window, pending);
     m_messages = std::move(window);
     m_outboxRows = std::move(pending);
     m_hasEarlier = more || m_state.conversationOperations().hasEarlier(m_conversationId);
@@ -139,6 +140,45 @@ Task<> MessageWindow::localRefresh()
         queueMarkRead(m_messages.last().seq());
 }
 
+MessageWindow::Change MessageWindow::takeChange()
+{
+    auto change = std::exchange(m_change, std::nullopt);
+    return change.value_or(Change{.appendedFrom = int(m_messages.size())});
+}
+
+void MessageWindow::noteChange(const QList<MessageRecord> &window, const QList<OutboxRow> &pending)
+{
+    // Two changes not taken in between are told as one, whole.
+    if (m_change) {
+        m_change->whole = true;
+        return;
+    }
+    Change change;
+    change.outboxChanged = pending != m_outboxRows;
+    // The messages that stayed are a run of the old ones from some start, at the start of the new ones.
+    qsizetype dropped = 0;
+    const QString first = window.isEmpty() ? QString() : window.first().id();
+    while (dropped < m_messages.size() && (first.isEmpty() || m_messages[dropped].id() != first))
+        ++dropped;
+    const qsizetype kept = std::min(m_messages.size() - dropped, window.size());
+    for (qsizetype index = 0; index < kept; ++index) {
+        const MessageRecord &before = m_messages[dropped + index];
+        if (before.id() != window[index].id()) {
+            change.whole = true;
+            break;
+        }
+        if (before != window[index])
+            change.replaced.append(int(index));
+    }
+    // Messages gone from the end are no append.
+    if (dropped + kept != m_messages.size())
+        change.whole = true;
+    change.dropped = int(dropped);
+    change.appendedFrom = int(kept);
+    if (change.whole || change.outboxChanged || !change.replaced.isEmpty() || dropped > 0 || kept != window.size())
+        m_change = std::move(change);
+}
+
 bool MessageWindow::leaveIfDeleted()
 {
     if (!m_state.isConversationDeleted(m_conversationId) && !m_state.isConversationHidden(m_conversationId))
@@ -146,6 +186,7 @@ bool MessageWindow::leaveIfDeleted()
     if (m_leaving)
         return true;
     m_leaving = true;
+    m_change = Change{.whole = true};
     m_messages.clear();
     m_outboxRows.clear();
     m_members.clear();

@@ -27,6 +27,20 @@ public:
     static constexpr int kPageSize = 20;
     static constexpr Duration kPollInterval = 5s;
 
+    // How the messages changed since the screen last took a change, so that it tells its list only that. The outbox
+    // rows follow the messages and are always given again with the new ones.
+    struct Change {
+        // Nothing below describes it: the rows are given whole.
+        bool whole = false;
+        // Messages that left the start of the window.
+        int dropped = 0;
+        // Positions, among the messages now, of those that stayed but whose records differ.
+        QList<int> replaced;
+        // The messages from this position on are new.
+        int appendedFrom = 0;
+        bool outboxChanged = false;
+    };
+
     MessageWindow(AppState &state, QString conversationId, QObject *parent = nullptr);
     ~MessageWindow() override;
 
@@ -55,6 +69,8 @@ public:
     bool loadingEarlier() const { return m_loadingEarlier; }
     bool leaving() const { return m_leaving; }
     qint64 replyCursor() const { return m_replyCursor; }
+    // The change since the last call; whole before the first.
+    Change takeChange();
     bool checkingReplies() const { return m_checkingReplies; }
 
 signals:
@@ -73,6 +89,7 @@ private:
     };
 
     bool shown() const { return m_shown && m_shown(); }
+    void noteChange(const QList<MessageRecord> &window, const QList<OutboxRow> &pending);
     bool leaveIfDeleted();
     bool pollCurrent(const std::shared_ptr<Api> &client, const std::shared_ptr<LocalStore> &store, int access) const;
     Task<> loadSteps(SessionGuard session);
@@ -88,6 +105,8 @@ private:
     QList<MessageRecord> m_messages;
     QList<OutboxRow> m_outboxRows;
     QList<MemberRecord> m_members;
+    // Taken by the screen; none while nothing changed.
+    std::optional<Change> m_change = Change{.whole = true};
     bool m_loading = true;
     std::optional<QString> m_loadError;
     int m_windowSize = kPageSize;
