@@ -6,6 +6,7 @@
 #include "support/wait.h"
 #include "ui/chat/long_text.h"
 #include "ui/chat/message_text.h"
+#include "ui/chat/secret_message_content.h"
 #include "ui/chat/text_lines.h"
 
 #include <QImage>
@@ -242,6 +243,28 @@ TEST(LongMessageText, ANewTextAfterALaidOutOneShowsTheNewText)
     EXPECT_TRUE(shown.isLaidOut());
     EXPECT_EQ(shown.text(), "好的");
     EXPECT_LT(shown.heightForWidth(320), 40);
+}
+
+TEST(LongMessageText, ALongSecretShowsCopiesAndHidesAgain)
+{
+    const QString secret = longText("口令", LongText::kLongestLaidOutAtOnce + 1);
+    const auto clipboard = std::make_shared<MemoryClipboard>();
+    SecretMessageContent content(secret, clipboard);
+    content.resize(320, 400);
+    content.show();
+    auto &shown = *content.findChild<MessageText *>("secret-text");
+    QTest::mouseClick(content.findChild<QWidget *>("secret-reveal"), Qt::LeftButton);
+    shown.heightForWidth(320);
+    waitUntil([&] { return shown.isLaidOut(); });
+    EXPECT_EQ(shown.textBetween(0, shown.endPosition()), secret);
+    EXPECT_EQ(content.selectableText(), &shown);
+    QTest::mouseClick(content.findChild<QWidget *>("secret-copy"), Qt::LeftButton);
+    EXPECT_EQ(clipboard->copiedText, secret);
+
+    QTest::mouseClick(content.findChild<QWidget *>("secret-reveal"), Qt::LeftButton);
+    EXPECT_EQ(shown.text(), SecretMessageContent::kMask);
+    EXPECT_EQ(content.selectableText(), nullptr);
+    EXPECT_FALSE(shown.accessibleName().contains("口令"));
 }
 
 } // namespace
