@@ -1,6 +1,7 @@
 #include "chat_fixture.h"
 
 #include "ui/chat/message_row.h"
+#include "ui/chat/message_text.h"
 #include "ui/kit/menu.h"
 #include "ui/kit/notice_bar.h"
 #include "ui/kit/tile_list.h"
@@ -82,6 +83,20 @@ MessageRow &ChatFixture::rowWithText(const QString &text) const
             return *row;
     }
     throw std::logic_error("no row reads " + text.toStdString());
+}
+
+void ChatFixture::waitUntilLaidOut(const QString &text) const
+{
+    const auto laidOut = [&] {
+        if (!rowTexts().contains(text))
+            return false;
+        const auto *shown = rowWithText(text).findChild<MessageText *>("message-text");
+        return !shown || shown->isLaidOut();
+    };
+    do {
+        waitUntil(laidOut);
+        settle();
+    } while (!laidOut());
 }
 
 void ChatFixture::rightClick(MessageRow &row)

@@ -75,7 +75,7 @@ TEST_F(LongMessageTest, ArrivingWhileReadingItMovesNothingAndOnceLaidOutShowsWho
         EXPECT_EQ(shownTop(list(), read), before);
         return rowTexts().contains(text) && textOf(rowWithText(text)).isLaidOut();
     });
-    settle();
+    waitUntilLaidOut(text);
     EXPECT_EQ(shownTop(list(), read), before);
 
     // Whole: as tall as all its lines, and its last line is where the pointer finds it.
@@ -93,8 +93,7 @@ TEST_F(LongMessageTest, ArrivingWhileReadingItMovesNothingAndOnceLaidOutShowsWho
     // At the end, the list follows a long message to its end once it is laid out.
     const QString next = longText("口径");
     postFromBob(next);
-    waitUntil([&] { return rowTexts().contains(next) && textOf(rowWithText(next)).isLaidOut(); });
-    settle();
+    waitUntilLaidOut(next);
     EXPECT_EQ(scrollBar().value(), scrollBar().maximum());
     EXPECT_TRUE(list().followingNewest());
     EXPECT_EQ(textOf(rowWithText(next)).height(), int(std::ceil(linesOf(textOf(rowWithText(next))).height())));
@@ -128,8 +127,7 @@ TEST_F(LongMessageTest, SelectsAndCopiesALongTextAcrossRows)
     openChat();
     const QString text = longText();
     postFromBob(text);
-    waitUntil([&] { return rowTexts().contains(text) && textOf(rowWithText(text)).isLaidOut(); });
-    settle();
+    waitUntilLaidOut(text);
     MessageRow &above = rowWithText("消息 2");
     list().scrollToRow(above.messageId());
     settle();
