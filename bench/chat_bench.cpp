@@ -263,7 +263,11 @@ void stallOnArrival(benchmark::State &state, const QString &kind, const QString 
 BENCHMARK_CAPTURE(stallOnArrival, short, QString("text"), sampleText(2))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-// The longest text that is still laid out on the UI thread.
+// The longest text laid out as a document, and the longest still laid out on the UI thread.
+BENCHMARK_CAPTURE(stallOnArrival, longestDocument, QString("text"),
+                  largeText(MessageText::kLongestDocument * 3).first(MessageText::kLongestDocument))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(stallOnArrival, longestAtOnce, QString("text"),
                   largeText(LongText::kLongestLaidOutAtOnce * 3).first(LongText::kLongestLaidOutAtOnce))
     ->UseManualTime()
