@@ -93,6 +93,7 @@ TEST_F(ChatGallery, RendersAMessageLongerThanTheScreen)
     postFromBob(text);
     postFromBob("收到");
     openChat({720, 680});
+    waitUntil([this] { return state().syncConnected(); });
     waitUntilLaidOut(text);
     save("chat-long-message-end");
     list().scrollToRow(rowWithText(text).messageId());
