@@ -177,15 +177,27 @@ int inkedRows(const QImage &image)
 
 TEST(LongMessageText, LaidOutLineByLineItLooksAsADocumentLaysItOut)
 {
-    // Just too long for a document, laid out at once; and too long for that, laid out in the background.
-    for (const qsizetype length : {MessageText::kLongestDocument + 1, LongText::kLongestLaidOutAtOnce + 1}) {
-        const QString text = longText("数据", length);
+    struct Case {
+        qsizetype length;
+        bool oneParagraph;
+    };
+    // Just too long for a document, laid out at once; too long for that, laid out in the background; and one
+    // paragraph without a line break, which can't be broken in parts.
+    const Case cases[] = {{MessageText::kLongestDocument + 1, false},
+                          {LongText::kLongestLaidOutAtOnce + 1, false},
+                          {LongText::kLongestLaidOutAtOnce * 4, true}};
+    for (const auto &[length, oneParagraph] : cases) {
+        QString text = longText("数据", length);
+        if (oneParagraph)
+            text.replace('\n', ' ');
         MessageText shown(text);
         shown.resize(320, shown.heightForWidth(320));
         EXPECT_EQ(shown.isLaidOut(), length <= LongText::kLongestLaidOutAtOnce);
         waitUntil([&] { return shown.isLaidOut(); });
         shown.resize(320, shown.heightForWidth(320));
-        EXPECT_EQ(shown.height(), int(std::ceil(linesOf(shown).height())));
+        const TextLines lines = linesOf(shown);
+        EXPECT_EQ(shown.height(), int(std::ceil(lines.height()))) << length;
+        EXPECT_EQ(shown.positionAt({0, shown.height() - 1}), lines.lines().last().start) << length;
 
         MessageText start(text.first(300));
         start.resize(320, start.heightForWidth(320));
