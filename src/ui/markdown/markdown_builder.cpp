@@ -21,7 +21,7 @@ constexpr unsigned kParserFlags = MD_FLAG_NOHTML | MD_FLAG_TABLES | MD_FLAG_STRI
                                   MD_FLAG_PERMISSIVEURLAUTOLINKS | MD_FLAG_PERMISSIVEEMAILAUTOLINKS |
                                   MD_FLAG_PERMISSIVEWWWAUTOLINKS;
 constexpr int kCodeSize = theme::kBodySize - 1;
-constexpr qreal kBlockGap = theme::kGap;
+constexpr qreal kBlockGap = kMarkdownBlockGap;
 constexpr qreal kItemGap = 2;
 constexpr qreal kListIndent = theme::kGapLarge;
 constexpr qreal kQuoteIndent = theme::kGapMedium;
@@ -98,6 +98,15 @@ public:
         : m_cursor(&document)
     {
         m_formats.append(QTextCharFormat());
+    }
+
+    // Goes on in another document, empty, as a new document would begin: only between top-level blocks.
+    void continueIn(QTextDocument &document)
+    {
+        m_cursor = QTextCursor(&document);
+        m_empty = true;
+        m_blockReady = false;
+        m_afterFrame = false;
     }
 
     void enterBlock(MD_BLOCKTYPE type, void *detail);
@@ -483,49 +492,90 @@ void Builder::hideBlock()
     m_cursor.setBlockFormat(format);
 }
 
-Builder &builder(void *userData)
+} // namespace
+
+namespace {
+
+// The parser's state and where the documents come from, for the parser's callbacks.
+struct Build {
+    Builder builder;
+    qsizetype pieceLength = 0;
+    std::function<QTextDocument *()> nextDocument;
+    QTextDocument *document = nullptr;
+    int depth = 0;
+};
+
+Build &build(void *userData)
 {
-    return *static_cast<Builder *>(userData);
+    return *static_cast<Build *>(userData);
+}
+
+// A top-level block begins: after a full document, in the next one.
+void beginTopLevelBlock(Build &state)
+{
+    if (!state.nextDocument || state.document->characterCount() < state.pieceLength)
+        return;
+    QTextCursor(state.document).endEditBlock();
+    state.document = state.nextDocument();
+    state.builder.continueIn(*state.document);
+    QTextCursor(state.document).beginEditBlock();
+}
+
+// Fills the first document, and the next ones if there is a way to have them; false when the parser failed.
+bool parse(Build &state, const QString &source)
+{
+    const QByteArray text = source.toUtf8();
+    MD_PARSER parser{};
+    parser.abi_version = 0;
+    parser.flags = kParserFlags;
+    parser.enter_block = [](MD_BLOCKTYPE type, void *detail, void *userData) {
+        Build &state = build(userData);
+        // The document itself is the outermost block.
+        if (++state.depth == 2)
+            beginTopLevelBlock(state);
+        state.builder.enterBlock(type, detail);
+        return 0;
+    };
+    parser.leave_block = [](MD_BLOCKTYPE type, void *, void *userData) {
+        --build(userData).depth;
+        build(userData).builder.leaveBlock(type);
+        return 0;
+    };
+    parser.enter_span = [](MD_SPANTYPE type, void *detail, void *userData) {
+        build(userData).builder.enterSpan(type, detail);
+        return 0;
+    };
+    parser.leave_span = [](MD_SPANTYPE type, void *, void *userData) {
+        build(userData).builder.leaveSpan(type);
+        return 0;
+    };
+    parser.text = [](MD_TEXTTYPE type, const MD_CHAR *chars, MD_SIZE size, void *userData) {
+        build(userData).builder.addText(type, QString::fromUtf8(chars, static_cast<qsizetype>(size)));
+        return 0;
+    };
+    // One edit for each document: outside an edit, each insertion would find its line in the growing paragraph
+    // again, which makes a long paragraph cost the square of its length.
+    QTextCursor(state.document).beginEditBlock();
+    const int parsed = md_parse(text.constData(), static_cast<MD_SIZE>(text.size()), &parser, &state);
+    QTextCursor(state.document).endEditBlock();
+    return parsed == 0;
 }
 
 } // namespace
 
 void buildMarkdown(QTextDocument &document, const QString &source)
 {
-    Builder state(document);
-    const QByteArray text = source.toUtf8();
-    MD_PARSER parser{};
-    parser.abi_version = 0;
-    parser.flags = kParserFlags;
-    parser.enter_block = [](MD_BLOCKTYPE type, void *detail, void *userData) {
-        builder(userData).enterBlock(type, detail);
-        return 0;
-    };
-    parser.leave_block = [](MD_BLOCKTYPE type, void *, void *userData) {
-        builder(userData).leaveBlock(type);
-        return 0;
-    };
-    parser.enter_span = [](MD_SPANTYPE type, void *detail, void *userData) {
-        builder(userData).enterSpan(type, detail);
-        return 0;
-    };
-    parser.leave_span = [](MD_SPANTYPE type, void *, void *userData) {
-        builder(userData).leaveSpan(type);
-        return 0;
-    };
-    parser.text = [](MD_TEXTTYPE type, const MD_CHAR *chars, MD_SIZE size, void *userData) {
-        builder(userData).addText(type, QString::fromUtf8(chars, static_cast<qsizetype>(size)));
-        return 0;
-    };
-    // One edit for the whole build: outside an edit, each insertion would find its line in the growing paragraph
-    // again, which makes a long paragraph cost the square of its length.
-    QTextCursor edit(&document);
-    edit.beginEditBlock();
-    const int parsed = md_parse(text.constData(), static_cast<MD_SIZE>(text.size()), &parser, &state);
-    edit.endEditBlock();
-    if (parsed != 0) {
+    Build state{.builder = Builder(document), .document = &document};
+    if (!parse(state, source))
         document.setPlainText(source);
-    }
+}
+
+bool buildMarkdownPieces(QTextDocument &first, const QString &source, qsizetype pieceLength,
+                         const std::function<QTextDocument *()> &nextDocument)
+{
+    Build state{
+        .builder = Builder(first), .pieceLength = pieceLength, .nextDocument = nextDocument, .document = &first};
+    return parse(state, source);
 }
 
 } // namespace dravik

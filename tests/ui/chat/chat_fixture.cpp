@@ -5,6 +5,7 @@
 #include "ui/kit/menu.h"
 #include "ui/kit/notice_bar.h"
 #include "ui/kit/tile_list.h"
+#include "ui/markdown/markdown_view.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -28,9 +29,9 @@ void ChatFixture::seedMessages(int count)
     }
 }
 
-QJsonObject ChatFixture::postFromBob(const QString &text)
+QJsonObject ChatFixture::postFromBob(const QString &text, const QString &kind)
 {
-    return domain().conversations().post(m_directId, m_bobId, "text", {{"text", text}});
+    return domain().conversations().post(m_directId, m_bobId, kind, {{"text", text}});
 }
 
 ConversationRecord ChatFixture::directConversation() const
@@ -91,7 +92,8 @@ void ChatFixture::waitUntilLaidOut(const QString &text) const
         if (!rowTexts().contains(text))
             return false;
         const auto *shown = rowWithText(text).findChild<MessageText *>("message-text");
-        return !shown || shown->isLaidOut();
+        const auto *markdown = rowWithText(text).findChild<MarkdownView *>("message-markdown");
+        return (!shown || shown->isLaidOut()) && (!markdown || markdown->isLaidOut());
     };
     do {
         waitUntil(laidOut);

@@ -23,7 +23,7 @@ protected:
     // Messages "消息 1" to "消息 count" in the direct conversation, alternating bob and alice.
     void seedMessages(int count);
     // A message of bob's, as the service tells the signed-in client.
-    QJsonObject postFromBob(const QString &text);
+    QJsonObject postFromBob(const QString &text, const QString &kind = "text");
     // Signs alice in and opens the direct conversation in a window of the size.
     void openChat(QSize size = {480, 640});
     // Signs the user in and opens the conversation.

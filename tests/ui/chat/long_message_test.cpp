@@ -5,9 +5,11 @@
 #include "support/test_platform.h"
 #include "support/wait.h"
 #include "ui/chat/long_text.h"
+#include "ui/chat/message_content.h"
 #include "ui/chat/message_text.h"
 #include "ui/chat/secret_message_content.h"
 #include "ui/chat/text_lines.h"
+#include "ui/markdown/markdown_view.h"
 
 #include <QImage>
 #include <QScrollBar>
@@ -99,6 +101,54 @@ TEST_F(LongMessageTest, ArrivingWhileReadingItMovesNothingAndOnceLaidOutShowsWho
     EXPECT_EQ(textOf(rowWithText(next)).height(), int(std::ceil(linesOf(textOf(rowWithText(next))).height())));
 }
 
+// Numbered paragraphs of Markdown with lists and code, the number first, past what is laid out at once.
+QString longMarkdown(qsizetype length = MarkdownView::kLongestLaidOutAtOnce + 4'000)
+{
+    QString source;
+    for (int part = 1; source.size() < length; ++part) {
+        source += QString("第%1段：这个**方案**我看过了，第三部分的数据来源需要再确认一下，尤其是华东区的口径。\n\n"
+                          "- 第一项\n- 第二项 `代码`\n\n```\nint part = %1;\n```\n\n")
+                      .arg(part);
+    }
+    return source;
+}
+
+TEST_F(LongMessageTest, ALongMarkdownArrivingWhileReadingMovesNothingAndOnceLaidOutShowsWhole)
+{
+    seedMessages(30);
+    openChat();
+    scrollBar().setValue(scrollBar().maximum() / 2);
+    settle();
+    const QString read = list().rows()[list().firstVisibleRow()]->messageId();
+    const int before = shownTop(list(), read);
+
+    const QString source = longMarkdown();
+    postFromBob(source, "markdown");
+    const auto shown = [&]() -> MarkdownView & {
+        return *rowWithText(source).findChild<MarkdownView *>("message-markdown");
+    };
+    // At no turn of the event loop does the row being read move, while the pieces are laid out one a turn.
+    int turns = 0;
+    waitUntil([&] {
+        EXPECT_EQ(shownTop(list(), read), before);
+        turns += rowTexts().contains(source) && !shown().isLaidOut();
+        return rowTexts().contains(source) && shown().isLaidOut();
+    });
+    waitUntilLaidOut(source);
+    EXPECT_EQ(shownTop(list(), read), before);
+    EXPECT_GT(turns, 1);
+
+    // Whole: as tall as the one document at its width, and its end is where the pointer finds it.
+    list().scrollToEnd();
+    waitUntilLaidOut(source);
+    MarkdownView &view = shown();
+    MarkdownView whole(source, source.size());
+    EXPECT_EQ(view.height(), whole.heightForWidth(view.width()));
+    EXPECT_EQ(view.positionAt({0, view.height() - 1}), view.endPosition());
+    EXPECT_EQ(view.plainText(), whole.plainText());
+    EXPECT_TRUE(rowWithText(source).accessibleName().contains("第3段"));
+}
+
 enum class Away { Close, Switch };
 
 class LongMessageAwayTest : public LongMessageTest, public testing::WithParamInterface<Away> {};
@@ -120,6 +170,23 @@ TEST_P(LongMessageAwayTest, LeavingWhileALongMessageIsLaidOutLetsItGoCleanly)
     finishBackgroundWork();
 }
 INSTANTIATE_TEST_SUITE_P(Away, LongMessageAwayTest, testing::Values(Away::Close, Away::Switch));
+
+TEST_P(LongMessageAwayTest, LeavingWhileALongMarkdownIsLaidOutLetsItGoCleanly)
+{
+    seedMessages(3);
+    const QString group = addGroup();
+    openChat();
+    const QString source = longMarkdown(MessageContent::kLongestMarkdown - 100);
+    postFromBob(source, "markdown");
+    waitUntil([&] { return rowTexts().contains(source); });
+    ASSERT_FALSE(rowWithText(source).findChild<MarkdownView *>("message-markdown")->isLaidOut());
+    if (GetParam() == Away::Close)
+        m_window.reset();
+    else
+        m_navigator->replace(new ChatPage(state(), listedConversation(group)));
+    waitUntil([this] { return !m_page; });
+    settle();
+}
 
 TEST_F(LongMessageTest, SelectsAndCopiesALongTextAcrossRows)
 {
