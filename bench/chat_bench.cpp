@@ -14,6 +14,7 @@
 #include "ui/chat/message_window.h"
 #include "ui/common/avatar_painter.h"
 #include "ui/kit/label.h"
+#include "ui/markdown/markdown_view.h"
 
 #include <benchmark/benchmark.h>
 
@@ -245,8 +246,9 @@ void stallOnArrival(benchmark::State &state, const QString &kind, const QString 
         list.setRows(data);
         const qint64 arrived = clock.nsecsElapsed();
         const auto *shown = list.row(data.last().message.id())->findChild<MessageText *>();
-        // A Markdown view is laid out at once.
-        qint64 turn = longestTurnUntil([&] { return !shown || shown->isLaidOut(); });
+        const auto *markdown = list.row(data.last().message.id())->findChild<MarkdownView *>();
+        qint64 turn =
+            longestTurnUntil([&] { return (!shown || shown->isLaidOut()) && (!markdown || markdown->isLaidOut()); });
         // The turns in which the list measures the row again and places it.
         int turns = 0;
         turn = std::max(turn, longestTurnUntil([&] { return ++turns > 3; }));
@@ -283,6 +285,19 @@ BENCHMARK_CAPTURE(stallOnArrival, largeMarkdown, QString("markdown"), largeText(
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(stallOnArrival, longestMarkdown, QString("markdown"),
                   largeText((MessageContent::kLongestMarkdown - 64) * 3))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// The same lines as paragraphs of their own, and the shortest Markdown laid out in pieces.
+BENCHMARK_CAPTURE(stallOnArrival, longestMarkdownParagraphs, QString("markdown"),
+                  largeText((MessageContent::kLongestMarkdown - 64) * 3)
+                      .replace('\n', "\n\n")
+                      .first(MessageContent::kLongestMarkdown - 64))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stallOnArrival, shortestMarkdownInPieces, QString("markdown"),
+                  largeText((MarkdownView::kLongestLaidOutAtOnce + 64) * 3)
+                      .replace('\n', "\n\n")
+                      .first(MarkdownView::kLongestLaidOutAtOnce + 64))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

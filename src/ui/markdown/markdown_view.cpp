@@ -118,8 +118,20 @@ QString MarkdownView::plainText() const
 {
     QStringList texts;
     for (const Piece &piece : m_pieces)
-        texts.append(piece.document->toPlainText());
+        texts.append(pieceText(piece, piece.document->toPlainText()));
     return texts.join('\n');
+}
+
+// A piece's text from its start, without the empty block that a piece beginning with a table or code keeps before
+// it, which the one document doesn't have.
+QString MarkdownView::pieceText(const Piece &piece, QString text) const
+{
+    if (&piece == &m_pieces.front() || !text.startsWith('\n'))
+        return text;
+    auto it = piece.document->rootFrame()->begin();
+    const bool emptyFirst = !it.atEnd() && it.currentBlock().isValid() && it.currentBlock().length() == 1;
+    ++it;
+    return emptyFirst && !it.atEnd() && it.currentFrame() ? text.sliced(1) : text;
 }
 
 void MarkdownView::layOutPiece(Piece &piece, int width) const
@@ -331,7 +343,8 @@ QString MarkdownView::textBetween(int from, int to) const
             break;
         if (piece.start + end < start)
             continue;
-        texts.append(selectable_text::textBetween(*piece.document, start - piece.start, stop - piece.start));
+        const QString text = selectable_text::textBetween(*piece.document, start - piece.start, stop - piece.start);
+        texts.append(start <= piece.start ? pieceText(piece, text) : text);
     }
     return texts.join('\n');
 }

@@ -28,7 +28,7 @@ public:
     // Longer sources, in UTF-16 units, are laid out in pieces across turns of the event loop.
     static constexpr qsizetype kLongestLaidOutAtOnce = 10'000;
     // A piece holds whole top-level blocks, at least this many characters of them but the last.
-    static constexpr qsizetype kPieceLength = 2'000;
+    static constexpr qsizetype kPieceLength = 1'500;
 
     explicit MarkdownView(const QString &source = {}, QWidget *parent = nullptr);
     // Lays out in pieces above the given length: for comparing the two ways.
@@ -113,6 +113,7 @@ private:
     // The piece that holds the position, and that at a height of those laid out at this width.
     const Piece &pieceOf(int position) const;
     const Piece *pieceAt(int width, qreal y) const;
+    QString pieceText(const Piece &piece, QString text) const;
     void collectLinks();
     QList<QRectF> linkRects(const Link &link) const;
 };
