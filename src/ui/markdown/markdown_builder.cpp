@@ -109,6 +109,9 @@ public:
         m_afterFrame = false;
     }
 
+    // Where a paragraph at the top level may go on at a line break: a document to go on in, or none.
+    std::function<QTextDocument *()> m_breakParagraph;
+
     void enterBlock(MD_BLOCKTYPE type, void *detail);
     void leaveBlock(MD_BLOCKTYPE type);
     void enterSpan(MD_SPANTYPE type, void *detail);
@@ -138,7 +141,10 @@ private:
     // The cursor is in the empty block that follows a table or a code frame.
     bool m_afterFrame = false;
     bool m_inCode = false;
+    bool m_inTopParagraph = false;
     QString m_codeText;
+
+    bool breakParagraph();
 
     void startBlock(QTextBlockFormat format);
     QTextBlockFormat paragraphFormat() const;
@@ -204,6 +210,7 @@ void Builder::enterBlock(MD_BLOCKTYPE type, void *detail)
     switch (type) {
     case MD_BLOCK_P:
         startBlock(paragraphFormat());
+        m_inTopParagraph = m_quoteDepth == 0 && m_lists.isEmpty() && !m_table;
         break;
     case MD_BLOCK_QUOTE:
         ++m_quoteDepth;
@@ -246,6 +253,9 @@ void Builder::enterBlock(MD_BLOCKTYPE type, void *detail)
 void Builder::leaveBlock(MD_BLOCKTYPE type)
 {
     switch (type) {
+    case MD_BLOCK_P:
+        m_inTopParagraph = false;
+        break;
     case MD_BLOCK_QUOTE:
         --m_quoteDepth;
         popFormat();
@@ -452,6 +462,24 @@ void Builder::leaveSpan(MD_SPANTYPE type)
     popFormat();
 }
 
+// A long paragraph goes on in the next document at one of its line breaks, in a block of the same format without a
+// gap above it: its lines stack as they would in one block.
+bool Builder::breakParagraph()
+{
+    if (!m_inTopParagraph || !m_breakParagraph)
+        return false;
+    QTextDocument *next = m_breakParagraph();
+    if (!next)
+        return false;
+    QTextBlockFormat format = m_cursor.blockFormat();
+    format.setTopMargin(0);
+    m_cursor = QTextCursor(next);
+    m_cursor.setBlockFormat(format);
+    m_cursor.setBlockCharFormat(m_formats.last());
+    m_empty = false;
+    return true;
+}
+
 void Builder::addText(MD_TEXTTYPE type, const QString &text)
 {
     if (m_inCode) {
@@ -461,7 +489,8 @@ void Builder::addText(MD_TEXTTYPE type, const QString &text)
     switch (type) {
     case MD_TEXT_BR:
     case MD_TEXT_SOFTBR:
-        insert(QString(QChar::LineSeparator));
+        if (!breakParagraph())
+            insert(QString(QChar::LineSeparator));
         break;
     case MD_TEXT_ENTITY:
         insert(decodeEntity(text));
@@ -500,7 +529,7 @@ namespace {
 struct Build {
     Builder builder;
     qsizetype pieceLength = 0;
-    std::function<QTextDocument *()> nextDocument;
+    std::function<QTextDocument *(qreal gapAbove)> nextDocument;
     QTextDocument *document = nullptr;
     int depth = 0;
 };
@@ -510,15 +539,22 @@ Build &build(void *userData)
     return *static_cast<Build *>(userData);
 }
 
+// After a full document, the next one, a gap below it; or none.
+QTextDocument *nextDocument(Build &state, qreal gapAbove)
+{
+    if (!state.nextDocument || state.document->characterCount() < state.pieceLength)
+        return nullptr;
+    QTextCursor(state.document).endEditBlock();
+    state.document = state.nextDocument(gapAbove);
+    QTextCursor(state.document).beginEditBlock();
+    return state.document;
+}
+
 // A top-level block begins: after a full document, in the next one.
 void beginTopLevelBlock(Build &state)
 {
-    if (!state.nextDocument || state.document->characterCount() < state.pieceLength)
-        return;
-    QTextCursor(state.document).endEditBlock();
-    state.document = state.nextDocument();
-    state.builder.continueIn(*state.document);
-    QTextCursor(state.document).beginEditBlock();
+    if (QTextDocument *next = nextDocument(state, kBlockGap))
+        state.builder.continueIn(*next);
 }
 
 // Fills the first document, and the next ones if there is a way to have them; false when the parser failed.
@@ -571,7 +607,7 @@ void buildMarkdown(QTextDocument &document, const QString &source)
 }
 
 bool buildMarkdownPieces(QTextDocument &first, const QString &source, qsizetype pieceLength,
-                         const std::function<QTextDocument *()> &nextDocument)
+                         const std::function<QTextDocument *(qreal gapAbove)> &nextDocument)
 {
     Build state{
         .builder = Builder(first), .pieceLength = pieceLength, .nextDocument = nextDocument, .document = &first};

@@ -16,10 +16,11 @@ inline constexpr qreal kMarkdownBlockGap = theme::kGap;
 
 void buildMarkdown(QTextDocument &document, const QString &source);
 
-// Builds the source into consecutive documents that, stacked one below the other a block's gap apart, look as the
-// one document would: the next is asked for after a top-level block once the current one holds at least
-// `pieceLength` characters. False when the source could not be parsed, which leaves the documents incomplete.
+// Builds the source into consecutive documents that, stacked one below the other with the gaps asked for, look as
+// the one document would: the next is asked for once the current one holds at least `pieceLength` characters, at a
+// top-level block a block's gap below, or at a line break of a top-level paragraph right below. False when the source
+// could not be parsed, which leaves the documents incomplete.
 bool buildMarkdownPieces(QTextDocument &first, const QString &source, qsizetype pieceLength,
-                         const std::function<QTextDocument *()> &nextDocument);
+                         const std::function<QTextDocument *(qreal gapAbove)> &nextDocument);
 
 } // namespace dravik

@@ -23,8 +23,9 @@ std::vector<std::unique_ptr<MarkdownDocument>> MarkdownDocument::pieces(const QS
 {
     std::vector<std::unique_ptr<MarkdownDocument>> pieces;
     pieces.push_back(std::unique_ptr<MarkdownDocument>(new MarkdownDocument));
-    const bool parsed = buildMarkdownPieces(*pieces.front(), source, pieceLength, [&pieces] {
+    const bool parsed = buildMarkdownPieces(*pieces.front(), source, pieceLength, [&pieces](qreal gapAbove) {
         pieces.push_back(std::unique_ptr<MarkdownDocument>(new MarkdownDocument));
+        pieces.back()->m_gapAbove = gapAbove;
         return pieces.back().get();
     });
     if (!parsed) {

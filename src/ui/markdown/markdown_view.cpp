@@ -171,11 +171,11 @@ int MarkdownView::longHeight(int width) const
         whole = whole && piece.width == width;
         if (!whole)
             break;
-        piece.top = top;
-        top += piece.height + kMarkdownBlockGap;
+        piece.top = top + piece.document->gapAbove();
+        top = piece.top + piece.height;
     }
     if (whole) {
-        const int height = static_cast<int>(std::ceil(top - kMarkdownBlockGap));
+        const int height = static_cast<int>(std::ceil(top));
         m_heights.insert(width, height);
         m_standIn = height;
         return height;
@@ -271,9 +271,9 @@ void MarkdownView::paintEvent(QPaintEvent *event)
         // Pieces below one not yet laid out at this width wait for it.
         if (piece.width != key || top > exposed.bottom())
             break;
-        piece.top = top;
-        top += piece.height + kMarkdownBlockGap;
-        if (piece.top + piece.height < exposed.top())
+        piece.top = top + piece.document->gapAbove();
+        top = piece.top + piece.height;
+        if (top < exposed.top())
             continue;
         painter.save();
         painter.translate(0, piece.top);
@@ -303,12 +303,12 @@ const MarkdownView::Piece *MarkdownView::pieceAt(int width, qreal y) const
     for (Piece &piece : m_pieces) {
         if (piece.width != key)
             break;
-        piece.top = top;
-        found = &piece;
         // The one document gives the upper half of a gap to the block above it.
-        if (y < top + piece.height + kMarkdownBlockGap / 2)
+        if (found && y < top + piece.document->gapAbove() / 2)
             break;
-        top += piece.height + kMarkdownBlockGap;
+        piece.top = top + piece.document->gapAbove();
+        found = &piece;
+        top = piece.top + piece.height;
     }
     return found;
 }

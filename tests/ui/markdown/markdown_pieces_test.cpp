@@ -75,9 +75,21 @@ void layOutWhole(MarkdownView &view, int width)
     view.resize(width, view.heightForWidth(width));
 }
 
-TEST(MarkdownPieces, LookAndReadAsTheOneDocument)
+// Lines of one paragraph, which goes on from piece to piece at its line breaks, after a heading.
+QString longParagraph()
 {
-    const QString source = mediumMarkdown();
+    QString source = "# 标题\n\n";
+    for (int line = 1; source.size() < 3 * MarkdownView::kPieceLength; ++line)
+        source += QString("第%1行：这个方案我看过了，*第三部分*的[数据](https://example.com/%1)来源需要再确认一下。\n")
+                      .arg(line);
+    return source + "\n结尾。";
+}
+
+class MarkdownPiecesLook : public testing::TestWithParam<QString> {};
+
+TEST_P(MarkdownPiecesLook, LookAndReadAsTheOneDocument)
+{
+    const QString source = GetParam();
     MarkdownView whole(source);
     MarkdownView pieces(source, qsizetype{0});
     layOutWhole(whole, kWidth);
@@ -100,11 +112,13 @@ TEST(MarkdownPieces, LookAndReadAsTheOneDocument)
 
     // Through the pieces, each point finds the same link, and the same text before it.
     int links = 0;
-    for (int y = 0; y < whole.height(); y += 5) {
-        for (const int x : {30, 120}) {
+    for (int y = 0; y < whole.height(); y += 6) {
+        for (int x = 8; x < kWidth; x += 24) {
             const QPoint point(x, y);
             ASSERT_EQ(pieces.linkAt(point), whole.linkAt(point)) << y;
             links += !whole.linkAt(point).isEmpty();
+            if (x % 96 != 32 && x % 96 != 80)
+                continue;
             ASSERT_EQ(trimmed(pieces.textBetween(0, pieces.positionAt(point))),
                       trimmed(whole.textBetween(0, whole.positionAt(point))))
                 << x << "," << y;
@@ -119,6 +133,8 @@ TEST(MarkdownPieces, LookAndReadAsTheOneDocument)
     pieces.setMarked(pieces.positionAt(from), pieces.positionAt(to));
     EXPECT_LE(largestDifference(blurred(rendered(pieces)), blurred(rendered(whole))), kLargestBlurredDifference);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, MarkdownPiecesLook, testing::Values(mediumMarkdown(), longParagraph()));
 
 TEST(MarkdownPieces, LayOutOnePieceATurnWithTheStartStandingIn)
 {
