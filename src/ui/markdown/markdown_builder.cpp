@@ -611,6 +611,7 @@ bool buildMarkdownPieces(QTextDocument &first, const QString &source, qsizetype 
 {
     Build state{
         .builder = Builder(first), .pieceLength = pieceLength, .nextDocument = nextDocument, .document = &first};
+    state.builder.m_breakParagraph = [&state] { return dravik::nextDocument(state, 0); };
     return parse(state, source);
 }
 
