@@ -15,6 +15,7 @@
 #include "ui/chat/message_window.h"
 #include "ui/common/avatar_painter.h"
 #include "ui/kit/label.h"
+#include "ui/markdown/markdown_view.h"
 
 #include <benchmark/benchmark.h>
 
@@ -356,8 +357,9 @@ void stallOnArrival(benchmark::State &state, const QString &kind, const QString 
         list.setRows(data);
         const qint64 arrived = clock.nsecsElapsed();
         const auto *shown = list.row(data.last().message.id())->findChild<MessageText *>();
-        // A Markdown view is laid out at once.
-        qint64 turn = longestTurnUntil([&] { return !shown || shown->isLaidOut(); });
+        const auto *markdown = list.row(data.last().message.id())->findChild<MarkdownView *>();
+        qint64 turn =
+            longestTurnUntil([&] { return (!shown || shown->isLaidOut()) && (!markdown || markdown->isLaidOut()); });
         // The turns in which the list measures the row again and places it.
         int turns = 0;
         turn = std::max(turn, longestTurnUntil([&] { return ++turns > 3; }));
@@ -374,7 +376,11 @@ void stallOnArrival(benchmark::State &state, const QString &kind, const QString 
 BENCHMARK_CAPTURE(stallOnArrival, short, QString("text"), sampleText(2))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-// The longest text that is still laid out on the UI thread.
+// The longest text laid out as a document, and the longest still laid out on the UI thread.
+BENCHMARK_CAPTURE(stallOnArrival, longestDocument, QString("text"),
+                  largeText(MessageText::kLongestDocument * 3).first(MessageText::kLongestDocument))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(stallOnArrival, longestAtOnce, QString("text"),
                   largeText(LongText::kLongestLaidOutAtOnce * 3).first(LongText::kLongestLaidOutAtOnce))
     ->UseManualTime()
@@ -390,6 +396,19 @@ BENCHMARK_CAPTURE(stallOnArrival, largeMarkdown, QString("markdown"), largeText(
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(stallOnArrival, longestMarkdown, QString("markdown"),
                   largeText((MessageContent::kLongestMarkdown - 64) * 3))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// The same lines as paragraphs of their own, and the shortest Markdown laid out in pieces.
+BENCHMARK_CAPTURE(stallOnArrival, longestMarkdownParagraphs, QString("markdown"),
+                  largeText((MessageContent::kLongestMarkdown - 64) * 3)
+                      .replace('\n', "\n\n")
+                      .first(MessageContent::kLongestMarkdown - 64))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stallOnArrival, shortestMarkdownInPieces, QString("markdown"),
+                  largeText((MarkdownView::kLongestLaidOutAtOnce + 64) * 3)
+                      .replace('\n', "\n\n")
+                      .first(MarkdownView::kLongestLaidOutAtOnce + 64))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPointer>
+#include <QThread>
 
 #include <cmath>
 
@@ -21,8 +22,9 @@ constexpr qreal kUnwrappedWidth = 1'000'000;
 constexpr qsizetype kKeptWidths = 4;
 // The lines kept shaped for drawing: a few screenfuls.
 constexpr qsizetype kShapedLines = 256;
-// A long text's paragraphs are broken in this many parts at once, on as many threads.
-constexpr qsizetype kLayoutThreads = 4;
+// A long text's paragraphs are broken in up to this many parts at once, on as many threads, leaving at least half
+// the machine's threads to other work.
+constexpr int kMostLayoutThreads = 4;
 
 } // namespace
 
@@ -126,7 +128,8 @@ std::optional<int> LongText::nextWanted()
 // One layout at a time, of the width wanted last: a resize that passes through many widths lays out few of them.
 Task<> LongText::layOutWanted()
 {
-    const QStringList parts = TextLines::parts(m_text, kLayoutThreads);
+    const int threads = std::clamp(QThread::idealThreadCount() / 2, 1, kMostLayoutThreads);
+    const QStringList parts = TextLines::parts(m_text, threads);
     while (const std::optional<int> width = nextWanted()) {
         QList<Task<TextLines>> running;
         for (const QString &part : parts) {

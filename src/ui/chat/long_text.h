@@ -24,7 +24,7 @@ class LongText : public QObject {
 
 public:
     // Longer texts, in UTF-16 units, are broken in the background.
-    static constexpr qsizetype kLongestLaidOutAtOnce = 5'000;
+    static constexpr qsizetype kLongestLaidOutAtOnce = 3'000;
 
     LongText(QString text, const QFont &font, QObject *parent = nullptr);
     ~LongText() override;

@@ -72,17 +72,15 @@ void MessageText::showText(const QString &text)
 
 void MessageText::measure()
 {
-    if (m_long) {
-        m_naturalWidth = 0;
-    } else {
+    m_heights.clear();
+    m_naturalWidth = 0;
+    if (!m_long) {
         m_document.setDefaultFont(font());
         m_document.setTextWidth(-1);
         m_naturalWidth = static_cast<int>(std::ceil(m_document.idealWidth()));
-    }
-    m_heights.clear();
-    // Unwrapped, the text is as tall as at its natural width: that height costs no second layout.
-    if (!m_long)
+        // Unwrapped, the text is as tall as at its natural width: that height costs no second layout.
         m_heights.insert(m_naturalWidth, static_cast<int>(std::ceil(m_document.size().height())));
+    }
     updateGeometry();
     update();
 }
@@ -187,9 +185,12 @@ void MessageText::resizeEvent(QResizeEvent *event)
 void MessageText::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange && m_long)
+    if (event->type() != QEvent::FontChange)
+        return;
+    // A long text is laid out anew in the new font.
+    if (m_long)
         showText(text());
-    else if (event->type() == QEvent::FontChange)
+    else
         measure();
 }
 

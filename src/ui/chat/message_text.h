@@ -26,7 +26,7 @@ public:
     explicit MessageText(const QString &text, const QColor &color = theme::kText, QWidget *parent = nullptr);
 
     // Longer texts, in UTF-16 units, are laid out line by line rather than as a document.
-    static constexpr qsizetype kLongestDocument = 2'000;
+    static constexpr qsizetype kLongestDocument = 1'000;
 
     QString text() const;
     // A new text, with nothing marked.

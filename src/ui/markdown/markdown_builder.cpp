@@ -21,7 +21,7 @@ constexpr unsigned kParserFlags = MD_FLAG_NOHTML | MD_FLAG_TABLES | MD_FLAG_STRI
                                   MD_FLAG_PERMISSIVEURLAUTOLINKS | MD_FLAG_PERMISSIVEEMAILAUTOLINKS |
                                   MD_FLAG_PERMISSIVEWWWAUTOLINKS;
 constexpr int kCodeSize = theme::kBodySize - 1;
-constexpr qreal kBlockGap = theme::kGap;
+constexpr qreal kBlockGap = kMarkdownBlockGap;
 constexpr qreal kItemGap = 2;
 constexpr qreal kListIndent = theme::kGapLarge;
 constexpr qreal kQuoteIndent = theme::kGapMedium;
@@ -100,6 +100,18 @@ public:
         m_formats.append(QTextCharFormat());
     }
 
+    // Goes on in another document, empty, as a new document would begin: only between top-level blocks.
+    void continueIn(QTextDocument &document)
+    {
+        m_cursor = QTextCursor(&document);
+        m_empty = true;
+        m_blockReady = false;
+        m_afterFrame = false;
+    }
+
+    // Where a paragraph at the top level may go on at a line break: a document to go on in, or none.
+    std::function<QTextDocument *()> m_breakParagraph;
+
     void enterBlock(MD_BLOCKTYPE type, void *detail);
     void leaveBlock(MD_BLOCKTYPE type);
     void enterSpan(MD_SPANTYPE type, void *detail);
@@ -129,7 +141,10 @@ private:
     // The cursor is in the empty block that follows a table or a code frame.
     bool m_afterFrame = false;
     bool m_inCode = false;
+    bool m_inTopParagraph = false;
     QString m_codeText;
+
+    bool breakParagraph();
 
     void startBlock(QTextBlockFormat format);
     QTextBlockFormat paragraphFormat() const;
@@ -195,6 +210,7 @@ void Builder::enterBlock(MD_BLOCKTYPE type, void *detail)
     switch (type) {
     case MD_BLOCK_P:
         startBlock(paragraphFormat());
+        m_inTopParagraph = m_quoteDepth == 0 && m_lists.isEmpty() && !m_table;
         break;
     case MD_BLOCK_QUOTE:
         ++m_quoteDepth;
@@ -237,6 +253,9 @@ void Builder::enterBlock(MD_BLOCKTYPE type, void *detail)
 void Builder::leaveBlock(MD_BLOCKTYPE type)
 {
     switch (type) {
+    case MD_BLOCK_P:
+        m_inTopParagraph = false;
+        break;
     case MD_BLOCK_QUOTE:
         --m_quoteDepth;
         popFormat();
@@ -443,6 +462,24 @@ void Builder::leaveSpan(MD_SPANTYPE type)
     popFormat();
 }
 
+// A long paragraph goes on in the next document at one of its line breaks, in a block of the same format without a
+// gap above it: its lines stack as they would in one block.
+bool Builder::breakParagraph()
+{
+    if (!m_inTopParagraph || !m_breakParagraph)
+        return false;
+    QTextDocument *next = m_breakParagraph();
+    if (!next)
+        return false;
+    QTextBlockFormat format = m_cursor.blockFormat();
+    format.setTopMargin(0);
+    m_cursor = QTextCursor(next);
+    m_cursor.setBlockFormat(format);
+    m_cursor.setBlockCharFormat(m_formats.last());
+    m_empty = false;
+    return true;
+}
+
 void Builder::addText(MD_TEXTTYPE type, const QString &text)
 {
     if (m_inCode) {
@@ -452,7 +489,8 @@ void Builder::addText(MD_TEXTTYPE type, const QString &text)
     switch (type) {
     case MD_TEXT_BR:
     case MD_TEXT_SOFTBR:
-        insert(QString(QChar::LineSeparator));
+        if (!breakParagraph())
+            insert(QString(QChar::LineSeparator));
         break;
     case MD_TEXT_ENTITY:
         insert(decodeEntity(text));
@@ -483,49 +521,98 @@ void Builder::hideBlock()
     m_cursor.setBlockFormat(format);
 }
 
-Builder &builder(void *userData)
+} // namespace
+
+namespace {
+
+// The parser's state and where the documents come from, for the parser's callbacks.
+struct Build {
+    Builder builder;
+    qsizetype pieceLength = 0;
+    std::function<QTextDocument *(qreal gapAbove)> nextDocument;
+    QTextDocument *document = nullptr;
+    int depth = 0;
+};
+
+Build &build(void *userData)
 {
-    return *static_cast<Builder *>(userData);
+    return *static_cast<Build *>(userData);
+}
+
+// After a full document, the next one, a gap below it; or none.
+QTextDocument *nextDocument(Build &state, qreal gapAbove)
+{
+    if (!state.nextDocument || state.document->characterCount() < state.pieceLength)
+        return nullptr;
+    QTextCursor(state.document).endEditBlock();
+    state.document = state.nextDocument(gapAbove);
+    QTextCursor(state.document).beginEditBlock();
+    return state.document;
+}
+
+// A top-level block begins: after a full document, in the next one.
+void beginTopLevelBlock(Build &state)
+{
+    if (QTextDocument *next = nextDocument(state, kBlockGap))
+        state.builder.continueIn(*next);
+}
+
+// Fills the first document, and the next ones if there is a way to have them; false when the parser failed.
+bool parse(Build &state, const QString &source)
+{
+    const QByteArray text = source.toUtf8();
+    MD_PARSER parser{};
+    parser.abi_version = 0;
+    parser.flags = kParserFlags;
+    parser.enter_block = [](MD_BLOCKTYPE type, void *detail, void *userData) {
+        Build &state = build(userData);
+        // The document itself is the outermost block.
+        if (++state.depth == 2)
+            beginTopLevelBlock(state);
+        state.builder.enterBlock(type, detail);
+        return 0;
+    };
+    parser.leave_block = [](MD_BLOCKTYPE type, void *, void *userData) {
+        --build(userData).depth;
+        build(userData).builder.leaveBlock(type);
+        return 0;
+    };
+    parser.enter_span = [](MD_SPANTYPE type, void *detail, void *userData) {
+        build(userData).builder.enterSpan(type, detail);
+        return 0;
+    };
+    parser.leave_span = [](MD_SPANTYPE type, void *, void *userData) {
+        build(userData).builder.leaveSpan(type);
+        return 0;
+    };
+    parser.text = [](MD_TEXTTYPE type, const MD_CHAR *chars, MD_SIZE size, void *userData) {
+        build(userData).builder.addText(type, QString::fromUtf8(chars, static_cast<qsizetype>(size)));
+        return 0;
+    };
+    // One edit for each document: outside an edit, each insertion would find its line in the growing paragraph
+    // again, which makes a long paragraph cost the square of its length.
+    QTextCursor(state.document).beginEditBlock();
+    const int parsed = md_parse(text.constData(), static_cast<MD_SIZE>(text.size()), &parser, &state);
+    QTextCursor(state.document).endEditBlock();
+    return parsed == 0;
 }
 
 } // namespace
 
 void buildMarkdown(QTextDocument &document, const QString &source)
 {
-    Builder state(document);
-    const QByteArray text = source.toUtf8();
-    MD_PARSER parser{};
-    parser.abi_version = 0;
-    parser.flags = kParserFlags;
-    parser.enter_block = [](MD_BLOCKTYPE type, void *detail, void *userData) {
-        builder(userData).enterBlock(type, detail);
-        return 0;
-    };
-    parser.leave_block = [](MD_BLOCKTYPE type, void *, void *userData) {
-        builder(userData).leaveBlock(type);
-        return 0;
-    };
-    parser.enter_span = [](MD_SPANTYPE type, void *detail, void *userData) {
-        builder(userData).enterSpan(type, detail);
-        return 0;
-    };
-    parser.leave_span = [](MD_SPANTYPE type, void *, void *userData) {
-        builder(userData).leaveSpan(type);
-        return 0;
-    };
-    parser.text = [](MD_TEXTTYPE type, const MD_CHAR *chars, MD_SIZE size, void *userData) {
-        builder(userData).addText(type, QString::fromUtf8(chars, static_cast<qsizetype>(size)));
-        return 0;
-    };
-    // One edit for the whole build: outside an edit, each insertion would find its line in the growing paragraph
-    // again, which makes a long paragraph cost the square of its length.
-    QTextCursor edit(&document);
-    edit.beginEditBlock();
-    const int parsed = md_parse(text.constData(), static_cast<MD_SIZE>(text.size()), &parser, &state);
-    edit.endEditBlock();
-    if (parsed != 0) {
+    Build state{.builder = Builder(document), .document = &document};
+    if (!parse(state, source))
         document.setPlainText(source);
-    }
+}
+
+bool buildMarkdownPieces(QTextDocument &first, const QString &source, qsizetype pieceLength,
+                         const std::function<QTextDocument *(qreal gapAbove)> &nextDocument)
+{
+    Build state{
+        .builder = Builder(first), .pieceLength = pieceLength, .nextDocument = nextDocument, .document = &first};
+    state.builder.m_breakParagraph = [&state] { return dravik::nextDocument(state, 0); };
+    return parse(state, source);
 }
 
 } // namespace dravik

@@ -6,6 +6,7 @@
 #include <QTextDocument>
 
 #include <memory>
+#include <vector>
 
 namespace dravik {
 
@@ -18,6 +19,14 @@ public:
 
     explicit MarkdownDocument(const QString &source, QObject *parent = nullptr);
 
+    // The source in consecutive documents of whole top-level blocks, each of at least `pieceLength` characters but
+    // the last, which stacked their gaps apart look as the one
+    // document.
+    static std::vector<std::unique_ptr<MarkdownDocument>> pieces(const QString &source, qsizetype pieceLength);
+
+    // Of a piece, the gap between it and the piece above.
+    qreal gapAbove() const { return m_gapAbove; }
+
     // How often something asked the document for a resource; it never gives one.
     int resourceRequests() const { return m_resourceRequests; }
 
@@ -25,7 +34,10 @@ protected:
     QVariant loadResource(int type, const QUrl &name) override;
 
 private:
+    MarkdownDocument();
+
     int m_resourceRequests = 0;
+    qreal m_gapAbove = 0;
 };
 
 } // namespace dravik

@@ -14,7 +14,7 @@ int endPosition(const QTextDocument &document)
     return std::max(0, document.characterCount() - 1);
 }
 
-int positionAt(const QTextDocument &document, QPoint point)
+int positionAt(const QTextDocument &document, QPointF point)
 {
     if (point.y() < 0)
         return 0;

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QPoint>
+#include <QPointF>
 #include <QString>
 
 #include <utility>
@@ -37,7 +38,7 @@ public:
 namespace selectable_text {
 
 // The document's side of the interface, for a document laid out at the widget's origin.
-int positionAt(const QTextDocument &document, QPoint point);
+int positionAt(const QTextDocument &document, QPointF point);
 int endPosition(const QTextDocument &document);
 QString textBetween(const QTextDocument &document, int from, int to);
 // Draws the document with the characters between the positions marked.

@@ -1,9 +1,11 @@
 #include "chat_fixture.h"
 
 #include "ui/chat/message_row.h"
+#include "ui/chat/message_text.h"
 #include "ui/kit/menu.h"
 #include "ui/kit/notice_bar.h"
 #include "ui/kit/tile_list.h"
+#include "ui/markdown/markdown_view.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -27,9 +29,9 @@ void ChatFixture::seedMessages(int count)
     }
 }
 
-QJsonObject ChatFixture::postFromBob(const QString &text)
+QJsonObject ChatFixture::postFromBob(const QString &text, const QString &kind)
 {
-    return domain().conversations().post(m_directId, m_bobId, "text", {{"text", text}});
+    return domain().conversations().post(m_directId, m_bobId, kind, {{"text", text}});
 }
 
 ConversationRecord ChatFixture::directConversation() const
@@ -82,6 +84,21 @@ MessageRow &ChatFixture::rowWithText(const QString &text) const
             return *row;
     }
     throw std::logic_error("no row reads " + text.toStdString());
+}
+
+void ChatFixture::waitUntilLaidOut(const QString &text) const
+{
+    const auto laidOut = [&] {
+        if (!rowTexts().contains(text))
+            return false;
+        const auto *shown = rowWithText(text).findChild<MessageText *>("message-text");
+        const auto *markdown = rowWithText(text).findChild<MarkdownView *>("message-markdown");
+        return (!shown || shown->isLaidOut()) && (!markdown || markdown->isLaidOut());
+    };
+    do {
+        waitUntil(laidOut);
+        settle();
+    } while (!laidOut());
 }
 
 void ChatFixture::rightClick(MessageRow &row)

@@ -23,7 +23,7 @@ protected:
     // Messages "消息 1" to "消息 count" in the direct conversation, alternating bob and alice.
     void seedMessages(int count);
     // A message of bob's, as the service tells the signed-in client.
-    QJsonObject postFromBob(const QString &text);
+    QJsonObject postFromBob(const QString &text, const QString &kind = "text");
     // Signs alice in and opens the direct conversation in a window of the size.
     void openChat(QSize size = {480, 640});
     // Signs the user in and opens the conversation.
@@ -33,6 +33,9 @@ protected:
     QString addGroup(const QString &title = "项目组");
     // The row of the message whose text it is.
     MessageRow &rowWithText(const QString &text) const;
+    // Waits until that row shows, its text laid out, and still so once the list has settled: the scroll bar that
+    // a long message brings narrows the list, which asks for another width.
+    void waitUntilLaidOut(const QString &text) const;
     // A right click on the row's bubble: the options as a menu at the pointer.
     void rightClick(MessageRow &row);
     // Clicks the entry of the menu or the row of the sheet's list on top of the navigator that reads so.

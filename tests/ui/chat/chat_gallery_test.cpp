@@ -93,8 +93,8 @@ TEST_F(ChatGallery, RendersAMessageLongerThanTheScreen)
     postFromBob(text);
     postFromBob("收到");
     openChat({720, 680});
-    waitUntil([&] { return rowWithText(text).findChild<MessageText *>()->isLaidOut(); });
-    settle();
+    waitUntil([this] { return state().syncConnected(); });
+    waitUntilLaidOut(text);
     save("chat-long-message-end");
     list().scrollToRow(rowWithText(text).messageId());
     settle();

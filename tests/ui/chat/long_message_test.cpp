@@ -5,8 +5,11 @@
 #include "support/test_platform.h"
 #include "support/wait.h"
 #include "ui/chat/long_text.h"
+#include "ui/chat/message_content.h"
 #include "ui/chat/message_text.h"
+#include "ui/chat/secret_message_content.h"
 #include "ui/chat/text_lines.h"
+#include "ui/markdown/markdown_view.h"
 
 #include <QImage>
 #include <QScrollBar>
@@ -74,7 +77,7 @@ TEST_F(LongMessageTest, ArrivingWhileReadingItMovesNothingAndOnceLaidOutShowsWho
         EXPECT_EQ(shownTop(list(), read), before);
         return rowTexts().contains(text) && textOf(rowWithText(text)).isLaidOut();
     });
-    settle();
+    waitUntilLaidOut(text);
     EXPECT_EQ(shownTop(list(), read), before);
 
     // Whole: as tall as all its lines, and its last line is where the pointer finds it.
@@ -92,11 +95,58 @@ TEST_F(LongMessageTest, ArrivingWhileReadingItMovesNothingAndOnceLaidOutShowsWho
     // At the end, the list follows a long message to its end once it is laid out.
     const QString next = longText("口径");
     postFromBob(next);
-    waitUntil([&] { return rowTexts().contains(next) && textOf(rowWithText(next)).isLaidOut(); });
-    settle();
+    waitUntilLaidOut(next);
     EXPECT_EQ(scrollBar().value(), scrollBar().maximum());
     EXPECT_TRUE(list().followingNewest());
     EXPECT_EQ(textOf(rowWithText(next)).height(), int(std::ceil(linesOf(textOf(rowWithText(next))).height())));
+}
+
+// Numbered paragraphs of Markdown with lists and code, the number first, past what is laid out at once.
+QString longMarkdown(qsizetype length = MarkdownView::kLongestLaidOutAtOnce + 4'000)
+{
+    QString source;
+    for (int part = 1; source.size() < length; ++part) {
+        source += QString("第%1段：这个**方案**我看过了，第三部分的数据来源需要再确认一下，尤其是华东区的口径。\n\n"
+                          "- 第一项\n- 第二项 `代码`\n\n```\nint part = %1;\n```\n\n")
+                      .arg(part);
+    }
+    return source;
+}
+
+TEST_F(LongMessageTest, ALongMarkdownArrivingWhileReadingMovesNothingAndOnceLaidOutShowsWhole)
+{
+    seedMessages(30);
+    openChat();
+    scrollBar().setValue(scrollBar().maximum() / 2);
+    settle();
+    const QString read = list().rows()[list().firstVisibleRow()]->messageId();
+    const int before = shownTop(list(), read);
+
+    const QString source = longMarkdown();
+    postFromBob(source, "markdown");
+    const auto shown = [&]() -> MarkdownView & {
+        return *rowWithText(source).findChild<MarkdownView *>("message-markdown");
+    };
+    // At no turn of the event loop does the row being read move, while the pieces are laid out one a turn.
+    int turns = 0;
+    waitUntil([&] {
+        EXPECT_EQ(shownTop(list(), read), before);
+        turns += rowTexts().contains(source) && !shown().isLaidOut();
+        return rowTexts().contains(source) && shown().isLaidOut();
+    });
+    waitUntilLaidOut(source);
+    EXPECT_EQ(shownTop(list(), read), before);
+    EXPECT_GT(turns, 1);
+
+    // Whole: as tall as the one document at its width, and its end is where the pointer finds it.
+    list().scrollToEnd();
+    waitUntilLaidOut(source);
+    MarkdownView &view = shown();
+    MarkdownView whole(source, source.size());
+    EXPECT_EQ(view.height(), whole.heightForWidth(view.width()));
+    EXPECT_EQ(view.positionAt({0, view.height() - 1}), view.endPosition());
+    EXPECT_EQ(view.plainText(), whole.plainText());
+    EXPECT_TRUE(rowWithText(source).accessibleName().contains("第3段"));
 }
 
 enum class Away { Close, Switch };
@@ -121,14 +171,30 @@ TEST_P(LongMessageAwayTest, LeavingWhileALongMessageIsLaidOutLetsItGoCleanly)
 }
 INSTANTIATE_TEST_SUITE_P(Away, LongMessageAwayTest, testing::Values(Away::Close, Away::Switch));
 
+TEST_P(LongMessageAwayTest, LeavingWhileALongMarkdownIsLaidOutLetsItGoCleanly)
+{
+    seedMessages(3);
+    const QString group = addGroup();
+    openChat();
+    const QString source = longMarkdown(MessageContent::kLongestMarkdown - 100);
+    postFromBob(source, "markdown");
+    waitUntil([&] { return rowTexts().contains(source); });
+    ASSERT_FALSE(rowWithText(source).findChild<MarkdownView *>("message-markdown")->isLaidOut());
+    if (GetParam() == Away::Close)
+        m_window.reset();
+    else
+        m_navigator->replace(new ChatPage(state(), listedConversation(group)));
+    waitUntil([this] { return !m_page; });
+    settle();
+}
+
 TEST_F(LongMessageTest, SelectsAndCopiesALongTextAcrossRows)
 {
     seedMessages(2);
     openChat();
     const QString text = longText();
     postFromBob(text);
-    waitUntil([&] { return rowTexts().contains(text) && textOf(rowWithText(text)).isLaidOut(); });
-    settle();
+    waitUntilLaidOut(text);
     MessageRow &above = rowWithText("消息 2");
     list().scrollToRow(above.messageId());
     settle();
@@ -178,15 +244,27 @@ int inkedRows(const QImage &image)
 
 TEST(LongMessageText, LaidOutLineByLineItLooksAsADocumentLaysItOut)
 {
-    // Just too long for a document, laid out at once; and too long for that, laid out in the background.
-    for (const qsizetype length : {MessageText::kLongestDocument + 1, LongText::kLongestLaidOutAtOnce + 1}) {
-        const QString text = longText("数据", length);
+    struct Case {
+        qsizetype length;
+        bool oneParagraph;
+    };
+    // Just too long for a document, laid out at once; too long for that, laid out in the background; and one
+    // paragraph without a line break, which can't be broken in parts.
+    const Case cases[] = {{MessageText::kLongestDocument + 1, false},
+                          {LongText::kLongestLaidOutAtOnce + 1, false},
+                          {LongText::kLongestLaidOutAtOnce * 4, true}};
+    for (const auto &[length, oneParagraph] : cases) {
+        QString text = longText("数据", length);
+        if (oneParagraph)
+            text.replace('\n', ' ');
         MessageText shown(text);
         shown.resize(320, shown.heightForWidth(320));
         EXPECT_EQ(shown.isLaidOut(), length <= LongText::kLongestLaidOutAtOnce);
         waitUntil([&] { return shown.isLaidOut(); });
         shown.resize(320, shown.heightForWidth(320));
-        EXPECT_EQ(shown.height(), int(std::ceil(linesOf(shown).height())));
+        const TextLines lines = linesOf(shown);
+        EXPECT_EQ(shown.height(), int(std::ceil(lines.height()))) << length;
+        EXPECT_EQ(shown.positionAt({0, shown.height() - 1}), lines.lines().last().start) << length;
 
         MessageText start(text.first(300));
         start.resize(320, start.heightForWidth(320));
@@ -242,6 +320,28 @@ TEST(LongMessageText, ANewTextAfterALaidOutOneShowsTheNewText)
     EXPECT_TRUE(shown.isLaidOut());
     EXPECT_EQ(shown.text(), "好的");
     EXPECT_LT(shown.heightForWidth(320), 40);
+}
+
+TEST(LongMessageText, ALongSecretShowsCopiesAndHidesAgain)
+{
+    const QString secret = longText("口令", LongText::kLongestLaidOutAtOnce + 1);
+    const auto clipboard = std::make_shared<MemoryClipboard>();
+    SecretMessageContent content(secret, clipboard);
+    content.resize(320, 400);
+    content.show();
+    auto &shown = *content.findChild<MessageText *>("secret-text");
+    QTest::mouseClick(content.findChild<QWidget *>("secret-reveal"), Qt::LeftButton);
+    shown.heightForWidth(320);
+    waitUntil([&] { return shown.isLaidOut(); });
+    EXPECT_EQ(shown.textBetween(0, shown.endPosition()), secret);
+    EXPECT_EQ(content.selectableText(), &shown);
+    QTest::mouseClick(content.findChild<QWidget *>("secret-copy"), Qt::LeftButton);
+    EXPECT_EQ(clipboard->copiedText, secret);
+
+    QTest::mouseClick(content.findChild<QWidget *>("secret-reveal"), Qt::LeftButton);
+    EXPECT_EQ(shown.text(), SecretMessageContent::kMask);
+    EXPECT_EQ(content.selectableText(), nullptr);
+    EXPECT_FALSE(shown.accessibleName().contains("口令"));
 }
 
 } // namespace
