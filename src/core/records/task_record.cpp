@@ -22,6 +22,11 @@ QString TaskRecord::status() const
     return text("status");
 }
 
+QJsonValue TaskRecord::rawStatus() const
+{
+    return value("status");
+}
+
 std::optional<QString> TaskRecord::step() const
 {
     return optionalText("step");
@@ -32,6 +37,12 @@ std::optional<qint64> TaskRecord::progress() const
     return optionalInteger("progress");
 }
 
+std::optional<double> TaskRecord::reportedProgress() const
+{
+    const QJsonValue found = value("progress");
+    return found.isDouble() ? std::optional(found.toDouble()) : std::nullopt;
+}
+
 QString TaskRecord::summary() const
 {
     return text("summary");
@@ -40,6 +51,11 @@ QString TaskRecord::summary() const
 std::optional<QDateTime> TaskRecord::updatedAt() const
 {
     return time("updated_at");
+}
+
+QString TaskRecord::updatedAtText() const
+{
+    return text("updated_at");
 }
 
 QStringList TaskRecord::resultFileIds() const

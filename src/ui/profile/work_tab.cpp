@@ -29,18 +29,6 @@ namespace {
 
 constexpr int kCardAvatarSize = 28;
 
-QString rawText(const TaskRecord &task, const char *key)
-{
-    return task.json().value(QLatin1String(key)).toString();
-}
-
-// The progress as the service sent it: any number, shown as it came.
-std::optional<double> progressOf(const TaskRecord &task)
-{
-    const QJsonValue value = task.json().value("progress");
-    return value.isDouble() ? std::optional(value.toDouble()) : std::nullopt;
-}
-
 Label *line(const QString &text, theme::TextStyle style = theme::TextStyle::Body, const QColor &color = theme::kText)
 {
     auto *label = new Label(text, style);
@@ -73,8 +61,7 @@ public:
         agentName->setWrapping(false);
         agentName->setObjectName("task-agent");
         head->addWidget(agentName, 1);
-        auto *status =
-            line(statusLabel(task.json().value("status").toVariant()), theme::TextStyle::Caption, theme::kPrimary);
+        auto *status = line(statusLabel(task.rawStatus().toVariant()), theme::TextStyle::Caption, theme::kPrimary);
         status->setWrapping(false);
         status->setObjectName("task-status");
         head->addWidget(status);
@@ -83,16 +70,16 @@ public:
         auto *title = line(task.title(), theme::TextStyle::Title);
         title->setObjectName("task-title");
         column->addWidget(title);
-        if (const QString step = rawText(task, "step"); !step.isEmpty())
+        if (const QString step = task.step().value_or(QString()); !step.isEmpty())
             column->addWidget(line(step, theme::TextStyle::Body, theme::kSecondaryText));
-        if (const auto progress = progressOf(task)) {
+        if (const auto progress = task.reportedProgress()) {
             auto *bar = new ProgressBar;
             bar->setObjectName("task-progress");
             bar->setValue(*progress / 100);
             column->addWidget(bar);
         }
         column->addWidget(
-            line("更新于 " + shortTime(rawText(task, "updated_at")), theme::TextStyle::Caption, theme::kSecondaryText));
+            line("更新于 " + shortTime(task.updatedAtText()), theme::TextStyle::Caption, theme::kSecondaryText));
     }
 
 protected:
@@ -160,9 +147,8 @@ WorkTab::WorkTab(AppState &state, std::function<Task<>()> refresh, QWidget *pare
 QList<TaskRecord> WorkTab::sortedTasks(const QList<TaskRecord> &tasks)
 {
     QList<TaskRecord> sorted = tasks;
-    std::sort(sorted.begin(), sorted.end(), [](const TaskRecord &a, const TaskRecord &b) {
-        return rawText(a, "updated_at") > rawText(b, "updated_at");
-    });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const TaskRecord &a, const TaskRecord &b) { return a.updatedAtText() > b.updatedAtText(); });
     return sorted;
 }
 
@@ -201,17 +187,14 @@ Task<> WorkTab::taskDetails(TaskRecord task)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(theme::kGap);
-    column->addWidget(
-        line(statusLabel(task.json().value("status").toVariant()), theme::TextStyle::BodyStrong, theme::kPrimary));
-    column->addWidget(line(rawText(task, "summary")));
-    column->addWidget(line(rawText(task, "step"), theme::TextStyle::Body, theme::kSecondaryText));
-    if (progressOf(task)) {
-        const QJsonValue progress = task.json().value("progress");
-        column->addWidget(line("已上报进度：" + QString::number(progress.toDouble(), 'g', 15) + "%",
+    column->addWidget(line(statusLabel(task.rawStatus().toVariant()), theme::TextStyle::BodyStrong, theme::kPrimary));
+    column->addWidget(line(task.summary()));
+    column->addWidget(line(task.step().value_or(QString()), theme::TextStyle::Body, theme::kSecondaryText));
+    if (task.reportedProgress()) {
+        column->addWidget(line("已上报进度：" + QString::number(*task.reportedProgress(), 'g', 15) + "%",
                                theme::TextStyle::Body, theme::kSecondaryText));
     }
-    column->addWidget(
-        line("最后更新时间：" + rawText(task, "updated_at"), theme::TextStyle::Caption, theme::kSecondaryText));
+    column->addWidget(line("最后更新时间：" + task.updatedAtText(), theme::TextStyle::Caption, theme::kSecondaryText));
     for (const QString &fileId : task.resultFileIds()) {
         auto *row = new Tile("结果文件", fileId);
         row->setObjectName("task-result-file");
