@@ -112,6 +112,11 @@ std::optional<QDateTime> MergedForwardEntry::createdAt() const
     return time("created_at");
 }
 
+QString MergedForwardEntry::createdAtText() const
+{
+    return text("created_at");
+}
+
 qint64 MergedForwardRecord::version() const
 {
     return integer("version");

@@ -64,6 +64,8 @@ public:
     std::optional<QJsonObject> body() const;
     std::optional<QString> senderName() const;
     std::optional<QDateTime> createdAt() const;
+    // The time as the service wrote it, for showing.
+    QString createdAtText() const;
 };
 
 class MergedForwardRecord : public Record {

@@ -29,6 +29,11 @@ std::optional<QDateTime> ForwardedFrom::createdAt() const
     return time("created_at");
 }
 
+QString ForwardedFrom::createdAtText() const
+{
+    return text("created_at");
+}
+
 QString MessageRecord::id() const
 {
     return text("id");
@@ -98,6 +103,11 @@ bool MessageRecord::isFromAgent() const
 std::optional<QDateTime> MessageRecord::createdAt() const
 {
     return time("created_at");
+}
+
+QString MessageRecord::createdAtText() const
+{
+    return text("created_at");
 }
 
 QString MessageRecord::clientMessageId() const

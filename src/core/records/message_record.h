@@ -22,6 +22,8 @@ public:
 
     QString senderName() const;
     std::optional<QDateTime> createdAt() const;
+    // The time as the service wrote it, for showing.
+    QString createdAtText() const;
 };
 
 class MessageRecord : public Record {
@@ -44,6 +46,8 @@ public:
     QString senderKind() const;
     bool isFromAgent() const;
     std::optional<QDateTime> createdAt() const;
+    // The time as the service wrote it, for showing.
+    QString createdAtText() const;
     QString clientMessageId() const;
     std::optional<ForwardedFrom> forwardedFrom() const;
     // The attachment's original has expired on the service.

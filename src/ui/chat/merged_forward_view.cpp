@@ -104,8 +104,7 @@ QWidget *MergedForwardView::entryItem(const std::optional<MergedForwardEntry> &e
     auto *sender = new Label(entry->senderName().value_or(kDefaultSender), theme::TextStyle::BodyStrong);
     sender->setObjectName("merged-entry-sender");
     column->addWidget(sender);
-    const QJsonValue createdAt = entry->json().value("created_at");
-    auto *time = new Label(shortTime(createdAt.toVariant()), theme::TextStyle::Caption);
+    auto *time = new Label(shortTime(entry->createdAtText()), theme::TextStyle::Caption);
     time->setContentsMargins(0, 0, 0, theme::kGapSmall);
     time->setObjectName("merged-entry-time");
     time->setColor(theme::kSecondaryText);

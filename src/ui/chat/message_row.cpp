@@ -309,8 +309,7 @@ QString MessageRow::forwardedText() const
     if (!from)
         return {};
     const QString name = from->senderName().isEmpty() ? QString("成员") : from->senderName();
-    const auto created = from->json().value("created_at");
-    return kForwardedPrefix + name + " · " + shortTime(created.toVariant());
+    return kForwardedPrefix + name + " · " + shortTime(from->createdAtText());
 }
 
 MessageRow::Placement MessageRow::placeCallRecord(int width) const

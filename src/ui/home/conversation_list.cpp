@@ -117,7 +117,7 @@ void ConversationList::update(const QString &query, const QString &selectedId, b
         const std::optional<MessageRecord> message =
             latest == m_state.latestMessages().cend() ? std::nullopt : std::optional(*latest);
         row.subtitle = conversation.automationPaused() ? QString(kPausedText) : messagePreview(message);
-        row.time = message ? shortTime(message->json().value("created_at").toVariant()) : QString();
+        row.time = message ? shortTime(message->createdAtText()) : QString();
         row.unread = m_state.unreadCounts().value(row.id, 0);
         row.selected = wide && !selectedId.isEmpty() && row.id == selectedId;
         rows.append(std::move(row));
