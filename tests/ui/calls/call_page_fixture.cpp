@@ -1,6 +1,7 @@
 #include "call_page_fixture.h"
 
 #include "base/json.h"
+#include "ui/chat/chat_page.h"
 #include "ui/home/placeholder_page.h"
 #include "ui/kit/label.h"
 
@@ -42,6 +43,18 @@ QString CallPageFixture::ringToBob(const QString &mode)
 void CallPageFixture::bobActs(const QString &callId, const QString &action)
 {
     domain().activity().act(callId, m_bobId, action);
+}
+
+ChatPage *CallPageFixture::openDirectChat()
+{
+    ConversationRecord conversation(QJsonObject{{"id", m_directId}});
+    for (const auto &listed : state().conversations()) {
+        if (listed.id() == m_directId)
+            conversation = listed;
+    }
+    auto *chat = new ChatPage(state(), conversation);
+    navigator().open(chat);
+    return chat;
 }
 
 CallPage &CallPageFixture::openCall(const QString &callId)

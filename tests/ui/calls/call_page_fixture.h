@@ -9,6 +9,10 @@
 
 #include <QPointer>
 
+namespace dravik {
+class ChatPage;
+}
+
 namespace dravik::test {
 
 class CallPageFixture : public AvatarFixture {
@@ -23,6 +27,8 @@ protected:
     void bobActs(const QString &callId, const QString &action);
 
     CallPage &openCall(const QString &callId);
+    // The chat of alice's direct conversation with bob, opened on the navigator.
+    ChatPage *openDirectChat();
     CallPage &page() { return *m_page; }
     bool pageOpen() const { return m_page && !m_page->isFinished(); }
     Navigator &navigator() { return *m_navigator; }

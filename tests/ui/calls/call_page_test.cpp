@@ -202,13 +202,7 @@ TEST_F(CallPageTest, TheChatsCallButtonOpensTheCallScreenOnItsRecord)
 {
     domain().directory().updateMemberSilently(m_bobId, {{"realtime_audio", true}});
     state().updateMember(serviceRecord(m_bobId));
-    ConversationRecord conversation(QJsonObject{{"id", m_directId}});
-    for (const auto &listed : state().conversations()) {
-        if (listed.id() == m_directId)
-            conversation = listed;
-    }
-    auto *chat = new ChatPage(state(), conversation);
-    navigator().open(chat);
+    auto *chat = openDirectChat();
     waitUntil([&] { return !chat->messageWindow().loading(); });
     m_clock.advance(1s);
     settle();

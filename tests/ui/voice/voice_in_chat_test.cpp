@@ -34,13 +34,7 @@ TEST_F(VoiceInChatTest, ATapPlaysTheMessageOnTheSpeakerAndTheNextStopsIt)
     domain().conversations().post(m_directId, m_bobId, "voice",
                                   {{"file_id", "voice-1"}, {"file_version", 1}, {"duration_ms", 20000}});
 
-    ConversationRecord conversation(QJsonObject{{"id", m_directId}});
-    for (const auto &listed : state().conversations()) {
-        if (listed.id() == m_directId)
-            conversation = listed;
-    }
-    auto *chat = new ChatPage(state(), conversation);
-    navigator().open(chat);
+    auto *chat = openDirectChat();
     waitUntil([&] { return chat->findChild<VoiceMessageContent *>("message-voice") != nullptr; });
     const auto bubble = [&] { return chat->findChild<VoiceMessageContent *>("message-voice"); };
     const auto heard = [&] {
@@ -67,13 +61,7 @@ TEST_F(VoiceInChatTest, AHeldButtonRecordsAndSendsAVoiceMessageOfTheHeldLengthAn
     PulseDevices devices;
     qputenv("PULSE_SERVER", devices.server().toUtf8());
     devices.playTone(kTone);
-    ConversationRecord conversation(QJsonObject{{"id", m_directId}});
-    for (const auto &listed : state().conversations()) {
-        if (listed.id() == m_directId)
-            conversation = listed;
-    }
-    auto *chat = new ChatPage(state(), conversation);
-    navigator().open(chat);
+    auto *chat = openDirectChat();
     waitUntil([&] { return !chat->messageWindow().loading(); });
     auto *voiceMode = chat->findChild<QAbstractButton *>("voice-mode-button");
     ASSERT_TRUE(voiceMode);
