@@ -52,6 +52,16 @@ void finishBackgroundWork()
 
 class LongMessageTest : public ChatFixture {
 protected:
+    // Opens a chat of 30 messages scrolled half way; the id of the first row in view, the one being read.
+    QString readInTheMiddle()
+    {
+        seedMessages(30);
+        openChat();
+        scrollBar().setValue(scrollBar().maximum() / 2);
+        settle();
+        return list().rows()[list().firstVisibleRow()]->messageId();
+    }
+
     MessageText &textOf(MessageRow &row) const
     {
         auto *text = row.findChild<MessageText *>("message-text");
@@ -63,11 +73,7 @@ protected:
 
 TEST_F(LongMessageTest, ArrivingWhileReadingItMovesNothingAndOnceLaidOutShowsWhole)
 {
-    seedMessages(30);
-    openChat();
-    scrollBar().setValue(scrollBar().maximum() / 2);
-    settle();
-    const QString read = list().rows()[list().firstVisibleRow()]->messageId();
+    const QString read = readInTheMiddle();
     const int before = shownTop(list(), read);
 
     const QString text = longText();
@@ -115,11 +121,7 @@ QString longMarkdown(qsizetype length = MarkdownView::kLongestLaidOutAtOnce + 4'
 
 TEST_F(LongMessageTest, ALongMarkdownArrivingWhileReadingMovesNothingAndOnceLaidOutShowsWhole)
 {
-    seedMessages(30);
-    openChat();
-    scrollBar().setValue(scrollBar().maximum() / 2);
-    settle();
-    const QString read = list().rows()[list().firstVisibleRow()]->messageId();
+    const QString read = readInTheMiddle();
     const int before = shownTop(list(), read);
 
     const QString source = longMarkdown();
