@@ -120,7 +120,11 @@ TEST_F(RefreshTest, ARefreshAskedForWhileSigningOutIsNotFollowedByOneWithoutASto
     clock.advance(1s);
     wait(settled(before));
     wait(settled(during));
-    waitUntil([&] { return !state->refreshRunning(); });
+    // A list that the refresh begun during the sign-out asked for after the clock moved is late too.
+    waitUntil([&] {
+        clock.advance(1s);
+        return !state->refreshRunning();
+    });
     EXPECT_FALSE(state->signedIn());
 }
 
