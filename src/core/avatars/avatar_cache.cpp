@@ -43,8 +43,7 @@ void AvatarCache::bind(Api *api, const QString &userId, bool preserveOrganizatio
 
 Task<std::optional<QByteArray>> AvatarCache::load(Api *api, QString userId, QString memberId, QString avatarId)
 {
-    bind(api, userId);
-    if (!api || userId.isEmpty() || memberId.isEmpty() || avatarId.isEmpty())
+    if (!isBound(api, userId) || memberId.isEmpty() || avatarId.isEmpty())
         return ready(std::optional<QByteArray>());
     const auto key = avatarKey(memberId, avatarId);
     if (auto kept = m_memory.find(key))
@@ -79,6 +78,11 @@ void AvatarCache::detach()
 AvatarCache::Snapshot AvatarCache::snapshot(const QString &memberId) const
 {
     return {m_generation, m_api, tokenOf(m_api), m_userId, memberId, m_memberRevisions.value(memberId)};
+}
+
+bool AvatarCache::isBound(const Api *api, const QString &userId) const
+{
+    return api && api == m_api && tokenOf(api) == m_token && !userId.isEmpty() && userId == m_userId;
 }
 
 bool AvatarCache::isCurrent(const Snapshot &snapshot) const

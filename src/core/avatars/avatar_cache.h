@@ -21,11 +21,12 @@ class AvatarCache : public QObject {
 public:
     explicit AvatarCache(AvatarDisk::DirectorySource applicationSupport);
 
-    // A new user or token wipes memory and disk (unless organizations are preserved); a new client object for the
-    // same user and token only starts a new generation.
+    // Made by the session alone, as it begins. A new user or token wipes memory and disk (unless organizations are
+    // preserved); a new client object for the same user and token only starts a new generation.
     void bind(Api *api, const QString &userId, bool preserveOrganizations = false);
-    // The avatar's bytes, or none for an empty id and for a result that became stale. A failed download, a 404
-    // included, is passed on.
+    // The avatar's bytes, or none for an empty id, for a client, token or user other than the bound ones, and for a
+    // result that became stale. A failed download, a 404 included, is passed on. A load never binds: a screen that
+    // still holds the client of a session being signed out must not bind the cache to it again.
     Task<std::optional<QByteArray>> load(Api *api, QString userId, QString memberId, QString avatarId);
     // The member's avatar changed or the member is gone: running loads of it count as stale.
     void invalidate(const QString &memberId);
@@ -36,6 +37,8 @@ public:
 
     // Raised whenever the binding changes, and on clear and detach.
     int generation() const { return m_generation; }
+    // Raised for the member by each invalidation; a new generation starts all members again.
+    int revision(const QString &memberId) const { return m_memberRevisions.value(memberId); }
     // Called with the member id when the service has no avatar for it.
     void setOnNotFound(std::function<void(const QString &)> onNotFound) { m_onNotFound = std::move(onNotFound); }
 
@@ -51,6 +54,7 @@ private:
     };
 
     Snapshot snapshot(const QString &memberId) const;
+    bool isBound(const Api *api, const QString &userId) const;
     bool isCurrent(const Snapshot &snapshot) const;
     void startGeneration();
     QString scope() const;

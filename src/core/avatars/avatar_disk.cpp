@@ -54,7 +54,9 @@ AvatarDisk::AvatarDisk(DirectorySource applicationSupport)
 
 Task<std::optional<QString>> AvatarDisk::root()
 {
-    while (m_pendingWipe)
+    // A wipe that has ended counts as over at once, before its task is forgotten: waiting on it again would not
+    // give the event loop a turn.
+    while (m_pendingWipe && !m_pendingWipe->done())
         co_await settled(*m_pendingWipe);
     if (m_root)
         co_return m_root;
@@ -124,13 +126,14 @@ Task<std::optional<QString>> AvatarDisk::resolveRoot()
         co_return std::nullopt;
     // Taken now, so that a second caller meanwhile doesn't wipe what the first one has begun to use.
     const bool empty = std::exchange(m_wipeBeforeUse, false);
+    const auto wipes = m_lastWipe;
     const bool made = co_await m_worker.run([folder, empty] { return makeRoot(*folder, empty); });
     if (!made) {
         m_wipeBeforeUse = m_wipeBeforeUse || empty;
         co_return std::nullopt;
     }
     // A wipe that began meanwhile decides what the folder is now.
-    if (m_pendingWipe)
+    if (m_lastWipe != wipes)
         co_return co_await root();
     m_root = folder;
     co_return folder;

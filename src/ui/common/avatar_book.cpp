@@ -49,9 +49,11 @@ void AvatarBook::reload(const QString &slot, const AvatarPerson &person)
 
 AvatarBook::Slot &AvatarBook::slotOf(const QString &slot, const AvatarPerson &person)
 {
-    m_cache.bind(m_state.api().get(), m_state.userId());
-    const LoadKey key{
-        .cache = &m_cache, .generation = m_cache.generation(), .memberId = person.id, .avatarId = person.avatarId};
+    const LoadKey key{.cache = &m_cache,
+                      .generation = m_cache.generation(),
+                      .memberId = person.id,
+                      .memberRevision = m_cache.revision(person.id),
+                      .avatarId = person.avatarId};
     Slot *kept = m_slots.object(slot);
     if (kept && kept->key == key)
         return *kept;

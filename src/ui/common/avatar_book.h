@@ -1,7 +1,8 @@
 // The pictures of members, as their avatars show them. Each slot (a member shown somewhere) keeps the key of its
-// last load: the avatar cache, the cache's generation, the member id and the avatar id. Asking again with the same
-// key costs one comparison, so every avatar on screen can follow every change of the state; a new key drops the
-// picture at once and loads the new one, which is taken only while its key and the cache's generation still hold.
+// last load: the avatar cache, the cache's generation, the member id, the member's revision in the cache and the
+// avatar id. Asking again with the same key costs one comparison, so every avatar on screen can follow every change
+// of the state; a new key drops the picture at once and loads the new one, which is taken only while its key and the
+// cache's generation still hold. The session binds the cache; a slot never does.
 #pragma once
 
 #include "base/task.h"
@@ -55,6 +56,9 @@ private:
         const AvatarCache *cache = nullptr;
         int generation = 0;
         QString memberId;
+        // An invalidation drops the member's running load even when the avatar id comes back to the same within
+        // one turn: the slot then loads again rather than wait for a result that never comes.
+        int memberRevision = 0;
         QString avatarId;
 
         friend bool operator==(const LoadKey &, const LoadKey &) = default;

@@ -24,7 +24,7 @@ void AvatarPainter::paintPerson(QPainter &painter, const QRectF &square, const s
     const auto person = m_book->person(member);
     const QString shown = name.value_or(person.displayName);
     const AvatarFace face = m_book->face(person.id, person, shown, devicePixels(painter, square.width()));
-    paintPersonAvatar(painter, square, personRadius(square.width(), radius), face);
+    m_tiles.paintPerson(painter, square, personRadius(square.width(), radius), face);
 }
 
 void AvatarPainter::paintConversation(QPainter &painter, const QRectF &square, const ConversationRecord &conversation)

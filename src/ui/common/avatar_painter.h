@@ -6,6 +6,7 @@
 #include "base/task.h"
 #include "core/records/conversation_record.h"
 #include "core/records/member_record.h"
+#include "ui/common/avatar_tiles.h"
 
 #include <QHash>
 #include <QObject>
@@ -67,6 +68,7 @@ private:
     QHash<QString, PeerLookup> m_peers;
     QHash<QString, MemberLookup> m_members;
     quint64 m_lastLookup = 0;
+    AvatarTiles m_tiles;
 };
 
 } // namespace dravik

@@ -69,7 +69,7 @@ void PersonAvatar::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const auto person = m_book->person(m_member);
     const AvatarFace face = m_book->face(kSlot, person, shownName(), devicePixels(painter, m_size));
-    paintPersonAvatar(painter, QRectF(0, 0, m_size, m_size), personRadius(m_size, m_radius), face);
+    m_tiles.paintPerson(painter, QRectF(0, 0, m_size, m_size), personRadius(m_size, m_radius), face);
 }
 
 } // namespace dravik

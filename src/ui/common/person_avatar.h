@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/records/member_record.h"
+#include "ui/common/avatar_tiles.h"
 
 #include <QWidget>
 
@@ -46,6 +47,7 @@ private:
     std::optional<QString> m_name;
     int m_size;
     std::optional<qreal> m_radius;
+    AvatarTiles m_tiles;
 };
 
 } // namespace dravik

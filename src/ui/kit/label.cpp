@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOption>
 #include <QTextLayout>
 
@@ -173,10 +174,56 @@ void Label::paintEvent(QPaintEvent *event)
         return;
     }
     QPainter painter(this);
+    paintOneLine(painter);
+}
+
+// Places the line as drawing a single line of text into the area does: its height without leading, centred or
+// pushed to the edge by the alignment.
+void Label::paintOneLine(QPainter &painter)
+{
     painter.setPen(palette().color(foregroundRole()));
     const QRect area = contentsRect();
-    const QString shown = fontMetrics().elidedText(oneLine(), Qt::ElideRight, area.width(), Qt::TextSingleLine);
-    painter.drawText(area, static_cast<int>(alignment() | Qt::TextSingleLine), shown);
+    const QTextLayout &shaped = shapedLine(area.width());
+    if (shaped.lineCount() == 0)
+        return;
+    const QTextLine line = shaped.lineAt(0);
+    const Qt::Alignment aligned = QStyle::visualAlignment(layoutDirection(), alignment());
+    const qreal height = line.ascent() + line.descent();
+    const qreal advance = line.horizontalAdvance();
+    QPointF position = area.topLeft();
+    if (aligned & Qt::AlignBottom)
+        position.ry() += area.height() - height;
+    else if (aligned & Qt::AlignVCenter)
+        position.ry() += (area.height() - height) / 2;
+    if (aligned & Qt::AlignRight)
+        position.rx() += area.width() - advance;
+    else if (aligned & Qt::AlignHCenter)
+        position.rx() += (area.width() - advance) / 2;
+    line.draw(&painter, position);
+}
+
+const QTextLayout &Label::shapedLine(int width)
+{
+    if (m_line.layout && m_line.width == width && m_line.direction == layoutDirection() && m_line.font == font() &&
+        m_line.text == text())
+        return *m_line.layout;
+    m_line.text = text();
+    m_line.font = font();
+    m_line.width = width;
+    m_line.direction = layoutDirection();
+    const QString shown = fontMetrics().elidedText(oneLine(), Qt::ElideRight, width, Qt::TextSingleLine);
+    m_line.layout = std::make_unique<QTextLayout>(shown, font(), this);
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    option.setTextDirection(m_line.direction);
+    m_line.layout->setTextOption(option);
+    m_line.layout->setCacheEnabled(true);
+    m_line.layout->beginLayout();
+    QTextLine line = m_line.layout->createLine();
+    line.setLineWidth(std::max(0, width));
+    line.setPosition({});
+    m_line.layout->endLayout();
+    return *m_line.layout;
 }
 
 // Paints as the label underneath does: its frame, then the text in the pen of its foreground.

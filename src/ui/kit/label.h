@@ -1,12 +1,16 @@
 // A text shown exactly as given: never read as HTML, no shortcut from "&". On one line it elides what doesn't fit,
 // and then offers the whole text as its tooltip; it may also wrap. A wrapped text is laid out once per width and
-// reused for every size query and paint, which draws only the exposed lines, so a very long text stays cheap.
+// reused for every size query and paint, which draws only the exposed lines, so a very long text stays cheap. A
+// single line is shaped once for its text, font and width and drawn from that shape at every later paint.
 #pragma once
 
 #include "ui/kit/theme.h"
 #include "ui/kit/wrapped_text.h"
 
 #include <QLabel>
+#include <QTextLayout>
+
+#include <memory>
 
 namespace dravik {
 
@@ -39,6 +43,16 @@ private:
     int m_maximumLines = 0;
     mutable WrappedText m_wrapped;
 
+    // The single line as last shaped, and what it was shaped for.
+    struct ShapedLine {
+        QString text;
+        QFont font;
+        int width = -1;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        std::unique_ptr<QTextLayout> layout;
+    };
+    ShapedLine m_line;
+
     QString oneLine() const;
     // Whether the wrapped text is measured and drawn here rather than by the label underneath, which lays the
     // whole text out again for each query: so for every plain text that nothing selects or focuses.
@@ -49,6 +63,9 @@ private:
     void updateColor();
     void paintWrapped(const QRect &exposed);
     void paintLines(QPainter &painter);
+    void paintOneLine(QPainter &painter);
+    // The elided line for the width, shaped as the painter's text drawing shapes a single line.
+    const QTextLayout &shapedLine(int width);
 };
 
 } // namespace dravik

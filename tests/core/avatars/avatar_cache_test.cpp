@@ -43,10 +43,18 @@ protected:
 
     ~AvatarCacheTest() override { qunsetenv("SSL_CERT_FILE"); }
 
-    std::unique_ptr<Api> signIn(const QString &token) const
+    std::unique_ptr<Api> client(const QString &token) const
     {
         auto api = std::make_unique<Api>(m_server.address());
         api->setToken(token);
+        return api;
+    }
+
+    // A client of user u1, to which the cache is bound as a beginning session binds it.
+    std::unique_ptr<Api> signIn(const QString &token, bool preserveOrganizations = false)
+    {
+        auto api = client(token);
+        m_cache.bind(api.get(), "u1", preserveOrganizations);
         return api;
     }
 
@@ -89,7 +97,8 @@ TEST_F(AvatarCacheTest, SharesOneDownloadAndKeepsItForTheNextRun)
     EXPECT_TRUE(fileOf(*api, "u1", member, "v1").endsWith("/team_a_1/v1.img"));
 
     AvatarCache restarted([this] { return m_support; });
-    const auto again = signIn("t1");
+    const auto again = client("t1");
+    restarted.bind(again.get(), "u1");
     EXPECT_EQ(wait(restarted.load(again.get(), "u1", member, "v1")), picture(member, "v1"));
     EXPECT_EQ(downloads(member), 1);
 
@@ -99,12 +108,24 @@ TEST_F(AvatarCacheTest, SharesOneDownloadAndKeepsItForTheNextRun)
     EXPECT_TRUE(QDir(cacheFolder()).isEmpty());
 }
 
-TEST_F(AvatarCacheTest, GivesNothingForAnEmptyId)
+TEST_F(AvatarCacheTest, GivesNothingForAnEmptyIdOrOutsideItsSession)
 {
     const auto api = signIn("t1");
     EXPECT_EQ(load(*api, "", "v1"), std::nullopt);
     EXPECT_EQ(load(*api, "m1", ""), std::nullopt);
     EXPECT_EQ(wait(m_cache.load(api.get(), "", "m1", "v1")), std::nullopt);
+
+    // A load neither binds the cache nor fetches for a client, token or user it is not bound to.
+    const auto generation = m_cache.generation();
+    const auto stranger = client("t1");
+    EXPECT_EQ(wait(m_cache.load(stranger.get(), "u1", "m1", "v1")), std::nullopt);
+    EXPECT_EQ(wait(m_cache.load(api.get(), "u2", "m1", "v1")), std::nullopt);
+    api->setToken("t2");
+    EXPECT_EQ(load(*api, "m1", "v1"), std::nullopt);
+    m_cache.detach();
+    api->setToken("t1");
+    EXPECT_EQ(load(*api, "m1", "v1"), std::nullopt);
+    EXPECT_EQ(m_cache.generation(), generation + 1);
     EXPECT_TRUE(m_server.log().isEmpty());
 }
 
@@ -116,8 +137,16 @@ TEST_F(AvatarCacheTest, DropsADownloadOvertakenByASessionChange)
     } cases[] = {
         {"invalidate", [](AvatarCache &cache, Api &) { cache.invalidate("m1"); }},
         {"clear", [](AvatarCache &cache, Api &) { cache.clear(); }},
-        {"detach", [](AvatarCache &cache, Api &) { cache.detach(); }},
-        {"new token", [](AvatarCache &, Api &api) { api.setToken("t2"); }},
+        {"detach and bind again",
+         [](AvatarCache &cache, Api &api) {
+             cache.detach();
+             cache.bind(&api, "u1");
+         }},
+        {"new token",
+         [](AvatarCache &cache, Api &api) {
+             api.setToken("t2");
+             cache.bind(&api, "u1");
+         }},
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.name);
@@ -175,14 +204,12 @@ TEST_F(AvatarCacheTest, RebindingWipesForAnotherAccountOnly)
     EXPECT_EQ(downloads("m1"), 1);
 
     // An organization switch that keeps the organizations keeps the disk too.
-    const auto switched = signIn("t2");
-    m_cache.bind(switched.get(), "u1", true);
+    const auto switched = signIn("t2", true);
     settle();
     EXPECT_TRUE(QFileInfo::exists(file));
 
     // A new token of an ordinary sign-in wipes both.
     const auto renewed = signIn("t3");
-    m_cache.bind(renewed.get(), "u1");
     waitUntil([&] { return !QFileInfo::exists(file); });
     EXPECT_EQ(load(*renewed, "m1", "v1"), picture("m1", "v1"));
     EXPECT_EQ(downloads("m1"), 2);
@@ -196,6 +223,7 @@ TEST_F(AvatarCacheTest, FetchesAgainOverAnOddSizedFile)
     for (const qint64 size : {0LL, 2LL * 1024 * 1024 + 1}) {
         writeFile(file, QByteArray(size, 'x'));
         m_cache.detach();
+        m_cache.bind(api.get(), "u1");
         EXPECT_EQ(load(*api, "m1", "v1"), picture("m1", "v1")) << size;
         EXPECT_EQ(readFile(file), picture("m1", "v1")) << size;
     }

@@ -30,6 +30,13 @@ protected:
     }};
 };
 
+// The root, asked for by work that waited for the wipe: it resumes before the disk has put the ended wipe away.
+Task<std::optional<QString>> rootOnceWiped(AvatarDisk &disk, Task<> wipe)
+{
+    co_await wipe;
+    co_return co_await disk.root();
+}
+
 TEST(AvatarNames, KeepOnlySafeCharacters)
 {
     EXPECT_EQ(avatarScope("https://im.example.cn", "u-1"), "aHR0cHM6Ly9pbS5leGFtcGxlLmNufHUtMQ");
@@ -41,6 +48,14 @@ TEST_F(AvatarDiskTest, WipesAFolderThatWasNotUsedInThisRun)
     leaveFile("earlier-account/m1/a.img", "old");
     wait(m_disk.wipe());
     EXPECT_EQ(m_disk.knownRoot(), cacheFolder());
+    EXPECT_TRUE(QDir(cacheFolder()).isEmpty());
+}
+
+TEST_F(AvatarDiskTest, GivesTheRootAtOnceWhenAWipeHasJustEnded)
+{
+    leaveFile("earlier-account/m1/a.img", "old");
+    const auto root = rootOnceWiped(m_disk, m_disk.wipe());
+    EXPECT_EQ(wait(root), cacheFolder());
     EXPECT_TRUE(QDir(cacheFolder()).isEmpty());
 }
 

@@ -106,6 +106,13 @@ void AvatarFixture::givePicture(const QString &memberId, const QColor &color)
     m_state->publish();
 }
 
+void AvatarFixture::takeInEvents()
+{
+    // The sync acknowledges a page only after the state has applied it.
+    const auto &events = domain().events();
+    waitUntil([&] { return events.acknowledged(m_aliceId) == events.head(m_aliceId); });
+}
+
 MemberRecord AvatarFixture::serviceRecord(const QString &memberId)
 {
     return MemberRecord(domain().directory().member(memberId));

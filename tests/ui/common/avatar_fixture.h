@@ -40,6 +40,9 @@ protected:
     // Only on the service, before signing in.
     void seedPicture(const QString &memberId, const QColor &color);
     void seedPicture(const QString &memberId, const QImage &image);
+    // Waits until the state has applied every event the service logged for alice, so that none arrives later and
+    // brings back a record older than one a test told the state directly.
+    void takeInEvents();
     // The member's record as the service holds it now.
     MemberRecord serviceRecord(const QString &memberId);
     qsizetype avatarRequests(const QString &memberId);

@@ -65,14 +65,13 @@ TEST_F(PersonAvatarTest, PlaceholdersWithoutAPictureNeverAskTheCache)
     EXPECT_EQ(avatarRequests(m_bobId) + avatarRequests(m_agentId), 0);
 }
 
-// Switched off until mended: under parallel load, a picture load still running at a sign-out can make the avatars
-// load again and again within one turn of the event loop (a hang here, a third request in the test of a new avatar).
-TEST_F(PersonAvatarTest, DISABLED_ANewAvatarDropsTheOldPictureAtOnceAndShowsWhenLoaded)
+TEST_F(PersonAvatarTest, ANewAvatarDropsTheOldPictureAtOnceAndShowsWhenLoaded)
 {
     signIn();
     givePicture(m_bobId, Qt::red);
     const auto avatar = avatarOf(m_bobId);
     waitUntil([&] { return shows(*avatar, Qt::red); });
+    takeInEvents();
 
     givePicture(m_bobId, Qt::blue);
     EXPECT_FALSE(avatar->showsPicture());
@@ -103,9 +102,29 @@ TEST_F(PersonAvatarTest, ADeletedMemberShowsNoPictureWhateverTheRecordSays)
     EXPECT_EQ(avatarRequests(m_bobId), 1);
 }
 
-// Switched off until mended: under parallel load, a picture load still running at a sign-out can make the avatars
-// load again and again within one turn of the event loop (a hang here, a third request in the test of a new avatar).
-TEST_F(PersonAvatarTest, DISABLED_APictureThatArrivesAfterSignOutIsDropped)
+TEST_F(PersonAvatarTest, AnAvatarChangedAndChangedBackInOneTurnStillLoads)
+{
+    signIn();
+    givePicture(m_bobId, Qt::red);
+    takeInEvents();
+    const auto red = serviceRecord(m_bobId);
+    server().faultRoute("GET", kAvatarRoute, Fault::delayBy(1s));
+    const auto avatar = avatarOf(m_bobId);
+    waitUntil([&] { return avatarRequests(m_bobId) == 1; });
+
+    // The running download is stale now, although the record is the same as when it began.
+    QJsonObject other = red.json();
+    other.insert("avatar_id", "0123456789abcdef");
+    state().updateMember(MemberRecord(other));
+    state().updateMember(red);
+    state().publish();
+    server().clearFaults();
+    m_clock.advance(1s);
+    waitUntil([&] { return shows(*avatar, Qt::red); });
+    EXPECT_EQ(avatarRequests(m_bobId), 2);
+}
+
+TEST_F(PersonAvatarTest, APictureThatArrivesAfterSignOutIsDropped)
 {
     signIn();
     server().faultRoute("GET", kAvatarRoute, Fault::delayBy(1s));

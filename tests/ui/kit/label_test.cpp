@@ -122,5 +122,53 @@ TEST_F(WrappedLabelTest, PaintsAnExposedPartAsThePlainLabelDoes)
     }
 }
 
+// A single line is shaped once and drawn from that shape: it must look exactly as drawing its elided text anew at
+// every paint does, and follow each new text, font, width and alignment.
+using OneLineLabelTest = WrappedLabelTest;
+
+TEST_F(OneLineLabelTest, PaintsAsDrawingItsElidedTextThroughEveryChange)
+{
+    const QStringList texts{
+        "收到，我下午把数据整理好发给你。",
+        "好的 👍 今天 ⚠️ 下午三点🙂",
+        "第一行\n第二行",
+        "另外一行，同样的长度。我下午把数据整理好发给你",
+    };
+    // One label through the whole table, so that every case follows a change of the one before.
+    Label label;
+    label.setContentsMargins(3, 2, 5, 1);
+    for (const auto style : {theme::TextStyle::Caption, theme::TextStyle::Title}) {
+        label.setTextStyle(style);
+        for (const QString &text : texts) {
+            label.setText(text);
+            for (const Qt::Alignment alignment : {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignBottom,
+                                                  Qt::AlignHCenter | Qt::AlignTop}) {
+                label.setAlignment(alignment);
+                for (const int width : {30, 120, 400}) {
+                    label.resize(width, label.sizeHint().height() + 7);
+                    for (const qreal scale : {1.0, 2.0}) {
+                        QImage expected(label.size() * scale, QImage::Format_ARGB32_Premultiplied);
+                        expected.setDevicePixelRatio(scale);
+                        // A label rendered on its own fills its window's background first.
+                        expected.fill(label.palette().color(label.backgroundRole()));
+                        QPainter painter(&expected);
+                        painter.setFont(label.font());
+                        painter.setPen(label.palette().color(label.foregroundRole()));
+                        const QRect area = label.contentsRect();
+                        const QString line = QString(text).replace('\n', ' ');
+                        painter.drawText(
+                            area, static_cast<int>(alignment | Qt::TextSingleLine),
+                            label.fontMetrics().elidedText(line, Qt::ElideRight, area.width(), Qt::TextSingleLine));
+                        painter.end();
+                        EXPECT_EQ(rendered(label, {}, scale), expected)
+                            << text.toStdString() << " aligned " << int(alignment) << " at " << width << " scaled "
+                            << scale;
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace dravik::test
