@@ -93,6 +93,12 @@ void Menu::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
+void Menu::setLeastWidth(int pixels)
+{
+    m_leastWidth = pixels;
+    updateGeometry();
+}
+
 QSize Menu::sizeHint() const
 {
     int widest = 0;
@@ -107,7 +113,7 @@ QSize Menu::sizeHint() const
         (anyIcon ? theme::kIconSize + theme::kGapMedium : 0) + (anyChecked ? kTickSize + theme::kGap : 0);
     const int itemsWidth =
         std::max(widest + iconRoom + 2 * kItemPadding + kTextSlack, m_header ? m_header->sizeHint().width() : 0);
-    const int width = std::clamp(itemsWidth, kMinimumWidth, kMaximumWidth);
+    const int width = std::max(std::clamp(itemsWidth, kMinimumWidth, kMaximumWidth), m_leastWidth);
     const int height = static_cast<int>(m_items.size()) * kItemHeight + 2 * kVerticalPadding + headerHeight();
     return {width + 2 * kMenuShadow, height + 2 * kMenuShadow};
 }

@@ -28,6 +28,8 @@ public:
     // takes it over and follows its height.
     void setHeader(QWidget *header);
     QWidget *header() const { return m_header; }
+    // The menu is at least this wide, past its usual widest: a field's list of choices is as wide as the field.
+    void setLeastWidth(int pixels);
     int current() const { return m_current; }
     // The rectangle of the item, in the menu's coordinates.
     QRect itemRect(int index) const;
@@ -52,6 +54,7 @@ private:
     int m_current = -1;
     int m_scroll = 0; // pixels, when more items are there than room
     QWidget *m_header = nullptr;
+    int m_leastWidth = 0;
 
     int headerHeight() const;
 
