@@ -28,7 +28,8 @@ public:
     // takes it over and follows its height.
     void setHeader(QWidget *header);
     QWidget *header() const { return m_header; }
-    // The menu is at least this wide, past its usual widest: a field's list of choices is as wide as the field.
+    // The menu is at least this wide, past its usual widest, up to a limit: a field's list of choices is as wide as
+    // the field. Such a list stays under its field rather than flipping to its left.
     void setLeastWidth(int pixels);
     int current() const { return m_current; }
     // The rectangle of the item, in the menu's coordinates.
