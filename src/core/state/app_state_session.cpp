@@ -211,6 +211,7 @@ Task<> AppState::commitInChain(std::shared_ptr<Api> api, SessionReply reply, qui
 
 Task<> AppState::activate(UserRecord user, OrganizationRecord organization, bool preserve)
 {
+    const auto generation = m_sessionGeneration;
     user.requireId();
     if (!preserve)
         co_await m_avatars->clear();
@@ -237,7 +238,8 @@ Task<> AppState::activate(UserRecord user, OrganizationRecord organization, bool
     if (!restored)
         co_await firstOf(refreshed, firstPhase.task());
     m_firstRefreshPhase.reset();
-    if (!organizationId.isEmpty() && guard().current())
+    // Pending reports go out only under the session that this activation began, never one that overtook it.
+    if (!organizationId.isEmpty() && session.current() && m_sessionGeneration == generation)
         reads().retryPending();
     m_sync->start();
     startDeviceHistory(key);

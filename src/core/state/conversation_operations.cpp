@@ -373,7 +373,6 @@ void ConversationOperations::clearActiveConversation(const QObject *chat)
         return;
     m_activeConversationId.clear();
     m_activeChat = nullptr;
-    m_mergedForwards.reset();
     m_state.callTracker().updateNotificationContext();
     m_state.callTracker().syncNotificationState();
 }
@@ -419,6 +418,8 @@ void ConversationOperations::reset()
     m_drafts.clear();
     m_activeConversationId.clear();
     m_activeChat = nullptr;
+    // Forwards belong to the session, not to the chat that started them: closing a chat keeps the archive.
+    m_mergedForwards.reset();
 }
 
 std::optional<ConversationRecord> ConversationOperations::listed(const QString &conversationId) const

@@ -9,6 +9,9 @@ namespace dravik {
 
 namespace {
 
+// The empty text, not a null one, so that no choice never reads as no answer.
+const QString kNone = QStringLiteral("");
+
 // A department whose id or name is no text can be neither placed in the tree nor named, so it is not offered.
 QList<DepartmentRecord> wellFormed(const QList<DepartmentRecord> &departments)
 {
@@ -49,12 +52,24 @@ void DepartmentField::setConfig(Config config)
     const QStringList ids = offeredIds(m_config.departments, m_config.excluded);
     const QString identity = m_config.label + "-" + m_config.value + "-" + ids.join(",");
     if (m_choice && identity == m_identity) {
+        // A department renamed meanwhile shows its new name; the choice stays where the user put it.
+        m_choice->setItems(items());
         m_choice->setEnabled(bool(m_config.onChanged));
         return;
     }
     m_identity = identity;
     m_offered = ids;
     rebuild();
+}
+
+QList<MenuItem> DepartmentField::items() const
+{
+    QList<MenuItem> items{
+        {.value = kNone,
+         .text = m_config.label == kParentLabel ? QStringLiteral("无（根部门）") : QStringLiteral("未分配部门")}};
+    for (const auto &id : std::as_const(m_offered))
+        items.append({.value = id, .text = departmentName(m_config.departments, id)});
+    return items;
 }
 
 void DepartmentField::rebuild()
@@ -65,15 +80,8 @@ void DepartmentField::rebuild()
     layout()->addWidget(m_choice);
     setFocusProxy(m_choice);
 
-    // The empty text, not a null one, so that no choice never reads as no answer.
-    const QString none = QStringLiteral("");
-    QList<MenuItem> items{
-        {.value = none,
-         .text = m_config.label == kParentLabel ? QStringLiteral("无（根部门）") : QStringLiteral("未分配部门")}};
-    for (const auto &id : std::as_const(m_offered))
-        items.append({.value = id, .text = departmentName(m_config.departments, id)});
-    m_choice->setItems(items);
-    m_choice->setValue(m_offered.contains(m_config.value) ? m_config.value : none);
+    m_choice->setItems(items());
+    m_choice->setValue(m_offered.contains(m_config.value) ? m_config.value : kNone);
     m_choice->setEnabled(bool(m_config.onChanged));
     connect(m_choice, &ChoiceField::chosen, this, [this](const QString &id) {
         if (m_config.onChanged)

@@ -1,6 +1,7 @@
 // The department picker of every form that chooses a member's department or a department's parent: the departments
 // in tree order by their full path names, after a first entry for none. The field is made again, with its choice
-// back at the given value, whenever its label, its value or the departments it offers change.
+// back at the given value, whenever its label, its value or the departments it offers change; a renamed department
+// only changes its entry.
 #pragma once
 
 #include "core/records/department_record.h"
@@ -13,6 +14,7 @@
 namespace dravik {
 
 class ChoiceField;
+struct MenuItem;
 
 class DepartmentField : public QWidget {
     Q_OBJECT
@@ -45,6 +47,7 @@ public:
 
 private:
     void rebuild();
+    QList<MenuItem> items() const;
 
     Config m_config;
     QString m_identity;

@@ -146,7 +146,7 @@ Task<> ChoiceField::open()
     QList<MenuItem> items = m_items;
     for (MenuItem &item : items)
         item.checked = item.value == m_value;
-    const std::optional<QString> picked = co_await openMenuBelow(*m_box, items);
+    const std::optional<QString> picked = co_await openChoicesBelow(*m_box, items);
     if (!picked)
         co_return;
     setValue(*picked);

@@ -135,7 +135,9 @@ Task<std::optional<QString>> openMenu(QWidget &context, QPoint globalPosition, Q
     co_return result.toString();
 }
 
-Task<std::optional<QString>> openMenuBelow(QWidget &anchor, QList<MenuItem> items, QWidget *header)
+namespace {
+
+Task<std::optional<QString>> openBelow(QWidget &anchor, QList<MenuItem> items, QWidget *header, int leastWidth)
 {
     const QPoint below = anchor.mapToGlobal(QPoint(0, anchor.height() + kMenuGap));
     Navigator *navigator = Navigator::of(&anchor);
@@ -145,10 +147,23 @@ Task<std::optional<QString>> openMenuBelow(QWidget &anchor, QList<MenuItem> item
     }
     auto *menu = new Menu(std::move(items), below);
     menu->setHeader(header);
+    menu->setLeastWidth(leastWidth);
     const QVariant result = co_await navigator->open(menu);
     if (!result.isValid())
         co_return std::nullopt;
     co_return result.toString();
+}
+
+} // namespace
+
+Task<std::optional<QString>> openMenuBelow(QWidget &anchor, QList<MenuItem> items, QWidget *header)
+{
+    return openBelow(anchor, std::move(items), header, 0);
+}
+
+Task<std::optional<QString>> openChoicesBelow(QWidget &field, QList<MenuItem> items)
+{
+    return openBelow(field, std::move(items), nullptr, field.width());
 }
 
 } // namespace dravik

@@ -43,5 +43,7 @@ Task<std::optional<QString>> askText(QWidget &context, QString title, AskTextOpt
 Task<std::optional<QString>> openMenu(QWidget &context, QPoint globalPosition, QList<MenuItem> items);
 // The menu opens below the anchor, such as the button that opens it, with the header above its items if one is given.
 Task<std::optional<QString>> openMenuBelow(QWidget &anchor, QList<MenuItem> items, QWidget *header = nullptr);
+// The choices of a field, in a list below it and as wide as it.
+Task<std::optional<QString>> openChoicesBelow(QWidget &field, QList<MenuItem> items);
 
 } // namespace dravik

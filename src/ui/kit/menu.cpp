@@ -17,6 +17,8 @@ constexpr int kVerticalPadding = 6;
 constexpr int kItemPadding = 14;
 constexpr int kMinimumWidth = 168;
 constexpr int kMaximumWidth = 320;
+// A list of choices grows with its field up to this; under a field that spans a page it would be a wall of white.
+constexpr int kWidestList = 480;
 constexpr int kEdgeMargin = 8;
 constexpr int kMenuShadow = 10;
 constexpr int kTickSize = 18;
@@ -93,6 +95,12 @@ void Menu::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
+void Menu::setLeastWidth(int pixels)
+{
+    m_leastWidth = pixels;
+    updateGeometry();
+}
+
 QSize Menu::sizeHint() const
 {
     int widest = 0;
@@ -107,7 +115,8 @@ QSize Menu::sizeHint() const
         (anyIcon ? theme::kIconSize + theme::kGapMedium : 0) + (anyChecked ? kTickSize + theme::kGap : 0);
     const int itemsWidth =
         std::max(widest + iconRoom + 2 * kItemPadding + kTextSlack, m_header ? m_header->sizeHint().width() : 0);
-    const int width = std::clamp(itemsWidth, kMinimumWidth, kMaximumWidth);
+    const int width =
+        std::max(std::clamp(itemsWidth, kMinimumWidth, kMaximumWidth), std::min(m_leastWidth, kWidestList));
     const int height = static_cast<int>(m_items.size()) * kItemHeight + 2 * kVerticalPadding + headerHeight();
     return {width + 2 * kMenuShadow, height + 2 * kMenuShadow};
 }
@@ -117,8 +126,9 @@ QRect Menu::placement(const QRect &area) const
     const QSize size = sizeHint().boundedTo(area.size());
     const QPoint at = parentWidget() ? parentWidget()->mapFromGlobal(m_globalPosition) : m_globalPosition;
     QRect placed(at - QPoint(kMenuShadow, kMenuShadow), size);
-    // Kept inside, flipping to the left of or above the point where it would run over the edge.
-    if (placed.right() > area.right() - kEdgeMargin)
+    // Kept inside, flipping to the left of or above the point where it would run over the edge. A field's list
+    // stays under its field and is only pushed back inside.
+    if (placed.right() > area.right() - kEdgeMargin && m_leastWidth == 0)
         placed.moveRight(at.x() + kMenuShadow);
     if (placed.bottom() > area.bottom() - kEdgeMargin)
         placed.moveBottom(at.y() + kMenuShadow);

@@ -28,6 +28,9 @@ public:
     // takes it over and follows its height.
     void setHeader(QWidget *header);
     QWidget *header() const { return m_header; }
+    // The menu is at least this wide, past its usual widest, up to a limit: a field's list of choices is as wide as
+    // the field. Such a list stays under its field rather than flipping to its left.
+    void setLeastWidth(int pixels);
     int current() const { return m_current; }
     // The rectangle of the item, in the menu's coordinates.
     QRect itemRect(int index) const;
@@ -52,6 +55,7 @@ private:
     int m_current = -1;
     int m_scroll = 0; // pixels, when more items are there than room
     QWidget *m_header = nullptr;
+    int m_leastWidth = 0;
 
     int headerHeight() const;
 

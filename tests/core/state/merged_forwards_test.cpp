@@ -154,6 +154,10 @@ TEST_F(MergedForwardTest, RepeatedRequestsMakeOneForwardWhateverTheClickOrder)
 TEST_F(MergedForwardTest, AnExpiredImageNeedsItsOriginalAndASafeUpload)
 {
     archiveWithExpiredOriginal(pngPicture());
+    // A chat that opened and closed leaves the session's archive to the forwards that follow.
+    const QObject chat;
+    operations().setActiveConversation(directId, &chat);
+    operations().clearActiveConversation(&chat);
     const auto image = post("image", {{"file_id", "img-1"}, {"file_version", 1}});
     service.refuseNext("GET", "/upload-receipts/{request}", DomainRefusal(404, "not_found", "未找到"));
     EXPECT_EQ(failure<StateError>(forward({image})).message(), "服务器尚未支持安全图片补传，请更新后重试");

@@ -99,6 +99,13 @@ TEST_F(DepartmentFieldTest, KeepsTheChoiceUntilItsLabelValueOrChoicesChange)
 
     field->setConfig(config);
     EXPECT_EQ(field->choice().value(), "d1");
+    // A rename changes the entry's name in place and leaves the choice.
+    auto renamed = config;
+    renamed.departments[2] = department("d1", "研发部");
+    field->setConfig(renamed);
+    EXPECT_EQ(field->choice().value(), "d1");
+    EXPECT_EQ(field->choice().text(), "研发部");
+    EXPECT_EQ(texts(*field), QStringList({"未分配部门", "市场部", "研发部", "研发部 / 前端", "研发部 / 前端 / 组件"}));
 
     config.value = "d4";
     field->setConfig(config);

@@ -317,6 +317,8 @@ TEST_F(ControlsTest, TogglesAndChoicesWorkByKeyboard)
     department->setItems(
         {{.value = "", .text = "全部成员"}, {.value = "d1", .text = "研发中心"}, {.value = "d2", .text = "市场部"}});
     department->setValue("");
+    // Narrower than the window, wider than its longest choice needs.
+    department->setFixedWidth(420);
     m_root->setBody(column({check, toggle, department}));
     settle();
     QSignalSpy chosen(department, &ChoiceField::chosen);
@@ -336,7 +338,10 @@ TEST_F(ControlsTest, TogglesAndChoicesWorkByKeyboard)
     EXPECT_EQ(QApplication::focusWidget(), department->box());
     EXPECT_EQ(department->text(), "全部成员");
     press(Qt::Key_Return);
-    ASSERT_NE(qobject_cast<Menu *>(m_navigator->top()), nullptr);
+    const auto *choices = qobject_cast<Menu *>(m_navigator->top());
+    ASSERT_NE(choices, nullptr);
+    // The list is as wide as the field it drops from.
+    EXPECT_EQ(choices->itemRect(0).width(), department->box()->width());
     press(Qt::Key_Down);
     press(Qt::Key_Down);
     press(Qt::Key_Return);
