@@ -6,6 +6,8 @@
 
 namespace dravik {
 
+class FileRecord;
+
 // The body of text, markdown, secret and call_record messages.
 class TextMessageBody : public Record {
 public:
@@ -19,8 +21,14 @@ class MediaMessageBody : public Record {
 public:
     using Record::Record;
 
+    // The body that shows a stored file in the viewer: the file's id, the version and name the opener asked for (the
+    // file's own when it asked for none), and the file's media facts.
+    static MediaMessageBody ofFile(const FileRecord &file, const MediaMessageBody &asked);
+
     std::optional<QString> fileId() const;
     qint64 fileVersion() const;
+    // Nothing when the body names no whole-number version.
+    std::optional<qint64> optionalFileVersion() const;
     std::optional<QString> name() const;
     // At least 1, so that an aspect ratio can always be taken.
     qint64 width() const;
@@ -52,6 +60,8 @@ public:
     QString label() const;
     QString kind() const;
     QString value() const;
+    // The file an open-file action names, as the body of a file message called by the given name.
+    MediaMessageBody fileBody(const QString &name) const;
 };
 
 // One forwarded message inside a merged forward.

@@ -92,7 +92,7 @@ TEST_F(ContentTest, OpensOnlyWhatAStoredMessageOffers)
     QList<QJsonObject> attachments;
     int saves = 0;
     auto options = this->options(contentMessage("file", R"({"file_id":"f","name":"a.txt","file_version":2})"));
-    options.onOpenAttachment = [&](const QJsonObject &body) { attachments.append(body); };
+    options.onOpenAttachment = [&](const MediaMessageBody &body) { attachments.append(body.json()); };
     options.onSaveAs = [&] { ++saves; };
     show(options);
     click(find("message-file-name"));
