@@ -366,6 +366,24 @@ TEST_F(ChatPageTest, VoiceStopsUnderACoveringPageAndInTheBackgroundWhereATapPlay
     EXPECT_EQ(*started, 2);
 }
 
+TEST_F(ChatPageTest, TextsInsideTheRowsKeepTheirColours)
+{
+    domain().conversations().post(m_directId, m_bobId, "card", {{"title", "年终总结会提醒"}, {"status", "明天 14:00"}});
+    openChat();
+    waitUntil([this] { return m_window->findChild<Label *>("card-status") != nullptr; });
+    settle();
+    // The status line is drawn in the primary green, not in the body text's colour.
+    const QImage drawn = m_window->findChild<Label *>("card-status")->grab().toImage();
+    bool green = false;
+    for (int y = 0; y < drawn.height() && !green; ++y) {
+        for (int x = 0; x < drawn.width() && !green; ++x) {
+            const QColor pixel = drawn.pixelColor(x, y);
+            green = pixel.green() > pixel.red() + 60 && pixel.green() > pixel.blue() + 30;
+        }
+    }
+    EXPECT_TRUE(green);
+}
+
 TEST_F(ChatPageTest, AConversationHiddenWhileItsPageIsOpenEmptiesAndClosesIt)
 {
     seedMessages(3);
