@@ -119,6 +119,8 @@ TEST_F(ContentTest, HandsCardActionsAndMediaToTheRow)
         acted.append(card.title().value_or("") + "/" + action.id());
     };
     show(options);
+    // Drawn bold by the faces that have only a regular and a bold weight.
+    EXPECT_GE(find("card-title")->font().weight(), QFont::DemiBold);
     click(find("card-action-ok"));
     EXPECT_EQ(acted, QStringList{"请确认/ok"});
 
