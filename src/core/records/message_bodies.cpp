@@ -142,6 +142,11 @@ std::optional<QDateTime> MergedForwardEntry::createdAt() const
     return time("created_at");
 }
 
+MessageRecord MergedForwardEntry::asMessage(const QString &id) const
+{
+    return MessageRecord(QJsonObject{{"id", id}, {"kind", kind()}, {"body", value("body")}});
+}
+
 QString MergedForwardEntry::createdAtText() const
 {
     return text("created_at");

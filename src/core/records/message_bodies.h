@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/record.h"
+#include "core/records/message_record.h"
 
 namespace dravik {
 
@@ -76,6 +77,8 @@ public:
     std::optional<QDateTime> createdAt() const;
     // The time as the service wrote it, for showing.
     QString createdAtText() const;
+    // The entry as a message of its own under the given id: its kind and its body, which must be an object.
+    MessageRecord asMessage(const QString &id) const;
 };
 
 class MergedForwardRecord : public Record {

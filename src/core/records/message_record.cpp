@@ -174,6 +174,11 @@ std::optional<qint64> MessageRecord::attachmentVersion() const
     return MediaMessageBody(body().json()).optionalFileVersion();
 }
 
+MessageRecord MessageRecord::withoutSenderName() const
+{
+    return MessageRecord(with("sender_name", QString()));
+}
+
 MessageRecord MessageRecord::withLocalBody(const QJsonObject &body) const
 {
     auto changed = with("body", body);

@@ -80,6 +80,8 @@ public:
     // A send reply of a message the service kept for this sender only comes without its body: the copy has the body
     // that was sent, and no longer says it was kept locally.
     MessageRecord withLocalBody(const QJsonObject &body) const;
+    // The same message with an empty sender name, for a line that names no one.
+    MessageRecord withoutSenderName() const;
 };
 
 } // namespace dravik
