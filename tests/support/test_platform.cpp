@@ -92,7 +92,9 @@ Platform TestPlatform::platform() const
     platform.mediaPermissions = permissions;
     // The real microphone, through the test's own sound server.
     platform.voiceRecorders = systemVoiceRecorders(mediaCoreFolder);
-    platform.voicePlayers = systemVoicePlayers(mediaCoreFolder);
+    platform.voicePlayers = [chosen = voicePlayers, system = systemVoicePlayers(mediaCoreFolder)] {
+        return *chosen ? (*chosen)() : system();
+    };
     return platform;
 }
 

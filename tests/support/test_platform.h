@@ -98,6 +98,8 @@ public:
     std::shared_ptr<MemoryClipboard> clipboard = std::make_shared<MemoryClipboard>();
     std::shared_ptr<PatternCameras> cameras = std::make_shared<PatternCameras>();
     std::shared_ptr<ScriptedPermissions> permissions = std::make_shared<ScriptedPermissions>();
+    // Voice plays through these players once a test sets them, else through the system's on the test's sound server.
+    std::shared_ptr<VoicePlayerFactory> voicePlayers = std::make_shared<VoicePlayerFactory>();
     // The media core as the build placed it.
     QString mediaCoreFolder;
 

@@ -22,6 +22,11 @@ qint64 FileMedia::durationMs() const
     return integer("duration_ms");
 }
 
+bool FileMedia::hasDuration() const
+{
+    return has("duration_ms");
+}
+
 QString FileRecord::id() const
 {
     return text("id");

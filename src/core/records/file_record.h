@@ -13,6 +13,8 @@ public:
     qint64 width() const;
     qint64 height() const;
     qint64 durationMs() const;
+    // The service told a duration, as it does for videos.
+    bool hasDuration() const;
 };
 
 class FileRecord : public Record {

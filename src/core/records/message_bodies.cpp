@@ -1,5 +1,7 @@
 #include "core/records/message_bodies.h"
 
+#include "core/records/file_record.h"
+
 #include <algorithm>
 
 namespace dravik {
@@ -16,6 +18,24 @@ std::optional<QString> TextMessageBody::text() const
     return optionalText("text");
 }
 
+MediaMessageBody MediaMessageBody::ofFile(const FileRecord &file, const MediaMessageBody &asked)
+{
+    const auto media = file.media();
+    const QJsonObject &wanted = asked.json();
+    const auto keep = [&wanted](const char *key, const QJsonValue &otherwise) {
+        const auto name = QLatin1StringView(key);
+        return wanted.contains(name) ? wanted.value(name) : otherwise;
+    };
+    QJsonObject body{{"file_id", file.id()},
+                     {"file_version", keep("file_version", file.version())},
+                     {"name", keep("name", file.name())},
+                     {"width", media && media->width() > 0 ? media->width() : 1},
+                     {"height", media && media->height() > 0 ? media->height() : 1}};
+    if (media && media->hasDuration())
+        body.insert("duration_ms", media->durationMs());
+    return MediaMessageBody(body);
+}
+
 std::optional<QString> MediaMessageBody::fileId() const
 {
     return optionalText("file_id");
@@ -24,6 +44,11 @@ std::optional<QString> MediaMessageBody::fileId() const
 qint64 MediaMessageBody::fileVersion() const
 {
     return integer("file_version");
+}
+
+std::optional<qint64> MediaMessageBody::optionalFileVersion() const
+{
+    return json::integer(value("file_version"));
 }
 
 std::optional<QString> MediaMessageBody::name() const
@@ -91,6 +116,11 @@ QString CardActionRecord::value() const
     return text("value");
 }
 
+MediaMessageBody CardActionRecord::fileBody(const QString &name) const
+{
+    return MediaMessageBody(QJsonObject{{"file_id", value()}, {"name", name}});
+}
+
 QString MergedForwardEntry::kind() const
 {
     return text("kind");
@@ -110,6 +140,11 @@ std::optional<QString> MergedForwardEntry::senderName() const
 std::optional<QDateTime> MergedForwardEntry::createdAt() const
 {
     return time("created_at");
+}
+
+MessageRecord MergedForwardEntry::asMessage(const QString &id) const
+{
+    return MessageRecord(QJsonObject{{"id", id}, {"kind", kind()}, {"body", value("body")}});
 }
 
 QString MergedForwardEntry::createdAtText() const

@@ -3,8 +3,11 @@
 #pragma once
 
 #include "base/record.h"
+#include "core/records/message_record.h"
 
 namespace dravik {
+
+class FileRecord;
 
 // The body of text, markdown, secret and call_record messages.
 class TextMessageBody : public Record {
@@ -19,8 +22,14 @@ class MediaMessageBody : public Record {
 public:
     using Record::Record;
 
+    // The body that shows a stored file in the viewer: the file's id, the version and name the opener asked for (the
+    // file's own when it asked for none), and the file's media facts.
+    static MediaMessageBody ofFile(const FileRecord &file, const MediaMessageBody &asked);
+
     std::optional<QString> fileId() const;
     qint64 fileVersion() const;
+    // Nothing when the body names no whole-number version.
+    std::optional<qint64> optionalFileVersion() const;
     std::optional<QString> name() const;
     // At least 1, so that an aspect ratio can always be taken.
     qint64 width() const;
@@ -52,6 +61,8 @@ public:
     QString label() const;
     QString kind() const;
     QString value() const;
+    // The file an open-file action names, as the body of a file message called by the given name.
+    MediaMessageBody fileBody(const QString &name) const;
 };
 
 // One forwarded message inside a merged forward.
@@ -66,6 +77,8 @@ public:
     std::optional<QDateTime> createdAt() const;
     // The time as the service wrote it, for showing.
     QString createdAtText() const;
+    // The entry as a message of its own under the given id: its kind and its body, which must be an object.
+    MessageRecord asMessage(const QString &id) const;
 };
 
 class MergedForwardRecord : public Record {

@@ -1,6 +1,7 @@
 #include "core/state/merged_forwards.h"
 
 #include "core/api/api.h"
+#include "core/chat/message_forwarding.h"
 #include "core/history/history_file_metadata.h"
 #include "core/history/history_files.h"
 #include "core/state/app_state.h"
@@ -55,8 +56,7 @@ void checkSelection(const QString &source, const QList<MessageRecord> &sorted)
 {
     QSet<QString> ids;
     for (const auto &message : sorted) {
-        const bool allowedKind = message.kind() == "text" || message.kind() == "markdown" || message.kind() == "image";
-        if (ids.contains(message.id()) || message.conversationId() != source || !allowedKind)
+        if (ids.contains(message.id()) || message.conversationId() != source || !canMergeForward(message))
             throw StateError("请选择同一会话中的文字或图片");
         ids.insert(message.id());
     }

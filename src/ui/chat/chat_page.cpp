@@ -2,6 +2,7 @@
 
 #include "base/json.h"
 #include "core/chat/content_plan.h"
+#include "core/chat/media_access.h"
 #include "core/state/app_state.h"
 #include "core/state/conversation_operations.h"
 #include "core/state/outbox.h"
@@ -35,6 +36,7 @@
 #include "ui/kit/text_field.h"
 #include "ui/kit/theme.h"
 #include "ui/voice/chat_voice.h"
+#include "ui/voice/hold_to_talk_button.h"
 #include "ui/voice/voice_file.h"
 
 #include <QHBoxLayout>
@@ -185,8 +187,10 @@ ChatPage::ChatPage(AppState &state, ConversationRecord conversation, OpenConvers
     if (m_state.platform().lifecycle) {
         connect(m_state.platform().lifecycle.get(), &Lifecycle::changed, this, [this](Lifecycle::State now) {
             syncNotificationFocus();
-            if (now != Lifecycle::State::Resumed)
+            if (now != Lifecycle::State::Resumed) {
+                stopMedia();
                 return;
+            }
             m_window->localRefresh();
             m_window->checkReplies();
         });
@@ -231,6 +235,10 @@ void ChatPage::showEvent(QShowEvent *event)
             syncNotificationFocus();
             if (shown())
                 m_window->localRefresh();
+            // A page pushed over the chat stops voice recording and playback; a dialog or a menu does not.
+            const QWidget *topPage = Navigator::of(this) ? Navigator::of(this)->topPage() : nullptr;
+            if (topPage && topPage != this && !topPage->isAncestorOf(this))
+                stopMedia();
         });
     }
     syncNotificationFocus();
@@ -288,6 +296,7 @@ void ChatPage::syncNotificationFocus()
 void ChatPage::leave()
 {
     m_composer->field().setText({});
+    stopMedia();
     m_composer->clearPendingImages();
     // A page of its own closes itself; the chat pane of the home screen shows that the conversation has gone.
     Navigator *navigator = Navigator::of(this);
@@ -345,14 +354,10 @@ void ChatPage::showChange(const MessageWindow::Change &change)
 
 void ChatPage::mountMessageActions(QWidget *body)
 {
-    m_actions =
-        new MessageActions(m_state, *this, m_conversation.id(),
-                           {.openMedia =
-                                [this](const MediaReference &reference) {
-                                    if (Navigator *navigator = Navigator::of(this))
-                                        navigator->push(new MediaViewer(m_state, m_conversation.id(), reference));
-                                },
-                            .reload = [this] { m_window->load(); }});
+    m_actions = new MessageActions(m_state, *this, m_conversation.id(),
+                                   {.openMedia = [this](const MediaReference &reference) { openMedia(reference); },
+                                    .reload = [this] { m_window->load(); },
+                                    .stopMedia = [this] { stopMedia(); }});
     m_merge = new MergeSelection(m_state, *this, m_conversation.id());
     m_rows = std::make_unique<MessageRows>(MessageRows::Sources{
         .state = m_state,
@@ -366,7 +371,6 @@ void ChatPage::mountMessageActions(QWidget *body)
     m_options = new MessageOptions(
         m_state, *this, m_conversation.id(),
         {.selectedText = {},
-         .canSelectForMerge = &MergeSelection::canSelect,
          .startMultiSelection = [this](const MessageRecord &message) { m_merge->start(message); },
          .saveAs = [this](const MessageRecord &message) { m_actions->saveMessageAttachment(message); },
          .members = [this] { return m_window->members(); }});
@@ -403,9 +407,32 @@ std::optional<MessageRecord> ChatPage::shownMessage(const QString &id) const
 
 Task<> ChatPage::toggleVoice(MessageRecord message)
 {
+    const quint64 generation = ++m_mediaGeneration;
+    co_await m_voice->capture().cancel();
+    if (generation != m_mediaGeneration || !shown() || m_state.isConversationDeleted(m_conversation.id()))
+        co_return;
     co_await m_voicePlayback->toggle(message.id(), [this, message] {
         return voiceFilePath(m_state, m_conversation.id(), VoiceMessageBody(message.body().json()));
     });
+}
+
+void ChatPage::stopMedia()
+{
+    ++m_mediaGeneration;
+    m_voice->button().cancelGesture();
+    m_voice->capture().cancel();
+    m_voicePlayback->stop();
+}
+
+Task<> ChatPage::openMedia(MediaReference reference)
+{
+    const MediaAccess access(m_state, m_conversation.id());
+    stopMedia();
+    co_await m_voicePlayback->stop();
+    if (!access.current())
+        co_return;
+    if (Navigator *navigator = Navigator::of(this))
+        co_await settled(navigator->push(new MediaViewer(m_state, m_conversation.id(), std::move(reference))));
 }
 
 void ChatPage::showRows()
@@ -423,11 +450,8 @@ QWidget *ChatPage::mediaPreview(const QString &kind, const MediaMessageBody &bod
 {
     // A changed body builds a new thumbnail, so the reference it opens stays the one it shows.
     const MediaReference reference(kind, body);
-    const QString conversationId = m_conversation.id();
-    return new MediaMessagePreview(m_state, conversationId, reference, [this, conversationId, reference] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->push(new MediaViewer(m_state, conversationId, reference));
-    });
+    return new MediaMessagePreview(m_state, m_conversation.id(), reference,
+                                   [this, reference] { openMedia(reference); });
 }
 
 Task<> ChatPage::loadEarlier()

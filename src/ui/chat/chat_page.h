@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/async.h"
+#include "core/chat/media_reference.h"
 #include "core/records/call_record.h"
 #include "core/records/conversation_record.h"
 #include "core/records/member_record.h"
@@ -92,8 +93,14 @@ public:
     void setOpenCall(OpenCall openCall) { m_openCall = std::move(openCall); }
     Task<> call(QString mode = "audio");
     Task<> newSession();
-    // Plays or stops the voice message; one plays at a time.
+    // Plays or stops the voice message; one plays at a time, and only while the screen is shown.
     Task<> toggleVoice(MessageRecord message);
+    // Ends every voice activity of the chat: a held talk button, a recording (its clip is not sent) and what plays.
+    // Opening media, an attachment, the menu, a new session or a call runs it, and so does a page covering the chat,
+    // the window leaving the foreground and the conversation going away.
+    void stopMedia();
+    // Shows the image or video in the viewer once what plays has stopped.
+    Task<> openMedia(MediaReference reference);
     // The chat menu's entries as they stand, and running one by its value.
     QList<MenuItem> menuItems() const;
     // The peer's weekly usage above the menu's entries, for a direct conversation with a digital employee; else none.
@@ -165,6 +172,8 @@ private:
     OpenCall m_openCall;
     SingleFlight m_callFlight;
     bool m_left = false;
+    // Raised by every voice tap and every stop; a tap that finds it changed after its wait gives up.
+    quint64 m_mediaGeneration = 0;
     MessageOptions *m_options = nullptr;
     MessageActions *m_actions = nullptr;
     VoicePlaybackController *m_voicePlayback = nullptr;

@@ -69,6 +69,7 @@ bool ChatPage::canRename(const ConversationRecord &conversation) const
 
 Task<> ChatPage::call(QString mode)
 {
+    stopMedia();
     // A second press while the first call starts or shows makes no second call.
     co_await m_callFlight.run([this, mode] { return startCall(mode); });
 }
@@ -110,6 +111,7 @@ Task<> ChatPage::startCall(QString mode)
 
 Task<> ChatPage::newSession()
 {
+    stopMedia();
     std::optional<MemberRecord> peer = listedPeer();
     try {
         if (!peer)
@@ -179,6 +181,7 @@ Task<> ChatPage::openMenu()
 
 Task<> ChatPage::menu(QString value)
 {
+    stopMedia();
     try {
         if (value == "members") {
             co_await showMembers();

@@ -66,6 +66,7 @@ public:
     bool secretMode() const { return m_secretMode; }
     bool markdownMode() const { return m_markdownMode; }
     bool voiceMode() const { return m_voiceMode; }
+    const QString &conversationId() const { return m_conversationId; }
     bool emojiPanelOpen() const { return m_emojiPanelOpen; }
     bool morePanelOpen() const { return m_morePanelOpen; }
     bool mentionOpen() const { return m_mention.open(); }

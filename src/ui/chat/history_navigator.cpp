@@ -14,9 +14,7 @@ const QString kLeadingColon = "：";
 
 QString ownPreview(const MessageRecord &message)
 {
-    QJsonObject nameless = message.json();
-    nameless.insert("sender_name", QString());
-    QString preview = messagePreview(MessageRecord(nameless));
+    QString preview = messagePreview(message.withoutSenderName());
     if (preview.startsWith(kLeadingColon))
         preview.remove(0, kLeadingColon.size());
     return preview;

@@ -1,6 +1,7 @@
 #include "ui/chat/merge_selection.h"
 
 #include "core/chat/media_access.h"
+#include "core/chat/message_forwarding.h"
 #include "core/state/app_state.h"
 #include "core/state/conversation_operations.h"
 #include "ui/chat/forward_dialog.h"
@@ -13,8 +14,6 @@
 namespace dravik {
 
 namespace {
-
-const QStringList kMergeableKinds{"text", "markdown", "image"};
 
 QString previewText(const MessageRecord &message)
 {
@@ -45,11 +44,6 @@ MergeSelection::MergeSelection(AppState &state, QWidget &screen, QString convers
 {
 }
 
-bool MergeSelection::canSelect(const MessageRecord &message)
-{
-    return message.json().value("id").isString() && kMergeableKinds.contains(message.kind());
-}
-
 QList<MessageRecord> MergeSelection::selected() const
 {
     QList<MessageRecord> messages;
@@ -65,7 +59,7 @@ void MergeSelection::start(const MessageRecord &message)
     m_selecting = true;
     m_order.clear();
     m_selected.clear();
-    if (canSelect(message)) {
+    if (canMergeForward(message)) {
         m_order.append(message.id());
         m_selected.insert(message.id(), message);
     }
@@ -74,7 +68,7 @@ void MergeSelection::start(const MessageRecord &message)
 
 void MergeSelection::toggle(const MessageRecord &message)
 {
-    if (!m_selecting || m_sending || !canSelect(message))
+    if (!m_selecting || m_sending || !canMergeForward(message))
         return;
     const QString id = message.id();
     if (m_selected.remove(id)) {

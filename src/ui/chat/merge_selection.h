@@ -32,9 +32,6 @@ public:
 
     MergeSelection(AppState &state, QWidget &screen, QString conversationId);
 
-    // Only messages with an id of kind text, markdown or image may be merged.
-    static bool canSelect(const MessageRecord &message);
-
     bool selecting() const { return m_selecting; }
     bool sending() const { return m_sending; }
     int count() const { return int(m_order.size()); }

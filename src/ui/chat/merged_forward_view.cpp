@@ -93,7 +93,7 @@ QWidget *MergedForwardView::entryItem(const std::optional<MergedForwardEntry> &e
     const QString kind = entry ? entry->kind() : QString();
     if (!body || !shownKind(kind))
         return fixedLine(kUnsupportedEntryText, "merged-entry-unsupported");
-    if (kind == message_kind::kImage && !body->value("file_id").isString())
+    if (kind == message_kind::kImage && !MediaMessageBody(*body).fileId())
         return fixedLine(kImageUnavailableText, "merged-entry-image-unavailable");
 
     auto *item = new QWidget;
@@ -110,8 +110,7 @@ QWidget *MergedForwardView::entryItem(const std::optional<MergedForwardEntry> &e
     time->setColor(theme::kSecondaryText);
     column->addWidget(time);
 
-    const MessageRecord message(
-        QJsonObject{{"id", "merged-" + QString::number(index)}, {"kind", kind}, {"body", *body}});
+    const MessageRecord message = entry->asMessage("merged-" + QString::number(index));
     MessageContentOptions options{.conversationId = m_conversationId, .message = message};
     options.mediaPreview = [this](const QString &previewKind, const MediaMessageBody &media) -> QWidget * {
         const MediaReference reference(previewKind, media);

@@ -30,20 +30,6 @@ std::optional<QString> viewerKind(const FileRecord &record)
     return kind;
 }
 
-MediaMessageBody referenceBody(const FileRecord &record, const QJsonObject &file)
-{
-    const auto media = record.media();
-    QJsonObject body{
-        {"file_id", record.id()},
-        {"file_version", file.contains("file_version") ? file.value("file_version") : QJsonValue(record.version())},
-        {"name", file.contains("name") ? file.value("name") : QJsonValue(record.name())},
-        {"width", media && media->width() > 0 ? media->width() : 1},
-        {"height", media && media->height() > 0 ? media->height() : 1}};
-    if (media && !media->json().value("duration_ms").isNull() && media->json().contains("duration_ms"))
-        body.insert("duration_ms", media->json().value("duration_ms"));
-    return MediaMessageBody(body);
-}
-
 } // namespace
 
 MessageActions::MessageActions(AppState &state, QWidget &screen, QString conversationId, Hooks hooks)
@@ -55,20 +41,22 @@ MessageActions::MessageActions(AppState &state, QWidget &screen, QString convers
 {
 }
 
-Task<> MessageActions::openAttachment(QJsonObject file)
+Task<> MessageActions::openAttachment(MediaMessageBody file)
 {
+    if (m_hooks.stopMedia)
+        m_hooks.stopMedia();
     try {
         const auto api = m_state.api();
         if (!api)
             throw StateError("当前未登录");
-        const FileRecord record(co_await api->get(ApiPath("files") / file.value("file_id").toString()));
+        const FileRecord record(co_await api->get(ApiPath("files") / file.fileId().value_or(QString())));
         if (const auto kind = viewerKind(record)) {
             if (m_hooks.openMedia)
-                m_hooks.openMedia(MediaReference(*kind, referenceBody(record, file)));
+                m_hooks.openMedia(MediaReference(*kind, MediaMessageBody::ofFile(record, file)));
             co_return;
         }
         const QString path = co_await m_state.attachments().downloadWithProgress(
-            record, {.conversation = m_conversationId, .version = json::integer(file.value("file_version"))});
+            record, {.conversation = m_conversationId, .version = file.optionalFileVersion()});
         if (m_state.isConversationDeleted(m_conversationId))
             co_return;
         if (const auto &opener = m_state.platform().opener)
@@ -83,19 +71,13 @@ Task<> MessageActions::saveMessageAttachment(MessageRecord message)
     const MediaAccess access(m_state, m_conversationId);
     if (!access.current())
         co_return;
-    const QJsonObject body = message.body().json();
-    const auto version = json::integer(body.value("file_version"));
-    const FileRecord file(QJsonObject{{"id", body.value("file_id").toString()},
-                                      {"name", message.body().name().value_or(kAttachmentName)},
-                                      {"version", version.value_or(0)},
-                                      {"expired", message.expired()}});
-    co_await saveFileAs(m_screen, &m_state, file, version, m_conversationId);
+    co_await saveFileAs(m_screen, &m_state, message.attachment(), message.attachmentVersion(), m_conversationId);
 }
 
 Task<> MessageActions::cardAction(MessageRecord message, CardActionRecord action)
 {
     if (action.kind() == CardActionRecord::kOpenFile) {
-        co_await openAttachment(QJsonObject{{"file_id", action.value()}, {"name", kAttachmentName}});
+        co_await openAttachment(action.fileBody(MessageRecord::kAttachmentName));
         co_return;
     }
     try {

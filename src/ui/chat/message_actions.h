@@ -23,19 +23,20 @@ class MessageActions : public QObject {
 
 public:
     static inline const QString kLinkPrefix = "链接：";
-    static inline const QString kAttachmentName = "附件";
 
     struct Hooks {
         // Opens the viewer on the reference.
         std::function<void(const MediaReference &)> openMedia;
         // Reloads the conversation after a card's button was pressed.
         std::function<void()> reload;
+        // Ends the chat's voice activity before an attachment opens.
+        std::function<void()> stopMedia;
     };
 
     MessageActions(AppState &state, QWidget &screen, QString conversationId, Hooks hooks);
 
-    // The file map holds file_id and may hold name and file_version.
-    Task<> openAttachment(QJsonObject file);
+    // The body names the file and may name the version and the name to show it by.
+    Task<> openAttachment(MediaMessageBody file);
     Task<> saveMessageAttachment(MessageRecord message);
     Task<> cardAction(MessageRecord message, CardActionRecord action);
     void showLink(const QString &target);

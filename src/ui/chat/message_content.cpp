@@ -74,9 +74,8 @@ bool MessageContent::keepsShownBody(const MessageContentOptions &next, ContentKi
 {
     const auto &shown = m_options;
     return m_shown && kind == m_kind && next.message.id() == shown.message.id() &&
-           next.message.kind() == shown.message.kind() &&
-           next.message.json().value("body") == shown.message.json().value("body") && next.mine == shown.mine &&
-           next.pending == shown.pending && next.voiceLoading == shown.voiceLoading &&
+           next.message.kind() == shown.message.kind() && next.message.body() == shown.message.body() &&
+           next.mine == shown.mine && next.pending == shown.pending && next.voiceLoading == shown.voiceLoading &&
            next.voicePlaying == shown.voicePlaying && bool(next.mediaPreview) == bool(shown.mediaPreview);
 }
 
@@ -217,7 +216,7 @@ QWidget *MessageContent::buildFile()
         return file;
     connect(static_cast<TapArea *>(namePart), &TapArea::tapped, this, [this] {
         if (m_options.onOpenAttachment)
-            m_options.onOpenAttachment(body());
+            m_options.onOpenAttachment(MediaMessageBody(body()));
     });
     if (m_options.onSaveAs) {
         auto *save = new IconButton(Icon("download"), "另存为…");

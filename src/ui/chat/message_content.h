@@ -41,7 +41,7 @@ struct MessageContentOptions {
 
     std::function<void()> onVoiceTap;
     std::function<void(const QString &kind, const MediaMessageBody &body)> onOpenMedia;
-    std::function<void(const QJsonObject &body)> onOpenAttachment;
+    std::function<void(const MediaMessageBody &body)> onOpenAttachment;
     std::function<void()> onSaveAs;
     std::function<void(const CardMessageBody &card, const CardActionRecord &action)> onCardAction;
     std::function<void()> onOpenMergedForward;

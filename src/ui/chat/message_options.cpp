@@ -2,8 +2,10 @@
 
 #include "core/api/api.h"
 #include "core/chat/media_access.h"
+#include "core/chat/message_forwarding.h"
 #include "core/media/attachment_downloads.h"
 #include "core/records/file_record.h"
+#include "core/records/message_bodies.h"
 #include "core/state/app_state.h"
 #include "core/state/conversation_operations.h"
 #include "platform/clipboard.h"
@@ -27,7 +29,6 @@ namespace {
 constexpr int kValueRole = Qt::UserRole + 1;
 constexpr int kIconRole = Qt::UserRole + 2;
 
-const QStringList kForwardableKinds{"text", "markdown", "image", "video", "file", "voice"};
 const QStringList kSavableKinds{"file", "image", "video", "voice"};
 
 // One list row per entry, its icon before its label; a tap ends the sheet with the entry's value.
@@ -60,20 +61,6 @@ public:
     }
 };
 
-// The attachment as the downloads know it, and the version asked for.
-FileRecord attachmentOf(const MessageBody &body)
-{
-    const auto version = json::integer(body.json().value("file_version"));
-    return FileRecord(QJsonObject{{"id", body.json().value("file_id").toString()},
-                                  {"name", body.name().value_or("附件")},
-                                  {"version", version.value_or(0)}});
-}
-
-std::optional<qint64> attachmentVersion(const MessageBody &body)
-{
-    return json::integer(body.json().value("file_version"));
-}
-
 } // namespace
 
 QString messageCopyText(const MessageOptionFacts &facts)
@@ -91,7 +78,7 @@ QList<MessageOption> messageOptionEntries(const MessageOptionFacts &facts)
             facts.selectedText.isEmpty() ? MessageOptions::kCopyLabel : MessageOptions::kCopySelectionLabel;
         entries.append({"copy", "content-copy", label});
     }
-    if (kForwardableKinds.contains(facts.kind))
+    if (facts.forwardable)
         entries.append({"forward", "share-outline", MessageOptions::kForwardLabel});
     if (facts.mergeable)
         entries.append({"multi", "checkbox-multiple-marked-outline", MessageOptions::kMultiLabel});
@@ -127,17 +114,18 @@ Task<> MessageOptions::open(MessageRecord message, std::optional<QPoint> positio
     const MessageBody body = message.body();
     MessageOptionFacts facts{.kind = message.kind(),
                              .bodyText = body.text().value_or(QString()),
-                             .hasFile = body.json().value("file_id").isString(),
+                             .hasFile = MediaMessageBody(body.json()).fileId().has_value(),
                              .mine = message.senderId() == m_state.userId(),
-                             .mergeable = m_hooks.canSelectForMerge && m_hooks.canSelectForMerge(message),
+                             .forwardable = canForward(message),
+                             .mergeable = canMergeForward(message),
                              .selectedText = m_hooks.selectedText ? m_hooks.selectedText() : QString()};
     if (facts.hasFile) {
         auto &downloads = m_state.attachments();
         // A local copy that can't be looked at now is offered nothing for.
         facts.downloaded =
-            co_await valueOr(downloads.hasDownloaded(attachmentOf(body), attachmentVersion(body)), false);
+            co_await valueOr(downloads.hasDownloaded(message.attachment(), message.attachmentVersion()), false);
         facts.partlyDownloaded =
-            co_await valueOr(downloads.hasPartialDownload(attachmentOf(body), attachmentVersion(body)), false);
+            co_await valueOr(downloads.hasPartialDownload(message.attachment(), message.attachmentVersion()), false);
         if (!access.current())
             co_return;
     }
@@ -193,9 +181,8 @@ Task<> MessageOptions::run(QString value, MessageRecord message, QString copyTex
 
 Task<> MessageOptions::deleteDownloaded(MessageRecord message)
 {
-    const MessageBody body = message.body();
     try {
-        co_await m_state.attachments().deleteDownloaded(attachmentOf(body), attachmentVersion(body));
+        co_await m_state.attachments().deleteDownloaded(message.attachment(), message.attachmentVersion());
     } catch (const std::exception &) {
         // A copy that can't be removed now stays; nothing to tell.
         co_return;
@@ -205,9 +192,8 @@ Task<> MessageOptions::deleteDownloaded(MessageRecord message)
 
 Task<> MessageOptions::discardPartial(MessageRecord message)
 {
-    const MessageBody body = message.body();
     try {
-        co_await m_state.attachments().discardPartialDownload(attachmentOf(body), attachmentVersion(body));
+        co_await m_state.attachments().discardPartialDownload(message.attachment(), message.attachmentVersion());
     } catch (const std::exception &) {
         co_return;
     }

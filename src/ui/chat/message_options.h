@@ -26,6 +26,7 @@ struct MessageOptionFacts {
     QString bodyText;
     bool hasFile = false;
     bool mine = false;
+    bool forwardable = false;
     bool mergeable = false;
     // Selected in the message list, "" for none.
     QString selectedText;
@@ -65,7 +66,6 @@ public:
     struct Hooks {
         // The plain text selected in the message list, "" for none.
         std::function<QString()> selectedText;
-        std::function<bool(const MessageRecord &)> canSelectForMerge;
         // Starts the multi-selection with the message chosen.
         std::function<void(const MessageRecord &)> startMultiSelection;
         std::function<void(const MessageRecord &)> saveAs;

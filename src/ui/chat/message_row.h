@@ -38,7 +38,7 @@ struct MessageRowData {
     bool selectionHeld = false;
     MediaPreviewFactory mediaPreview;
     // What the body's taps do; none for an outbox row but the link.
-    std::function<void(const QJsonObject &body)> onOpenAttachment;
+    std::function<void(const MediaMessageBody &body)> onOpenAttachment;
     std::function<void()> onSaveAs;
     std::function<void(const CardMessageBody &card, const CardActionRecord &action)> onCardAction;
     std::function<void()> onOpenMergedForward;

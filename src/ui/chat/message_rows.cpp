@@ -1,6 +1,7 @@
 #include "ui/chat/message_rows.h"
 
 #include "core/chat/content_plan.h"
+#include "core/chat/message_forwarding.h"
 #include "core/state/app_state.h"
 #include "core/state/outbox.h"
 #include "core/voice/voice_playback_controller.h"
@@ -9,27 +10,8 @@
 #include "ui/chat/message_window.h"
 
 #include <QDateTime>
-#include <QJsonDocument>
 
 namespace dravik {
-
-namespace {
-
-// The message an outbox row stands for, as its row shows it until the service accepts it.
-MessageRecord pendingMessage(const AppState &state, const OutboxRow &row)
-{
-    QJsonObject message = QJsonDocument::fromJson(row.payload).object();
-    const QString clientId = message.value("client_message_id").toString();
-    message.insert("id", clientId.isEmpty() ? row.id : clientId);
-    message.insert("conversation_id", row.conversationId);
-    message.insert("sender_id", state.userId());
-    message.insert("sender_name", state.user() ? state.user()->displayName() : QString());
-    message.insert("sender_kind", state.user() ? state.user()->kind() : QString("human"));
-    message.insert("created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-    return MessageRecord(message);
-}
-
-} // namespace
 
 MessageRows::MessageRows(Sources sources)
     : m_sources(std::move(sources))
@@ -60,9 +42,7 @@ MemberRecord MessageRows::sender(const MessageRecord &message) const
         if (member.id() == message.senderId())
             return member;
     }
-    return MemberRecord(QJsonObject{{"id", message.senderId()},
-                                    {"kind", message.senderKind()},
-                                    {"display_name", message.senderName().value_or(QString())}});
+    return message.senderAsMember();
 }
 
 MessageRowData MessageRows::stored(const MessageRecord &message) const
@@ -83,10 +63,10 @@ MessageRowData MessageRows::stored(const MessageRecord &message) const
         .mine = mine,
         .selecting = selection.selecting(),
         .selected = selection.contains(message.id()),
-        .selectable = MergeSelection::canSelect(message),
+        .selectable = canMergeForward(message),
         .selectionHeld = selection.sending(),
         .mediaPreview = m_sources.mediaPreview,
-        .onOpenAttachment = [&actions](const QJsonObject &file) { actions.openAttachment(file); },
+        .onOpenAttachment = [&actions](const MediaMessageBody &file) { actions.openAttachment(file); },
         .onSaveAs = [&actions, message] { actions.saveMessageAttachment(message); },
         .onCardAction = [&actions, message](const CardMessageBody &,
                                             const CardActionRecord &action) { actions.cardAction(message, action); },
@@ -100,7 +80,8 @@ MessageRowData MessageRows::stored(const MessageRecord &message) const
 MessageRowData MessageRows::pending(const OutboxRow &row) const
 {
     MessageActions &actions = m_sources.actions;
-    return {.message = pendingMessage(m_sources.state, row),
+    return {.message = MessageRecord::queued(row.payload, row.id, row.conversationId, m_sources.state.user(),
+                                             QDateTime::currentDateTimeUtc()),
             .senderName = {},
             .avatar = m_sources.state.user(),
             .mine = true,

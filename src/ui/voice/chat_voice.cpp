@@ -14,6 +14,7 @@ namespace dravik {
 ChatVoice::ChatVoice(AppState &state, Composer &composer, QWidget &page, VoicePlaybackController &playback,
                      VoiceCaptureController::ClipHandler sendVoice, QObject *parent)
     : QObject(parent)
+    , m_state(state)
     , m_composer(composer)
     , m_page(page)
     , m_playback(playback)
@@ -35,8 +36,11 @@ ChatVoice::ChatVoice(AppState &state, Composer &composer, QWidget &page, VoicePl
 
 Task<> ChatVoice::start(int pointer)
 {
-    // A recording stops what plays.
-    m_playback.stop();
+    // A recording stops what plays, and begins once it has stopped, if the press it answers still holds.
+    co_await m_playback.stop();
+    if (!m_composer.voiceMode() || m_state.isConversationDeleted(m_composer.conversationId()) ||
+        !m_button->ownsPointer(pointer))
+        co_return;
     co_await m_capture->begin(pointer);
 }
 

@@ -31,6 +31,7 @@ private:
     Task<> start(int pointer);
     void refresh();
 
+    AppState &m_state;
     Composer &m_composer;
     QWidget &m_page;
     VoicePlaybackController &m_playback;

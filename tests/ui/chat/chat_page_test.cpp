@@ -4,6 +4,7 @@
 #include "core/state/conversation_operations.h"
 #include "core/state/outbox.h"
 #include "platform/lifecycle.h"
+#include "platform/media/voice_player.h"
 #include "ui/chat/composer.h"
 #include "ui/chat/history_panel.h"
 #include "ui/chat/media_message_preview.h"
@@ -11,8 +12,10 @@
 #include "ui/chat/message_row.h"
 #include "ui/kit/banner.h"
 #include "ui/kit/button.h"
+#include "ui/kit/dialogs.h"
 #include "ui/kit/label.h"
 #include "ui/kit/text_field.h"
+#include "ui/voice/voice_message_content.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -42,6 +45,25 @@ int shownTop(MessageList &list, const QString &id)
 }
 
 class ChatPageTest : public ChatFixture {};
+
+// Plays until it is stopped; counts how often it started.
+class HeldVoicePlayer : public VoicePlayer {
+public:
+    explicit HeldVoicePlayer(std::shared_ptr<int> started)
+        : m_started(std::move(started))
+    {
+    }
+    void open(const QString &) override {}
+    void play() override
+    {
+        ++*m_started;
+        emit happened(Event::Playing);
+    }
+    void stop() override { emit happened(Event::Stopped); }
+
+private:
+    std::shared_ptr<int> m_started;
+};
 
 TEST_F(ChatPageTest, OpensOnTheNewestPageInOrderAndPagesBackWithoutMovingTheRowsRead)
 {
@@ -295,6 +317,71 @@ TEST_F(ChatPageTest, AnImageMessageShowsItsPreviewAndOpensTheViewer)
     settle();
     auto *viewer = qobject_cast<MediaViewer *>(m_navigator->top());
     ASSERT_NE(viewer, nullptr);
+}
+
+TEST_F(ChatPageTest, VoiceStopsUnderACoveringPageAndInTheBackgroundWhereATapPlaysNothing)
+{
+    const auto started = std::make_shared<int>(0);
+    *m_platform.voicePlayers = [started] { return std::make_unique<HeldVoicePlayer>(started); };
+    m_service.files().put("voice-1", 1, "clip", {{"conversation_id", m_directId}, {"name", "语音.m4a"}});
+    domain().conversations().post(m_directId, m_bobId, "voice",
+                                  {{"file_id", "voice-1"}, {"file_version", 1}, {"duration_ms", 3000}});
+    openChat();
+    waitUntil([this] { return m_window->findChild<VoiceMessageContent *>("message-voice") != nullptr; });
+    const auto tap = [this] {
+        auto *bubble = m_window->findChild<VoiceMessageContent *>("message-voice");
+        QTest::mouseClick(bubble, Qt::LeftButton, {}, QPoint(10, 10));
+    };
+    const auto playing = [this] {
+        return page()
+            .findChild<VoiceMessageContent *>("message-voice")
+            ->accessibleName()
+            .endsWith("正在播放，点按停止");
+    };
+
+    tap();
+    waitUntil(playing);
+    // A dialog over the chat leaves it playing; a page over it stops it.
+    auto asked = askText(page(), "问题");
+    settle();
+    EXPECT_TRUE(playing());
+    m_navigator->closeTop();
+    wait(std::move(asked));
+    auto *other = new Page("其他");
+    m_navigator->push(other);
+    waitUntil([&] { return !playing(); });
+    tap();
+    settle();
+    EXPECT_FALSE(playing());
+    m_navigator->pop();
+    settle();
+
+    tap();
+    waitUntil(playing);
+    m_platform.platform().lifecycle->setState(Lifecycle::State::Inactive);
+    waitUntil([&] { return !playing(); });
+    tap();
+    settle();
+    EXPECT_FALSE(playing());
+    EXPECT_EQ(*started, 2);
+}
+
+TEST_F(ChatPageTest, TextsInsideTheRowsKeepTheirColours)
+{
+    domain().conversations().post(m_directId, m_bobId, "card", {{"title", "年终总结会提醒"}, {"status", "明天 14:00"}});
+    openChat();
+    waitUntil([this] { return m_window->findChild<Label *>("card-status") != nullptr; });
+    settle();
+    // The status line is drawn in the primary green, not in the body text's colour.
+    const QImage drawn = m_window->findChild<Label *>("card-status")->grab().toImage();
+    bool green = false;
+    for (int y = 0; y < drawn.height() && !green; ++y) {
+        for (int x = 0; x < drawn.width() && !green; ++x) {
+            const QColor pixel = drawn.pixelColor(x, y);
+            green = pixel.green() > pixel.red() + 60 && pixel.green() > pixel.blue() + 30;
+        }
+    }
+    EXPECT_TRUE(green);
 }
 
 TEST_F(ChatPageTest, AConversationHiddenWhileItsPageIsOpenEmptiesAndClosesIt)

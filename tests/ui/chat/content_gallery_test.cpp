@@ -31,7 +31,7 @@ protected:
     void add(const QString &kind, const char *body, const QString &id = "m1")
     {
         auto options = this->options(contentMessage(kind, body, id));
-        options.onOpenAttachment = [](const QJsonObject &) {};
+        options.onOpenAttachment = [](const MediaMessageBody &) {};
         options.onSaveAs = [] {};
         options.onCardAction = [](const CardMessageBody &, const CardActionRecord &) {};
         options.onOpenMergedForward = [] {};

@@ -92,7 +92,7 @@ TEST_F(ContentTest, OpensOnlyWhatAStoredMessageOffers)
     QList<QJsonObject> attachments;
     int saves = 0;
     auto options = this->options(contentMessage("file", R"({"file_id":"f","name":"a.txt","file_version":2})"));
-    options.onOpenAttachment = [&](const QJsonObject &body) { attachments.append(body); };
+    options.onOpenAttachment = [&](const MediaMessageBody &body) { attachments.append(body.json()); };
     options.onSaveAs = [&] { ++saves; };
     show(options);
     click(find("message-file-name"));
@@ -119,6 +119,8 @@ TEST_F(ContentTest, HandsCardActionsAndMediaToTheRow)
         acted.append(card.title().value_or("") + "/" + action.id());
     };
     show(options);
+    // Drawn bold by the faces that have only a regular and a bold weight.
+    EXPECT_GE(find("card-title")->font().weight(), QFont::DemiBold);
     click(find("card-action-ok"));
     EXPECT_EQ(acted, QStringList{"请确认/ok"});
 
