@@ -20,17 +20,6 @@ Label *wrapped(const QString &text, theme::TextStyle style, const QColor &color 
     return label;
 }
 
-// A card's title is bold. The Chinese faces come in regular and bold only, so the strong body style's medium weight
-// would show as regular: the title asks for the semi-bold that they draw bold.
-Label *title(const QString &text)
-{
-    auto *label = wrapped(text, theme::TextStyle::BodyStrong);
-    QFont bold = label->font();
-    bold.setWeight(QFont::DemiBold);
-    label->setFont(bold);
-    return label;
-}
-
 } // namespace
 
 CardContent::CardContent(CardMessageBody card, ActionHandler onAction, bool pending, QWidget *parent)
@@ -39,7 +28,7 @@ CardContent::CardContent(CardMessageBody card, ActionHandler onAction, bool pend
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(theme::kGapSmall);
-    auto *heading = title(card.title().value_or("卡片"));
+    auto *heading = wrapped(card.title().value_or("卡片"), theme::TextStyle::BodyStrong);
     heading->setObjectName("card-title");
     column->addWidget(heading);
     if (const auto status = card.status()) {
@@ -84,7 +73,7 @@ MergedForwardContent::MergedForwardContent(const CardMessageBody &card, std::fun
     auto *column = new QVBoxLayout(area);
     column->setContentsMargins(theme::kGapSmall, theme::kGapSmall, theme::kGapSmall, theme::kGapSmall);
     column->setSpacing(theme::kGapSmall);
-    column->addWidget(title(card.title().value_or("聊天记录")));
+    column->addWidget(wrapped(card.title().value_or("聊天记录"), theme::TextStyle::BodyStrong));
     if (const auto text = card.text()) {
         auto *summary = wrapped(*text, theme::TextStyle::Body, theme::kSecondaryText);
         summary->setMaximumLines(kMostTextLines);

@@ -47,8 +47,6 @@ public:
         roleLabel->setColor(theme::kSecondaryText);
         for (Label *label : {nameLabel, roleLabel}) {
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
-            // Inside a button a label would take the button's text colour.
-            label->setForegroundRole(QPalette::WindowText);
             text->addWidget(label);
         }
         text->addStretch(1);

@@ -28,9 +28,6 @@ MessageList::MessageList(AppState &state, QString conversationId, QWidget *paren
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
-    // As a scroll area's viewport takes the role of the list's own ground, the rows' texts keep the colours they
-    // were given rather than the text colour of an input's ground.
-    viewport()->setBackgroundRole(QPalette::NoRole);
     verticalScrollBar()->setSingleStep(theme::kGapHuge);
 }
 

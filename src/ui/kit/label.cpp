@@ -27,6 +27,9 @@ Label::Label(const QString &text, theme::TextStyle style, QWidget *parent)
     setText(text);
     setTextStyle(style);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The colour is the label's own wherever it stands: inside a scroll area's viewport Qt would otherwise draw it
+    // in the text colour of an input's ground.
+    setForegroundRole(QPalette::WindowText);
     updateColor();
 }
 

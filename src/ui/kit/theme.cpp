@@ -80,9 +80,10 @@ int pixelSize(TextStyle style)
 QFont::Weight weight(TextStyle style)
 {
     switch (style) {
+    // The Chinese faces come in regular and bold only, and a medium weight would draw as regular: the strong
+    // styles ask for semi-bold, which they draw bold.
     case TextStyle::BodyStrong:
     case TextStyle::Title:
-        return QFont::Medium;
     case TextStyle::Heading:
     case TextStyle::Display:
         return QFont::DemiBold;
