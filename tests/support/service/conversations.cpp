@@ -5,6 +5,8 @@
 #include "base/time.h"
 #include "support/service/domain_refusal.h"
 
+#include <QJsonArray>
+
 #include <algorithm>
 
 namespace dravik::standin {
@@ -323,6 +325,24 @@ QStringList Conversations::memberIds(const QString &conversationId) const
 {
     const auto found = m_conversations.constFind(conversationId);
     return found != m_conversations.cend() ? found->memberIds : QStringList();
+}
+
+bool Conversations::showsFile(const QString &memberId, const QString &fileId) const
+{
+    const auto names = [&fileId](const QJsonValue &body) { return body.toObject().value("file_id") == fileId; };
+    for (const auto &conversationId : m_order) {
+        if (!isMember(conversationId, memberId))
+            continue;
+        for (const auto &message : visibleMessages(find(conversationId), memberId)) {
+            const QJsonObject body = message.value("body").toObject();
+            const QJsonArray entries = body.value("merged_forward").toObject().value("entries").toArray();
+            if (names(body) || std::ranges::any_of(entries, [&](const QJsonValue &entry) {
+                    return names(entry.toObject().value("body"));
+                }))
+                return true;
+        }
+    }
+    return false;
 }
 
 QList<QJsonObject> Conversations::messages(const QString &conversationId) const

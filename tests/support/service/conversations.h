@@ -62,6 +62,9 @@ public:
     QJsonObject record(const QString &conversationId, const QString &viewerId) const;
     QList<QJsonObject> listFor(const QString &memberId) const;
     QStringList memberIds(const QString &conversationId) const;
+    // Whether a message that the member sees names the file, as its own attachment or as an entry of a merged
+    // forward.
+    bool showsFile(const QString &memberId, const QString &fileId) const;
     // Everything the service holds, in seq order.
     QList<QJsonObject> messages(const QString &conversationId) const;
     MessagePage page(const QString &conversationId, const QString &viewerId, std::optional<qint64> afterSeq,

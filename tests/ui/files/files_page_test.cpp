@@ -101,6 +101,18 @@ TEST_F(FilesPageTest, AConversationsFilesAreRefusedToWhoIsNotInIt)
                   .status(),
               403);
     EXPECT_EQ(tree().names({.conversationId = closed, .parentId = {}}), QStringList({"机密.pdf"}));
+    EXPECT_EQ(failure<ApiException>(api->get(ApiPath("files") / secret)).status(), 403);
+    EXPECT_EQ(failure<ApiException>(api->get(ApiPath("files") / secret / "versions")).status(), 403);
+    EXPECT_EQ(failure<ApiException>(state().attachments().download(FileRecord({{"id", secret}}))).status(), 403);
+
+    // Forwarded to a conversation the reader is in, the attachment keeps its id and can be read there.
+    auto &conversations = m_service.domain().conversations();
+    const auto direct = conversations.addDirect(carolId, m_aliceId);
+    conversations.post(direct, carolId, "file", {{"file_id", secret}, {"file_version", 1}, {"name", "机密.pdf"}});
+    EXPECT_EQ(wait(api->get(ApiPath("files") / secret))["name"], "机密.pdf");
+    QFile copy(wait(state().attachments().download(FileRecord({{"id", secret}}))));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "pdf");
 }
 
 TEST_F(FilesPageTest, NoEntryGoesIntoItselfOrIntoAnotherPlacesFolder)
