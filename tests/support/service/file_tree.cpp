@@ -67,12 +67,12 @@ void FileTree::addRoutes(DomainRoutes &routes)
             moved = Place{changed.place.conversationId, nullableText(call.body, "parent_id")};
             requireDestination(*moved, call, changed.id);
         }
-        if (call.body.contains("name")) {
+        if (call.body.contains("name"))
             changed.name = call.text("name");
-            m_stored.describe(changed.id, {{"name", changed.name}});
-        }
         if (moved)
             changed.place = *moved;
+        if (!changed.folder)
+            describeStored(changed);
         return recordOf(changed);
     });
 
@@ -111,11 +111,17 @@ QString FileTree::addFile(const QString &name, const QByteArray &bytes, Place pl
 
 qint64 FileTree::addVersion(const QString &fileId, const QByteArray &bytes, std::optional<QDateTime> createdAt)
 {
-    const Node &file = node(fileId);
     const qint64 number = m_stored.latestVersion(fileId) + 1;
-    m_stored.put(fileId, number, bytes, {{"name", file.name}}, formatTime(createdAt.value_or(now())));
+    m_stored.put(fileId, number, bytes, {}, formatTime(createdAt.value_or(now())));
+    describeStored(node(fileId));
     tellStored(fileId, number);
     return number;
+}
+
+void FileTree::describeStored(const Node &file)
+{
+    const QJsonValue conversationId = file.place.conversationId ? QJsonValue(*file.place.conversationId) : QJsonValue();
+    m_stored.describe(file.id, {{"name", file.name}, {"conversation_id", conversationId}, {"expired", file.expired}});
 }
 
 void FileTree::tellStored(const QString &fileId, qint64 version)
@@ -126,7 +132,9 @@ void FileTree::tellStored(const QString &fileId, qint64 version)
 
 void FileTree::setExpired(const QString &fileId, bool expired)
 {
-    node(fileId).expired = expired;
+    Node &file = node(fileId);
+    file.expired = expired;
+    describeStored(file);
 }
 
 std::optional<QJsonObject> FileTree::entry(const QString &id) const
@@ -254,6 +262,7 @@ QString FileTree::copyInto(const Node &source, Place place)
     copy.place = std::move(place);
     m_nodes.append(copy);
     m_stored.copy(source.id, id);
+    describeStored(copy);
     for (const qint64 version : m_stored.versionNumbers(id))
         tellStored(id, version);
     return id;
@@ -299,6 +308,8 @@ QJsonObject FileTree::adoptUpload(const UploadForm &form, const DomainCall &call
     m_nodes.append({.id = id, .name = form.fileName(), .folder = false, .place = placeOf(form), .expired = false});
     own(id, call);
     addVersion(id, form.file.body);
+    if (uploaded.contains("media"))
+        m_stored.describe(id, {{"media", uploaded.value("media")}});
     return uploaded;
 }
 

@@ -84,6 +84,8 @@ private:
     // Gives the entry, and everything inside it, to the caller's organization.
     void own(const QString &id, const DomainCall &call);
     static Place placeOf(const UploadForm &form);
+    // Tells the stored files what the file's record says of its name, place and expiry.
+    void describeStored(const Node &file);
     void tellStored(const QString &fileId, qint64 version);
     QJsonObject recordOf(const Node &node) const;
     QList<const Node *> listed(const Place &place) const;

@@ -75,8 +75,12 @@ void StoredFiles::put(const QString &fileId, qint64 version, const QByteArray &b
 void StoredFiles::describe(const QString &fileId, const QJsonObject &extra)
 {
     QJsonObject &kept = m_extras[fileId];
-    for (auto field = extra.begin(); field != extra.end(); ++field)
-        kept.insert(field.key(), field.value());
+    for (auto field = extra.begin(); field != extra.end(); ++field) {
+        if (field.value().isNull())
+            kept.remove(field.key());
+        else
+            kept.insert(field.key(), field.value());
+    }
 }
 
 void StoredFiles::copy(const QString &fromId, const QString &toId)

@@ -28,7 +28,7 @@ public:
     // A version told when it was made lists that time.
     void put(const QString &fileId, qint64 version, const QByteArray &bytes, const QJsonObject &extra = {},
              std::optional<QString> createdAt = std::nullopt);
-    // Puts `extra` into the file's record, over what it had.
+    // Puts `extra` into the file's record, over what it had; a null value takes the key out.
     void describe(const QString &fileId, const QJsonObject &extra);
     // Stores every version of one file again under another id.
     void copy(const QString &fromId, const QString &toId);

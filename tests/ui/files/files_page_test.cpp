@@ -109,7 +109,9 @@ TEST_F(FilesPageTest, AConversationsFilesAreRefusedToWhoIsNotInIt)
     auto &conversations = m_service.domain().conversations();
     const auto direct = conversations.addDirect(carolId, m_aliceId);
     conversations.post(direct, carolId, "file", {{"file_id", secret}, {"file_version", 1}, {"name", "机密.pdf"}});
-    EXPECT_EQ(wait(api->get(ApiPath("files") / secret))["name"], "机密.pdf");
+    const auto record = wait(api->get(ApiPath("files") / secret));
+    EXPECT_EQ(record["name"], "机密.pdf");
+    EXPECT_EQ(record["conversation_id"], closed);
     QFile copy(wait(state().attachments().download(FileRecord({{"id", secret}}))));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), "pdf");
@@ -242,6 +244,7 @@ TEST_F(FilesPageTest, RenamesAndABlankNameSendsNothing)
     clickButton("确定");
     waitUntil([this] { return rowTitles() == QStringList({"定稿.txt"}); });
     EXPECT_EQ(tree().entry(id)->value("name"), "定稿.txt");
+    EXPECT_EQ(wait(state().api()->get(ApiPath("files") / id))["name"], "定稿.txt");
 }
 
 TEST_F(FilesPageTest, DeletesOnlyWhenConfirmed)
