@@ -153,7 +153,8 @@ QJsonObject Conversations::post(const QString &conversationId, const QString &se
 }
 
 QJsonObject Conversations::forward(const QString &targetId, const QString &callerId, const QString &messageId,
-                                   const QString &clientMessageId, const std::optional<QJsonObject> &sourceBody)
+                                   const QString &clientMessageId, const std::optional<QJsonObject> &sourceBody,
+                                   const std::optional<QString> &attachmentFileId)
 {
     requireMember(targetId, callerId);
     for (const auto &conversationId : m_order) {
@@ -164,7 +165,11 @@ QJsonObject Conversations::forward(const QString &targetId, const QString &calle
                 continue;
             const QJsonObject origin{{"sender_name", source.value("sender_name")},
                                      {"created_at", source.value("created_at")}};
-            const auto body = sourceBody.value_or(source.value("body").toObject());
+            auto body = sourceBody.value_or(source.value("body").toObject());
+            if (attachmentFileId) {
+                body.insert("file_id", *attachmentFileId);
+                body.insert("file_version", 1);
+            }
             return post(targetId, callerId, source.value("kind").toString(), body, clientMessageId,
                         {{"forwarded_from", origin}});
         }
