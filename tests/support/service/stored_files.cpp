@@ -148,6 +148,9 @@ HttpResponse StoredFiles::content(const HttpRequest &request, const QString &fil
     const auto versions = m_versions.value(fileId);
     if (versions.isEmpty() || (version && !versions.contains(*version)))
         return DomainRefusal::notFound("文件不存在").response();
+    // The service no longer holds what has expired.
+    if (m_extras.value(fileId).value("expired") == QJsonValue(true))
+        return DomainRefusal(410, "file_expired", "文件已过期").response();
     const qint64 chosen = version.value_or(versions.lastKey());
     const Version stored = versions.value(chosen);
     const QByteArray &bytes = stored.bytes;

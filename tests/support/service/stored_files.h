@@ -54,7 +54,8 @@ public:
     // Sessions for the conversation send its files of at least `minBytes` to the edge.
     void offerEdge(const QString &conversationId, EdgeNode &edge, qint64 minBytes = 0);
 
-    // The answer to a GET or HEAD of a version's content, Range and If-Range honoured.
+    // The answer to a GET or HEAD of a version's content, Range and If-Range honoured; 410 once the file's record
+    // says it has expired.
     HttpResponse content(const HttpRequest &request, const QString &fileId, std::optional<qint64> version) const;
 
 private:

@@ -435,6 +435,8 @@ TEST_F(FilesPageTest, AnExpiredFileIsNotSaved)
     EXPECT_EQ(noticeText(), "文件已过期，无法另存");
     for (const auto &request : m_service.server().log())
         EXPECT_FALSE(request.rawPath.contains(id.toUtf8())) << request.rawPath.toStdString();
+    // Nor could it have been had.
+    EXPECT_EQ(failure<ApiException>(state().attachments().download(FileRecord({{"id", id}}))).status(), 410);
 }
 
 } // namespace
