@@ -278,6 +278,7 @@ void FileTree::removeWithin(const QString &id)
     for (const auto &child : children)
         removeWithin(child);
     m_nodes.removeIf([&id](const Node &candidate) { return candidate.id == id; });
+    m_stored.remove(id);
 }
 
 FileTree::Place FileTree::placeOf(const UploadForm &form)

@@ -89,6 +89,12 @@ void StoredFiles::copy(const QString &fromId, const QString &toId)
     m_extras.insert(toId, m_extras.value(fromId));
 }
 
+void StoredFiles::remove(const QString &fileId)
+{
+    m_versions.remove(fileId);
+    m_extras.remove(fileId);
+}
+
 QJsonObject StoredFiles::record(const QString &fileId) const
 {
     if (!m_versions.contains(fileId))

@@ -32,6 +32,8 @@ public:
     void describe(const QString &fileId, const QJsonObject &extra);
     // Stores every version of one file again under another id.
     void copy(const QString &fromId, const QString &toId);
+    // Forgets the file with all its versions.
+    void remove(const QString &fileId);
     // The file's record as GET /v1/files/{file} gives it.
     QJsonObject record(const QString &fileId) const;
     // The file's versions as GET /v1/files/{file}/versions lists them.

@@ -261,6 +261,7 @@ TEST_F(FilesPageTest, DeletesOnlyWhenConfirmed)
     clickButton("删除");
     waitUntil([this] { return rowTitles().isEmpty(); });
     EXPECT_FALSE(tree().entry(id));
+    EXPECT_EQ(failure<ApiException>(state().api()->get(ApiPath("files") / id)).status(), 404);
 }
 
 TEST_F(FilesPageTest, MovingAFolderNeverOffersItselfAndTheRootSendsNull)
