@@ -297,10 +297,23 @@ TEST_F(DeviceHistoryLink, ARequestFailsWithoutAnAnswerOrWhenTheConnectionGoes)
     // The relay answers for a device that isn't there.
     EXPECT_EQ(failure<HistorySyncError>(link.importConversation("nobody", "c1")).code(), "peer_unavailable");
 
+    // Nor does a device of someone else that answers in the asked one's place: the request goes unanswered.
+    const auto strangerId = service.domain().directory().addMember(
+        {.organizationId = service.domain().directory().organizationOf(memberId), .username = "chen"});
+    ScriptedDevice stranger(*peer.api, service.domain().directory().issueToken(strangerId));
     const auto unanswered = link.importConversation(idOf(peer), "c1");
     waitUntil([&] { return silent.requests.size() == 1; });
+    const QJsonObject request = silent.requests.first();
+    stranger.send({{"type", "page"},
+                   {"request_id", request["request_id"]},
+                   {"device_id", request["device_id"]},
+                   {"conversation_id", "c1"},
+                   {"items", QJsonArray{message(1)}},
+                   {"has_more", false}});
+    waitUntil([&] { return service.history().received("page") == 1; });
     clock.advance(DeviceHistory::kAnswerTimeout);
     failure<TimeoutError>(unanswered);
+    EXPECT_TRUE(wait(desktop.store->messages("c1")).isEmpty());
 
     const auto cut = link.importConversation(idOf(peer), "c1");
     waitUntil([&] { return silent.requests.size() == 2; });

@@ -215,7 +215,7 @@ TEST_F(MergedForwardTest, AForwardCutOffAfterItsUploadResumesAfterARestart)
     ASSERT_EQ(entries.size(), 2);
     const QString copyId = entries[1].toObject().value("body").toObject().value("file_id").toString();
     EXPECT_NE(copyId, "img-1");
-    EXPECT_EQ(service.uploads().content(copyId), original);
+    EXPECT_EQ(service.files().bytes(copyId), original);
 }
 
 } // namespace

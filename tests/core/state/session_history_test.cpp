@@ -121,8 +121,14 @@ TEST_F(SessionHistoryTest, AForwardOfAPictureWhoseOriginalExpiredUploadsTheArchi
     const auto body = QJsonDocument::fromJson(forwarded.first().body).object();
     EXPECT_EQ(body.value("message_id").toString(), idOf("kept"));
     EXPECT_EQ(body.value("source_body").toObject().value("file_id"), "kept");
-    EXPECT_FALSE(body.value("attachment_file_id").toString().isEmpty());
+    const QString copyId = body.value("attachment_file_id").toString();
+    EXPECT_FALSE(copyId.isEmpty());
     EXPECT_EQ(body.keys().size(), 4);
+    // The forwarded message names the copy, which the group can read.
+    const auto posted = domain().conversations().messages(groupId);
+    ASSERT_FALSE(posted.isEmpty());
+    EXPECT_EQ(posted.last().value("body").toObject().value("file_id"), copyId);
+    EXPECT_EQ(service.files().bytes(copyId), bytes);
 }
 
 TEST_F(SessionHistoryTest, AFailedSwitchLeavesTheArchiveAndTheLinkWorking)

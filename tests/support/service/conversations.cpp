@@ -5,6 +5,8 @@
 #include "base/time.h"
 #include "support/service/domain_refusal.h"
 
+#include <QJsonArray>
+
 #include <algorithm>
 
 namespace dravik::standin {
@@ -151,7 +153,8 @@ QJsonObject Conversations::post(const QString &conversationId, const QString &se
 }
 
 QJsonObject Conversations::forward(const QString &targetId, const QString &callerId, const QString &messageId,
-                                   const QString &clientMessageId, const std::optional<QJsonObject> &sourceBody)
+                                   const QString &clientMessageId, const std::optional<QJsonObject> &sourceBody,
+                                   const std::optional<QString> &attachmentFileId)
 {
     requireMember(targetId, callerId);
     for (const auto &conversationId : m_order) {
@@ -162,7 +165,11 @@ QJsonObject Conversations::forward(const QString &targetId, const QString &calle
                 continue;
             const QJsonObject origin{{"sender_name", source.value("sender_name")},
                                      {"created_at", source.value("created_at")}};
-            const auto body = sourceBody.value_or(source.value("body").toObject());
+            auto body = sourceBody.value_or(source.value("body").toObject());
+            if (attachmentFileId) {
+                body.insert("file_id", *attachmentFileId);
+                body.insert("file_version", 1);
+            }
             return post(targetId, callerId, source.value("kind").toString(), body, clientMessageId,
                         {{"forwarded_from", origin}});
         }
@@ -323,6 +330,24 @@ QStringList Conversations::memberIds(const QString &conversationId) const
 {
     const auto found = m_conversations.constFind(conversationId);
     return found != m_conversations.cend() ? found->memberIds : QStringList();
+}
+
+bool Conversations::showsFile(const QString &memberId, const QString &fileId) const
+{
+    const auto names = [&fileId](const QJsonValue &body) { return body.toObject().value("file_id") == fileId; };
+    for (const auto &conversationId : m_order) {
+        if (!isMember(conversationId, memberId))
+            continue;
+        for (const auto &message : visibleMessages(find(conversationId), memberId)) {
+            const QJsonObject body = message.value("body").toObject();
+            const QJsonArray entries = body.value("merged_forward").toObject().value("entries").toArray();
+            if (names(body) || std::ranges::any_of(entries, [&](const QJsonValue &entry) {
+                    return names(entry.toObject().value("body"));
+                }))
+                return true;
+        }
+    }
+    return false;
 }
 
 QList<QJsonObject> Conversations::messages(const QString &conversationId) const

@@ -39,8 +39,10 @@ public:
     // A repeat of the sender's client message id gives the first reply again and changes nothing.
     QJsonObject post(const QString &conversationId, const QString &senderId, const QString &kind,
                      const QJsonObject &body, QString clientMessageId = {}, const QJsonObject &extra = {});
+    // An attachment uploaded again for the forward takes the place of the source's own.
     QJsonObject forward(const QString &targetId, const QString &callerId, const QString &messageId,
-                        const QString &clientMessageId, const std::optional<QJsonObject> &sourceBody);
+                        const QString &clientMessageId, const std::optional<QJsonObject> &sourceBody,
+                        const std::optional<QString> &attachmentFileId = std::nullopt);
     QJsonObject rename(const QString &conversationId, const QString &callerId, const QString &title);
     // Pauses or resumes the agents' discussion in the conversation; told to its members.
     QJsonObject setAutomationPaused(const QString &conversationId, const QString &callerId, bool paused);
@@ -62,6 +64,9 @@ public:
     QJsonObject record(const QString &conversationId, const QString &viewerId) const;
     QList<QJsonObject> listFor(const QString &memberId) const;
     QStringList memberIds(const QString &conversationId) const;
+    // Whether a message that the member sees names the file, as its own attachment or as an entry of a merged
+    // forward.
+    bool showsFile(const QString &memberId, const QString &fileId) const;
     // Everything the service holds, in seq order.
     QList<QJsonObject> messages(const QString &conversationId) const;
     MessagePage page(const QString &conversationId, const QString &viewerId, std::optional<qint64> afterSeq,

@@ -116,7 +116,8 @@ void addConversationRoutes(DomainRoutes &routes, ServiceDomain &domain)
 
     routes.add("POST", "/conversations/{conversation}/forward", [&](const DomainCall &call) {
         return conversations.forward(call.param("conversation"), call.callerId, call.text("message_id"),
-                                     call.text("client_message_id"), call.optionalObject("source_body"));
+                                     call.text("client_message_id"), call.optionalObject("source_body"),
+                                     call.optionalText("attachment_file_id"));
     });
 }
 

@@ -71,6 +71,8 @@ void FileTree::addRoutes(DomainRoutes &routes)
             changed.name = call.text("name");
         if (moved)
             changed.place = *moved;
+        if (!changed.folder)
+            describeStored(changed);
         return recordOf(changed);
     });
 
@@ -90,53 +92,49 @@ void FileTree::addRoutes(DomainRoutes &routes)
         own(id, call);
         return recordOf(node(id));
     });
-
-    // Files that tests put straight into the stored files have no place in the tree, but versions all the same.
-    routes.add("GET", "/files/{file}/versions", [this](const DomainCall &call) {
-        const QString fileId = call.param("file");
-        if (std::ranges::none_of(m_nodes, [&](const Node &candidate) { return candidate.id == fileId; }))
-            return m_stored.versions(fileId);
-        requireReadable(fileId, call);
-        QJsonArray items;
-        for (const auto &version : node(fileId).versions) {
-            items.append(QJsonObject{
-                {"version", version.number}, {"size", version.bytes.size()}, {"created_at", version.createdAt}});
-        }
-        return QJsonObject{{"items", items}};
-    });
 }
 
 QString FileTree::addFolder(const QString &name, Place place)
 {
     const QString id = newHexId(8);
-    m_nodes.append(
-        {.id = id, .name = name, .folder = true, .place = std::move(place), .expired = false, .versions = {}});
+    m_nodes.append({.id = id, .name = name, .folder = true, .place = std::move(place), .expired = false});
     return id;
 }
 
 QString FileTree::addFile(const QString &name, const QByteArray &bytes, Place place, std::optional<QDateTime> createdAt)
 {
     const QString id = newHexId(8);
-    m_nodes.append(
-        {.id = id, .name = name, .folder = false, .place = std::move(place), .expired = false, .versions = {}});
+    m_nodes.append({.id = id, .name = name, .folder = false, .place = std::move(place), .expired = false});
     addVersion(id, bytes, std::move(createdAt));
     return id;
 }
 
 qint64 FileTree::addVersion(const QString &fileId, const QByteArray &bytes, std::optional<QDateTime> createdAt)
 {
-    Node &file = node(fileId);
-    const qint64 number = file.versions.isEmpty() ? 1 : file.versions.last().number + 1;
-    file.versions.append({.number = number, .bytes = bytes, .createdAt = formatTime(createdAt.value_or(now()))});
-    m_stored.put(fileId, number, bytes, {{"name", file.name}});
-    if (m_versionStored)
-        m_versionStored(fileId, number, bytes);
+    const qint64 number = m_stored.latestVersion(fileId) + 1;
+    m_stored.put(fileId, number, bytes, {}, formatTime(createdAt.value_or(now())));
+    describeStored(node(fileId));
+    tellStored(fileId, number);
     return number;
+}
+
+void FileTree::describeStored(const Node &file)
+{
+    const QJsonValue conversationId = file.place.conversationId ? QJsonValue(*file.place.conversationId) : QJsonValue();
+    m_stored.describe(file.id, {{"name", file.name}, {"conversation_id", conversationId}, {"expired", file.expired}});
+}
+
+void FileTree::tellStored(const QString &fileId, qint64 version)
+{
+    if (m_versionStored)
+        m_versionStored(fileId, version, m_stored.bytes(fileId, version));
 }
 
 void FileTree::setExpired(const QString &fileId, bool expired)
 {
-    node(fileId).expired = expired;
+    Node &file = node(fileId);
+    file.expired = expired;
+    describeStored(file);
 }
 
 std::optional<QJsonObject> FileTree::entry(const QString &id) const
@@ -180,11 +178,17 @@ bool FileTree::visibleTo(const Node &entry, const QString &organizationId)
 
 void FileTree::requireReadable(const QString &fileId, const DomainCall &call) const
 {
-    // A forwarded attachment keeps its id in the conversation it reaches, so reading asks only for the organization.
-    for (const auto &candidate : m_nodes) {
-        if (candidate.id == fileId && !visibleTo(candidate, m_directory.organizationOf(call.callerId)))
-            throw DomainRefusal::notFound("文件不存在");
-    }
+    const auto found = std::ranges::find(m_nodes, fileId, &Node::id);
+    if (found == m_nodes.cend())
+        return;
+    if (!visibleTo(*found, m_directory.organizationOf(call.callerId)))
+        throw DomainRefusal::notFound("文件不存在");
+    // A conversation's file is for its members. A forwarded attachment keeps its id in the conversation it reaches,
+    // so whoever sees a message that names the file may read it too.
+    const auto &conversationId = found->place.conversationId;
+    if (conversationId && !m_conversations.isMember(*conversationId, call.callerId) &&
+        !m_conversations.showsFile(call.callerId, fileId))
+        m_conversations.requireMember(*conversationId, call.callerId);
 }
 
 void FileTree::requireAccess(const Place &place, const DomainCall &call) const
@@ -227,8 +231,8 @@ QJsonObject FileTree::recordOf(const Node &node) const
     if (node.place.parentId)
         record.insert("parent_id", *node.place.parentId);
     if (!node.folder) {
-        record.insert("size", node.versions.last().bytes.size());
-        record.insert("version", node.versions.last().number);
+        record.insert("size", m_stored.bytes(node.id).size());
+        record.insert("version", m_stored.latestVersion(node.id));
         record.insert("expired", node.expired);
     }
     return record;
@@ -257,11 +261,10 @@ QString FileTree::copyInto(const Node &source, Place place)
     copy.id = id;
     copy.place = std::move(place);
     m_nodes.append(copy);
-    for (const auto &version : copy.versions) {
-        m_stored.put(id, version.number, version.bytes, {{"name", copy.name}});
-        if (m_versionStored)
-            m_versionStored(id, version.number, version.bytes);
-    }
+    m_stored.copy(source.id, id);
+    describeStored(copy);
+    for (const qint64 version : m_stored.versionNumbers(id))
+        tellStored(id, version);
     return id;
 }
 
@@ -275,67 +278,39 @@ void FileTree::removeWithin(const QString &id)
     for (const auto &child : children)
         removeWithin(child);
     m_nodes.removeIf([&id](const Node &candidate) { return candidate.id == id; });
+    m_stored.remove(id);
 }
 
-FileTree::Upload FileTree::uploadOf(const DomainCall &call)
+FileTree::Place FileTree::placeOf(const UploadForm &form)
 {
-    Upload upload;
-    for (const auto &part : call.request.formParts()) {
-        if (part.fileName)
-            upload.file = part;
-        else if (part.name == "conversation_id")
-            upload.place.conversationId = QString::fromUtf8(part.body);
-        else if (part.name == "parent_id")
-            upload.place.parentId = QString::fromUtf8(part.body);
-        else if (part.name == "file_id")
-            upload.fileId = QString::fromUtf8(part.body);
-        else if (part.name == "upload_request_id")
-            upload.requestId = QString::fromUtf8(part.body);
-    }
-    return upload;
+    return Place{form.field("conversation_id"), form.field("parent_id")};
 }
 
-void FileTree::admitUpload(const DomainCall &call)
+void FileTree::admitUpload(const UploadForm &form, const DomainCall &call)
 {
-    const Upload upload = uploadOf(call);
-    requireAccess(upload.place, call);
-    requireDestination(upload.place, call);
-    if (upload.fileId) {
-        const Node &file = node(*upload.fileId);
+    const Place place = placeOf(form);
+    requireAccess(place, call);
+    requireDestination(place, call);
+    if (const auto fileId = form.field("file_id")) {
+        const Node &file = node(*fileId);
         if (file.folder)
             throw DomainRefusal::badRequest("文件夹没有版本");
         requireEntry(file, call);
     }
 }
 
-QJsonObject FileTree::adoptUpload(const DomainCall &call, const QJsonObject &uploaded)
+QJsonObject FileTree::adoptUpload(const UploadForm &form, const DomainCall &call, const QJsonObject &uploaded)
 {
-    const Upload upload = uploadOf(call);
-    if (upload.requestId && m_answered.contains(*upload.requestId))
-        return m_answered.value(*upload.requestId);
-    const QJsonObject answer = putInPlace(upload, call, uploaded);
-    if (upload.requestId)
-        m_answered.insert(*upload.requestId, answer);
-    return answer;
-}
-
-QJsonObject FileTree::putInPlace(const Upload &upload, const DomainCall &call, const QJsonObject &uploaded)
-{
-    if (!upload.file)
-        return uploaded;
-    if (upload.fileId) {
-        addVersion(*upload.fileId, upload.file->body);
-        return recordOf(node(*upload.fileId));
+    if (const auto fileId = form.field("file_id")) {
+        addVersion(*fileId, form.file.body);
+        return recordOf(node(*fileId));
     }
     const QString id = uploaded.value("id").toString();
-    m_nodes.append({.id = id,
-                    .name = *upload.file->fileName,
-                    .folder = false,
-                    .place = upload.place,
-                    .expired = false,
-                    .versions = {}});
+    m_nodes.append({.id = id, .name = form.fileName(), .folder = false, .place = placeOf(form), .expired = false});
     own(id, call);
-    addVersion(id, upload.file->body);
+    addVersion(id, form.file.body);
+    if (uploaded.contains("media"))
+        m_stored.describe(id, {{"media", uploaded.value("media")}});
     return uploaded;
 }
 

@@ -1,6 +1,6 @@
 // The stand-in's shared files as the files page sees them: folders and files of the organization or of one
-// conversation, each under a parent folder or at the root, with their versions. Uploads land here and their bytes in
-// the stored files, so that what was uploaded can be downloaded again. An organization's files are only for its
+// conversation, each under a parent folder or at the root. Uploads land here; the versions and their bytes are the
+// stored files', so that what was uploaded can be downloaded again. An organization's files are only for its
 // members and a conversation's only for the conversation's; no entry moves or is copied into a place that doesn't
 // exist or into itself.
 #pragma once
@@ -8,6 +8,7 @@
 #include "support/service/conversations.h"
 #include "support/service/directory.h"
 #include "support/service/domain_routes.h"
+#include "support/service/upload_form.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -24,14 +25,13 @@ class FileTree {
 public:
     FileTree(StoredFiles &stored, const Directory &directory, const Conversations &conversations);
 
-    // Everything but POST /files, which the uploads own; they hand each upload on to adoptUpload().
+    // Everything but POST /files, which is the service's own; it hands each upload on to adoptUpload().
     void addRoutes(DomainRoutes &routes);
     // Refuses, before anything is stored, an upload into a place or onto a file that the caller may not write to.
-    void admitUpload(const DomainCall &call);
+    void admitUpload(const UploadForm &form, const DomainCall &call);
     // Puts the uploaded file into its place under the id it was given, or, with a "file_id", adds a version to that
-    // file. Returns the record the upload answers with; an upload repeated with its "upload_request_id" changes
-    // nothing and gets the first answer again.
-    QJsonObject adoptUpload(const DomainCall &call, const QJsonObject &uploaded);
+    // file. Returns the record the upload answers with.
+    QJsonObject adoptUpload(const UploadForm &form, const DomainCall &call, const QJsonObject &uploaded);
 
     struct Place {
         std::optional<QString> conversationId;
@@ -59,27 +59,13 @@ public:
     QStringList names(Place place) const;
 
 private:
-    struct Version {
-        qint64 number;
-        QByteArray bytes;
-        QString createdAt;
-    };
-
     struct Node {
         QString id;
         QString name;
         bool folder = false;
         Place place;
         bool expired = false;
-        QList<Version> versions;
         std::optional<QString> organizationId = std::nullopt;
-    };
-
-    struct Upload {
-        Place place;
-        std::optional<QString> fileId;
-        std::optional<QString> requestId;
-        std::optional<FormPart> file;
     };
 
     StoredFiles &m_stored;
@@ -88,8 +74,6 @@ private:
     VersionStored m_versionStored;
     // In the order of creation.
     QList<Node> m_nodes;
-    // The answers to uploads by their request ids.
-    QHash<QString, QJsonObject> m_answered;
 
     Node &node(const QString &id);
     static bool visibleTo(const Node &entry, const QString &organizationId);
@@ -99,8 +83,10 @@ private:
     void requireDestination(const Place &place, const DomainCall &call, const std::optional<QString> &entryId = {});
     // Gives the entry, and everything inside it, to the caller's organization.
     void own(const QString &id, const DomainCall &call);
-    static Upload uploadOf(const DomainCall &call);
-    QJsonObject putInPlace(const Upload &upload, const DomainCall &call, const QJsonObject &uploaded);
+    static Place placeOf(const UploadForm &form);
+    // Tells the stored files what the file's record says of its name, place and expiry.
+    void describeStored(const Node &file);
+    void tellStored(const QString &fileId, qint64 version);
     QJsonObject recordOf(const Node &node) const;
     QList<const Node *> listed(const Place &place) const;
     QString copyInto(const Node &source, Place place);

@@ -44,9 +44,9 @@ void HistoryRelay::addRoutes(DomainRoutes &routes, Server &server)
     routes.addRaw("GET", "/files/{file}/preview", [this](const DomainCall &call) {
         requireReadable(call);
         const auto key = fileKey(call.param("file"), call.queryInteger("version").value_or(0), "preview");
-        if (!m_contents.contains(key))
+        if (!m_previews.contains(key))
             throw DomainRefusal::notFound("预览不存在");
-        return HttpResponse::bytes(m_contents.value(key), "image/jpeg");
+        return HttpResponse::bytes(m_previews.value(key), "image/jpeg");
     });
 
     server.webSocket(
@@ -70,7 +70,8 @@ void HistoryRelay::addFile(const QString &fileId, qint64 version, const QString 
         description.insert(field.key(), field.value());
     const auto key = fileKey(fileId, version, variant);
     m_descriptions.insert(key, description);
-    m_contents.insert(key, bytes);
+    if (variant == "preview")
+        m_previews.insert(key, bytes);
 }
 
 QString HistoryRelay::deviceOf(const QString &token)
@@ -107,7 +108,7 @@ void HistoryRelay::relay(QWebSocket *from, const QString &token, const QString &
         for (const auto &device : std::as_const(m_devices)) {
             if (device.id == frame.value("device_id").toString() && device.memberId == memberId && device.socket &&
                 device.socket != from) {
-                m_requesters.insert(requestId, from);
+                m_requests.insert(requestId, Forwarded{.requester = from, .asked = device.socket});
                 ++m_forwarded[type];
                 device.socket->sendTextMessage(text);
                 return;
@@ -116,7 +117,11 @@ void HistoryRelay::relay(QWebSocket *from, const QString &token, const QString &
         from->sendTextMessage(frameText({{"type", "error"}, {"request_id", requestId}, {"code", "peer_unavailable"}}));
         return;
     }
-    const auto requester = m_requesters.take(requestId);
+    // Another device knowing the request id can't answer in the asked one's place.
+    const auto forwarded = m_requests.constFind(requestId);
+    if (forwarded == m_requests.cend() || forwarded->asked != from)
+        return;
+    const auto requester = m_requests.take(requestId).requester;
     if (requester) {
         ++m_forwarded[type];
         requester->sendTextMessage(text);

@@ -1,7 +1,8 @@
 // The stand-in's device history: the enrolled devices of each member, the relay of /v1/history/ws that forwards
 // frames between one member's online devices, and the service's copies of files with their previews and the
 // descriptions that the archive checks them by. A device is known by its bearer token. A request for a device that
-// is not online is answered by the relay itself with the error "peer_unavailable".
+// is not online is answered by the relay itself with the error "peer_unavailable"; an answer goes back only when it
+// comes from the device that was asked.
 #pragma once
 
 #include "support/service/domain_routes.h"
@@ -56,10 +57,16 @@ private:
     QHash<QString, Device> m_devices;
     // The tokens in the order their devices became known, which is the order they are listed in.
     QStringList m_order;
-    // The requester of each request that went to a device, by request id.
-    QHash<QString, QPointer<QWebSocket>> m_requesters;
+    struct Forwarded {
+        QPointer<QWebSocket> requester;
+        QPointer<QWebSocket> asked;
+    };
+
+    // Each request that went to a device, by request id.
+    QHash<QString, Forwarded> m_requests;
     QHash<QString, QJsonObject> m_descriptions;
-    QHash<QString, QByteArray> m_contents;
+    // The previews' bytes; the originals' are the stored files'.
+    QHash<QString, QByteArray> m_previews;
     QHash<QString, int> m_received;
     QHash<QString, int> m_forwarded;
 };

@@ -10,25 +10,6 @@ namespace {
 
 constexpr int kLargestMergedForward = 50;
 
-struct UploadForm {
-    std::optional<FormPart> file;
-    QHash<QString, QString> fields;
-};
-
-UploadForm readForm(const DomainCall &call)
-{
-    UploadForm form;
-    for (const auto &part : call.request.formParts()) {
-        if (part.name == "file")
-            form.file = part;
-        else
-            form.fields.insert(part.name, QString::fromUtf8(part.body));
-    }
-    if (!form.file)
-        throw DomainRefusal::badRequest("请上传文件");
-    return form;
-}
-
 QJsonObject imageMedia(const QByteArray &bytes)
 {
     QBuffer buffer;
@@ -50,44 +31,49 @@ QJsonObject videoMedia()
 
 void ImageUploads::addRoutes(DomainRoutes &routes)
 {
-    routes.add("POST", "/files", [this](const DomainCall &call) { return upload(call); });
-
     routes.add("GET", "/upload-receipts/{request}", [this](const DomainCall &call) {
-        const auto fileId = m_receipts.value(call.param("request"));
-        if (fileId.isEmpty())
+        const auto answer = m_receipts.constFind(call.param("request"));
+        if (answer == m_receipts.cend())
             return QJsonObject{{"status", "missing"}};
-        return QJsonObject{{"status", "committed"}, {"file", m_files[fileId]}};
+        return QJsonObject{{"status", "committed"}, {"file", *answer}};
     });
 
     routes.add("POST", "/conversations/{conversation}/forward-merged",
                [this](const DomainCall &call) { return forwardMerged(call); });
 }
 
-QJsonObject ImageUploads::upload(const DomainCall &call)
+std::optional<QJsonObject> ImageUploads::answered(const UploadForm &form) const
 {
-    const UploadForm form = readForm(call);
-    const QString requestId = form.fields.value("upload_request_id");
-    if (!requestId.isEmpty() && m_receipts.contains(requestId))
-        return m_files[m_receipts[requestId]];
-    const QString conversationId = form.fields.value("conversation_id");
-    if (!conversationId.isEmpty())
-        m_conversations.requireMember(conversationId, call.callerId);
-    QJsonObject file{{"id", QString("file-%1").arg(m_files.size() + 1)},
+    const auto requestId = form.field("upload_request_id");
+    if (!requestId || !m_receipts.contains(*requestId))
+        return std::nullopt;
+    return m_receipts.value(*requestId);
+}
+
+QJsonObject ImageUploads::describe(const UploadForm &form, const DomainCall &call)
+{
+    const auto conversationId = form.field("conversation_id");
+    if (conversationId)
+        m_conversations.requireMember(*conversationId, call.callerId);
+    QJsonObject file{{"id", QString("file-%1").arg(m_uploadCount + 1)},
                      {"version", 1},
-                     {"name", form.file->fileName.value_or("file")},
-                     {"size", form.file->body.size()}};
-    if (form.fields.value("media_kind") == "image")
-        file.insert("media", imageMedia(form.file->body));
-    else if (form.fields.value("media_kind") == "video")
+                     {"name", form.fileName()},
+                     {"size", form.file.body.size()}};
+    const auto mediaKind = form.field("media_kind");
+    if (mediaKind == "image")
+        file.insert("media", imageMedia(form.file.body));
+    else if (mediaKind == "video")
         file.insert("media", videoMedia());
-    if (!conversationId.isEmpty())
-        file.insert("conversation_id", conversationId);
-    const QString fileId = file["id"].toString();
-    m_files.insert(fileId, file);
-    m_contents.insert(fileId, form.file->body);
-    if (!requestId.isEmpty())
-        m_receipts.insert(requestId, fileId);
+    if (conversationId)
+        file.insert("conversation_id", *conversationId);
+    ++m_uploadCount;
     return file;
+}
+
+void ImageUploads::keep(const UploadForm &form, const QJsonObject &answer)
+{
+    if (const auto requestId = form.field("upload_request_id"))
+        m_receipts.insert(*requestId, answer);
 }
 
 QJsonObject ImageUploads::forwardMerged(const DomainCall &call)

@@ -58,16 +58,22 @@ StandInService::StandInService(quint16 port)
     m_quotas.addRoutes(m_routes);
     m_releases.addRoutes(m_routes, m_server);
     // One upload is both a stored upload and an entry of the shared files; a picture also gets its preview.
+    // An upload repeated with its request id changes nothing and gets the first answer again.
     m_routes.add("POST", "/files", [this](const DomainCall &call) {
-        m_tree.admitUpload(call);
-        const QJsonObject uploaded = m_uploads.upload(call);
-        const QString fileId = uploaded.value("id").toString();
+        const UploadForm form = UploadForm::read(call);
+        if (auto answer = m_uploads.answered(form))
+            return *answer;
+        m_tree.admitUpload(form, call);
+        const QJsonObject uploaded = m_uploads.describe(form, call);
+        const QJsonObject answer = m_tree.adoptUpload(form, call, uploaded);
         if (uploaded.value("media").toObject().value("kind") == "image") {
-            const QByteArray preview = previewOf(m_uploads.content(fileId));
+            const QByteArray preview = previewOf(form.file.body);
             if (!preview.isEmpty())
-                m_history.addFile(fileId, uploaded.value("version").toInteger(), "preview", preview);
+                m_history.addFile(answer.value("id").toString(), answer.value("version").toInteger(), "preview",
+                                  preview);
         }
-        return m_tree.adoptUpload(call, uploaded);
+        m_uploads.keep(form, answer);
+        return answer;
     });
 
     m_server.webSocket(

@@ -37,6 +37,11 @@ void StoredFiles::addRoutes(DomainRoutes &routes)
         return record(call.param("file"));
     });
 
+    routes.add("GET", "/files/{file}/versions", [this](const DomainCall &call) {
+        requireReadable(call.param("file"), call);
+        return versions(call.param("file"));
+    });
+
     routes.add("POST", "/attachment-sessions", [this](const DomainCall &call) {
         const QString conversationId = call.text("conversation_id");
         if (!m_edges.contains(conversationId))
@@ -58,14 +63,36 @@ void StoredFiles::requireReadable(const QString &fileId, const DomainCall &call)
         m_readCheck(fileId, call);
 }
 
-void StoredFiles::put(const QString &fileId, qint64 version, const QByteArray &bytes, const QJsonObject &extra)
+void StoredFiles::put(const QString &fileId, qint64 version, const QByteArray &bytes, const QJsonObject &extra,
+                      std::optional<QString> createdAt)
 {
-    m_versions[fileId].insert(version, bytes);
     // Hashed once here rather than at each request, which for a large file would cost more than the transfer.
-    m_etags[fileId].insert(version, '"' + sha256Hex(bytes).toLatin1() + '"');
+    const QByteArray etag = '"' + sha256Hex(bytes).toLatin1() + '"';
+    m_versions[fileId].insert(version, Version{.bytes = bytes, .etag = etag, .createdAt = std::move(createdAt)});
+    describe(fileId, extra);
+}
+
+void StoredFiles::describe(const QString &fileId, const QJsonObject &extra)
+{
     QJsonObject &kept = m_extras[fileId];
-    for (auto field = extra.begin(); field != extra.end(); ++field)
-        kept.insert(field.key(), field.value());
+    for (auto field = extra.begin(); field != extra.end(); ++field) {
+        if (field.value().isNull())
+            kept.remove(field.key());
+        else
+            kept.insert(field.key(), field.value());
+    }
+}
+
+void StoredFiles::copy(const QString &fromId, const QString &toId)
+{
+    m_versions.insert(toId, m_versions.value(fromId));
+    m_extras.insert(toId, m_extras.value(fromId));
+}
+
+void StoredFiles::remove(const QString &fileId)
+{
+    m_versions.remove(fileId);
+    m_extras.remove(fileId);
 }
 
 QJsonObject StoredFiles::record(const QString &fileId) const
@@ -77,7 +104,7 @@ QJsonObject StoredFiles::record(const QString &fileId) const
         {"id", fileId},
         {"name", fileId},
         {"version", versions.lastKey()},
-        {"size", versions.last().size()},
+        {"size", versions.last().bytes.size()},
     };
     const QJsonObject extra = m_extras.value(fileId);
     for (auto field = extra.begin(); field != extra.end(); ++field)
@@ -91,14 +118,29 @@ QJsonObject StoredFiles::versions(const QString &fileId) const
         throw DomainRefusal::notFound("文件不存在");
     QJsonArray items;
     const auto &stored = m_versions[fileId];
-    for (auto version = stored.begin(); version != stored.end(); ++version)
-        items.append(QJsonObject{{"version", version.key()}, {"size", version.value().size()}});
+    for (auto version = stored.begin(); version != stored.end(); ++version) {
+        QJsonObject item{{"version", version.key()}, {"size", version->bytes.size()}};
+        if (version->createdAt)
+            item.insert("created_at", *version->createdAt);
+        items.append(item);
+    }
     return QJsonObject{{"items", items}};
+}
+
+qint64 StoredFiles::latestVersion(const QString &fileId) const
+{
+    const auto versions = m_versions.value(fileId);
+    return versions.isEmpty() ? 0 : versions.lastKey();
+}
+
+QByteArray StoredFiles::bytes(const QString &fileId, std::optional<qint64> version) const
+{
+    return m_versions.value(fileId).value(version.value_or(latestVersion(fileId))).bytes;
 }
 
 QByteArray StoredFiles::etagOf(const QString &fileId, qint64 version) const
 {
-    return m_etags.value(fileId).value(version);
+    return m_versions.value(fileId).value(version).etag;
 }
 
 void StoredFiles::offerEdge(const QString &conversationId, EdgeNode &edge, qint64 minBytes)
@@ -112,9 +154,13 @@ HttpResponse StoredFiles::content(const HttpRequest &request, const QString &fil
     const auto versions = m_versions.value(fileId);
     if (versions.isEmpty() || (version && !versions.contains(*version)))
         return DomainRefusal::notFound("文件不存在").response();
+    // The service no longer holds what has expired.
+    if (m_extras.value(fileId).value("expired") == QJsonValue(true))
+        return DomainRefusal(410, "file_expired", "文件已过期").response();
     const qint64 chosen = version.value_or(versions.lastKey());
-    const QByteArray &bytes = versions[chosen];
-    const QByteArray etag = etagOf(fileId, chosen);
+    const Version stored = versions.value(chosen);
+    const QByteArray &bytes = stored.bytes;
+    const QByteArray &etag = stored.etag;
     const qint64 total = bytes.size();
 
     qint64 start = 0;

@@ -1,5 +1,6 @@
-// The stand-in's stored files: versions of each file, served whole or in byte ranges under a strong etag, with HEAD,
-// and the attachment sessions that send a conversation's large files to an edge node. Tests can hold an answer back
+// The stand-in's stored files: the one place that keeps the bytes of every version of every file, whether uploaded,
+// put in the shared files or seeded by a test. Versions are served whole or in byte ranges under a strong etag, with
+// HEAD, and the attachment sessions send a conversation's large files to an edge node. Tests can hold an answer back
 // after a given byte, and reshape an answer before it goes out, to see what a broken or lying server does.
 #pragma once
 
@@ -24,11 +25,24 @@ public:
     void checkReads(DomainRoutes::FileReadCheck check) { m_readCheck = std::move(check); }
 
     // Stores one version; the newest version is the file's current one. `extra` goes into the file's record last.
-    void put(const QString &fileId, qint64 version, const QByteArray &bytes, const QJsonObject &extra = {});
+    // A version told when it was made lists that time.
+    void put(const QString &fileId, qint64 version, const QByteArray &bytes, const QJsonObject &extra = {},
+             std::optional<QString> createdAt = std::nullopt);
+    // Puts `extra` into the file's record, over what it had; a null value takes the key out.
+    void describe(const QString &fileId, const QJsonObject &extra);
+    // Stores every version of one file again under another id.
+    void copy(const QString &fromId, const QString &toId);
+    // Forgets the file with all its versions.
+    void remove(const QString &fileId);
     // The file's record as GET /v1/files/{file} gives it.
     QJsonObject record(const QString &fileId) const;
     // The file's versions as GET /v1/files/{file}/versions lists them.
     QJsonObject versions(const QString &fileId) const;
+    // 0 for a file that has none.
+    qint64 latestVersion(const QString &fileId) const;
+    QList<qint64> versionNumbers(const QString &fileId) const { return m_versions.value(fileId).keys(); }
+    // The bytes of a version, of the newest when none is named; nothing for one that isn't stored.
+    QByteArray bytes(const QString &fileId, std::optional<qint64> version = std::nullopt) const;
     // The strong etag under which a version is served.
     QByteArray etagOf(const QString &fileId, qint64 version) const;
 
@@ -42,7 +56,8 @@ public:
     // Sessions for the conversation send its files of at least `minBytes` to the edge.
     void offerEdge(const QString &conversationId, EdgeNode &edge, qint64 minBytes = 0);
 
-    // The answer to a GET or HEAD of a version's content, Range and If-Range honoured.
+    // The answer to a GET or HEAD of a version's content, Range and If-Range honoured; 410 once the file's record
+    // says it has expired.
     HttpResponse content(const HttpRequest &request, const QString &fileId, std::optional<qint64> version) const;
 
 private:
@@ -51,9 +66,14 @@ private:
         qint64 minBytes;
     };
 
+    struct Version {
+        QByteArray bytes;
+        QByteArray etag;
+        std::optional<QString> createdAt;
+    };
+
     // By file id, then by version.
-    QHash<QString, QMap<qint64, QByteArray>> m_versions;
-    QHash<QString, QMap<qint64, QByteArray>> m_etags;
+    QHash<QString, QMap<qint64, Version>> m_versions;
     QHash<QString, QJsonObject> m_extras;
     QHash<QString, Edge> m_edges;
     bool m_rangesServed = true;

@@ -101,6 +101,20 @@ TEST_F(FilesPageTest, AConversationsFilesAreRefusedToWhoIsNotInIt)
                   .status(),
               403);
     EXPECT_EQ(tree().names({.conversationId = closed, .parentId = {}}), QStringList({"机密.pdf"}));
+    EXPECT_EQ(failure<ApiException>(api->get(ApiPath("files") / secret)).status(), 403);
+    EXPECT_EQ(failure<ApiException>(api->get(ApiPath("files") / secret / "versions")).status(), 403);
+    EXPECT_EQ(failure<ApiException>(state().attachments().download(FileRecord({{"id", secret}}))).status(), 403);
+
+    // Forwarded to a conversation the reader is in, the attachment keeps its id and can be read there.
+    auto &conversations = m_service.domain().conversations();
+    const auto direct = conversations.addDirect(carolId, m_aliceId);
+    conversations.post(direct, carolId, "file", {{"file_id", secret}, {"file_version", 1}, {"name", "机密.pdf"}});
+    const auto record = wait(api->get(ApiPath("files") / secret));
+    EXPECT_EQ(record["name"], "机密.pdf");
+    EXPECT_EQ(record["conversation_id"], closed);
+    QFile copy(wait(state().attachments().download(FileRecord({{"id", secret}}))));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "pdf");
 }
 
 TEST_F(FilesPageTest, NoEntryGoesIntoItselfOrIntoAnotherPlacesFolder)
@@ -230,6 +244,7 @@ TEST_F(FilesPageTest, RenamesAndABlankNameSendsNothing)
     clickButton("确定");
     waitUntil([this] { return rowTitles() == QStringList({"定稿.txt"}); });
     EXPECT_EQ(tree().entry(id)->value("name"), "定稿.txt");
+    EXPECT_EQ(wait(state().api()->get(ApiPath("files") / id))["name"], "定稿.txt");
 }
 
 TEST_F(FilesPageTest, DeletesOnlyWhenConfirmed)
@@ -246,6 +261,7 @@ TEST_F(FilesPageTest, DeletesOnlyWhenConfirmed)
     clickButton("删除");
     waitUntil([this] { return rowTitles().isEmpty(); });
     EXPECT_FALSE(tree().entry(id));
+    EXPECT_EQ(failure<ApiException>(state().api()->get(ApiPath("files") / id)).status(), 404);
 }
 
 TEST_F(FilesPageTest, MovingAFolderNeverOffersItselfAndTheRootSendsNull)
@@ -420,6 +436,8 @@ TEST_F(FilesPageTest, AnExpiredFileIsNotSaved)
     EXPECT_EQ(noticeText(), "文件已过期，无法另存");
     for (const auto &request : m_service.server().log())
         EXPECT_FALSE(request.rawPath.contains(id.toUtf8())) << request.rawPath.toStdString();
+    // Nor could it have been had.
+    EXPECT_EQ(failure<ApiException>(state().attachments().download(FileRecord({{"id", id}}))).status(), 410);
 }
 
 } // namespace
