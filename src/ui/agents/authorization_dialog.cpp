@@ -94,8 +94,7 @@ QWidget *AuthorizationDialog::buildContent()
     facts->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     column->addWidget(facts);
     column->addWidget(paragraph(kScopes));
-    column->addWidget(paragraph("当前任务会话：" + json::textForm(m_session.json().value("id")) + "\n请求有效至：" +
-                                    m_request.expiresAtText(),
+    column->addWidget(paragraph("当前任务会话：" + m_session.idText() + "\n请求有效至：" + m_request.expiresAtText(),
                                 theme::kSecondaryText));
     column->addWidget(paragraph(kNote, theme::kCaution));
     auto *pane = new ScrollPane(content);
