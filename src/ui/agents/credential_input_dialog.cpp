@@ -85,6 +85,13 @@ QWidget *CredentialInputDialog::buildContent()
     m_secret = new SecureField(schema == credential_schema::kPasswordPair ? "密码或应用密码" : "密钥或验证码");
     m_secret->setObjectName("credential-secret");
     column->addWidget(m_secret);
+    // Enter goes from the account on to the secret, and from the secret to the submission.
+    if (m_account)
+        connect(m_account, &TextField::submitted, m_secret, [this] { m_secret->setFocus(); });
+    connect(m_secret, &TextField::submitted, this, [this] {
+        if (!m_busy)
+            submit();
+    });
     if (schema != credential_schema::kOtp) {
         m_save = new CheckBox("保存此连接");
         m_save->setObjectName("credential-save");
