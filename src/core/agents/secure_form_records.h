@@ -34,7 +34,8 @@ public:
     QString schema() const { return text("schema"); }
     QString title() const { return text("title"); }
     QString state() const { return text("state"); }
-    std::optional<qint64> expiresUnix() const { return optionalInteger("expires_unix"); }
+    // Only a whole number is a deadline.
+    std::optional<qint64> expiresUnix() const { return json::integer(value("expires_unix")); }
     bool brokerVerified() const { return flag("broker_verified"); }
     // The raw values, for the checks that must see their JSON types.
     QJsonValue protocolVersion() const { return value("protocol_version"); }
