@@ -41,7 +41,7 @@ DRAVIK_FUZZ_TARGET("credential_form")
         return;
     }
     const CredentialForm form(*object);
-    (void)form.shown("title");
+    (void)form.shownTarget();
     (void)form.expiresUnix();
     (void)credentialFormSignedBytes(form);
     try {

@@ -43,4 +43,9 @@ QString AgentAssignmentRecord::statusLabel() const
     return labels.value(status(), json::textForm(value("status")));
 }
 
+std::optional<AgentAssignmentRecord> AgentAssignmentReply::assignment() const
+{
+    return optionalRecord<AgentAssignmentRecord>("assignment");
+}
+
 } // namespace dravik

@@ -19,4 +19,13 @@ public:
     QString statusLabel() const;
 };
 
+// The service's answer to reading one assignment.
+class AgentAssignmentReply : public Record {
+public:
+    using Record::Record;
+
+    // Nothing when the answer carries no assignment.
+    std::optional<AgentAssignmentRecord> assignment() const;
+};
+
 } // namespace dravik

@@ -88,9 +88,24 @@ std::optional<QDateTime> AuthorizationRequestRecord::expiresAt() const
     return time("expires_at");
 }
 
+std::optional<AuthorizationRequestRecord> AuthorizationRequestReply::request() const
+{
+    return optionalRecord<AuthorizationRequestRecord>("request");
+}
+
+std::optional<AuthorizationSessionRecord> AuthorizationRequestReply::session() const
+{
+    return optionalRecord<AuthorizationSessionRecord>("session");
+}
+
 QString AuthorizationSessionRecord::id() const
 {
     return text("id");
+}
+
+QString AuthorizationSessionRecord::idText() const
+{
+    return textFormOf(json(), "id");
 }
 
 QString AuthorizationSessionRecord::conversationId() const

@@ -42,6 +42,8 @@ public:
     using Record::Record;
 
     QString id() const;
+    // In its text form, as shown.
+    QString idText() const;
     QString conversationId() const;
     QString ownerId() const;
     QString agentId() const;
@@ -50,6 +52,16 @@ public:
     std::optional<QDateTime> idleExpiresAt() const;
     std::optional<QDateTime> expiresAt() const;
     QString expiresAtText() const;
+};
+
+// The service's answer to reading one request: the request with the task session it belongs to.
+class AuthorizationRequestReply : public Record {
+public:
+    using Record::Record;
+
+    // Nothing when the answer lacks the request or its session.
+    std::optional<AuthorizationRequestRecord> request() const;
+    std::optional<AuthorizationSessionRecord> session() const;
 };
 
 struct AuthorizationScope {

@@ -48,4 +48,19 @@ OrderedJson SealedInput::json() const
     return OrderedJson{{"public_key", publicKey}, {"nonce", nonce}, {"ciphertext", ciphertext}};
 }
 
+bool CredentialFormTrust::vouchesFor(const CredentialForm &form, const QString &fingerprint,
+                                     const QString &userId) const
+{
+    // The fields that must equal the form's own.
+    static const char *const hostFields[] = {"signing_key", "host_id", "key_version", "agent_id", "org_id"};
+    if (value("authority") != kAdminPairing || value("form_id") != form.id() || value("fingerprint") != fingerprint ||
+        value("owner_id") != userId)
+        return false;
+    for (const char *key : hostFields) {
+        if (value(key) != form.json().value(QLatin1StringView(key)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace dravik

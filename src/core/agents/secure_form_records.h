@@ -34,7 +34,8 @@ public:
     QString schema() const { return text("schema"); }
     QString title() const { return text("title"); }
     QString state() const { return text("state"); }
-    std::optional<qint64> expiresUnix() const { return optionalInteger("expires_unix"); }
+    // Only a whole number is a deadline.
+    std::optional<qint64> expiresUnix() const { return json::integer(value("expires_unix")); }
     bool brokerVerified() const { return flag("broker_verified"); }
     // The raw values, for the checks that must see their JSON types.
     QJsonValue protocolVersion() const { return value("protocol_version"); }
@@ -45,7 +46,14 @@ public:
     QJsonValue signature() const { return value("signature"); }
     // The values the host signed, after the form's own label, in the signed order.
     QList<QJsonValue> signedValues() const;
-    // As shown to the person; a missing value reads "null".
+    // As shown to the person, in their text forms; a missing value reads "null".
+    QString shownTarget() const { return shown("target"); }
+    QString shownPurpose() const { return shown("purpose"); }
+    QString shownHostId() const { return shown("host_id"); }
+    QString shownSessionId() const { return shown("authorization_session_id"); }
+    QString shownState() const { return shown("state"); }
+
+private:
     QString shown(const char *key) const;
 };
 
@@ -56,7 +64,9 @@ public:
 
     static inline const QString kAdminPairing = "platform_admin_pairing";
 
-    QJsonValue field(const char *key) const { return value(key); }
+    // Vouched for by the administrator's pairing, for this form, this key's fingerprint and this person, and equal to
+    // the form in every field of its host.
+    bool vouchesFor(const CredentialForm &form, const QString &fingerprint, const QString &userId) const;
 };
 
 class SecureInputRequest : public Record {

@@ -89,9 +89,8 @@ QString AgentInvitationPage::instruction() const
 {
     if (!m_invitation)
         return {};
-    const auto part = [this](const char *key) { return json::textForm(m_invitation->value(QLatin1StringView(key))); };
-    return "阅读 " + part("skill_url") + "，用邀请码 " + part("invite_token") +
-           " 接入当前 Agent（任意支持 MCP 或命令行接入的 Agent 宿主）。服务地址：" + part("server_url") + "。";
+    return "阅读 " + m_invitation->skillUrl() + "，用邀请码 " + m_invitation->inviteToken() +
+           " 接入当前 Agent（任意支持 MCP 或命令行接入的 Agent 宿主）。服务地址：" + m_invitation->serverUrl() + "。";
 }
 
 QWidget *AgentInvitationPage::buildForm()
@@ -148,8 +147,8 @@ QWidget *AgentInvitationPage::buildResult()
     auto *heading = paragraph(m_name->text().trimmed() + "的接入指令", theme::TextStyle::Display);
     heading->setObjectName("agent-invitation-heading");
     column->addWidget(heading);
-    column->addWidget(paragraph("有效期至 " + localExpiry(json::textForm(m_invitation->value("expires_at"))),
-                                theme::TextStyle::Body, theme::kSecondaryText));
+    column->addWidget(paragraph("有效期至 " + localExpiry(m_invitation->expiresAtText()), theme::TextStyle::Body,
+                                theme::kSecondaryText));
     column->addWidget(paragraph(
         "邀请码仅在本页展示，关闭后不再保留。复制指令并粘贴给要接入的 Agent 宿主（支持 MCP 或命令行接入即可）。"));
     auto *card = new Card;
@@ -254,7 +253,7 @@ Task<> AgentInvitationPage::create()
             throw StateError("尚未登录");
         const QJsonObject reply = co_await api->request("POST", ApiPath("agent-invitations"), body);
         if (m_scope.canManage())
-            m_invitation = reply;
+            m_invitation = AgentInvitationRecord(reply);
     } catch (const std::exception &error) {
         if (m_scope.canManage())
             m_error = errorText(error);

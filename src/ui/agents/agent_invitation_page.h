@@ -5,10 +5,9 @@
 #pragma once
 
 #include "base/task.h"
+#include "core/agents/agent_invitation_record.h"
 #include "core/state/organization_scope.h"
 #include "ui/kit/page.h"
-
-#include <QJsonObject>
 
 #include <optional>
 
@@ -42,7 +41,7 @@ private:
     QString m_departmentId;
     bool m_busy = false;
     QString m_error;
-    std::optional<QJsonObject> m_invitation;
+    std::optional<AgentInvitationRecord> m_invitation;
 
     QStackedWidget *m_views;
     TextField *m_name = nullptr;

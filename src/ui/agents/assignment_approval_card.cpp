@@ -91,13 +91,13 @@ Task<> AssignmentApprovalCard::refresh()
     try {
         if (!api)
             throw StateError("尚未登录");
-        const QJsonObject reply = co_await api->get(ApiPath("agent-assignments") / m_assignmentId);
-        const QJsonValue found = reply.value("assignment");
-        if (!found.isObject() || AgentAssignmentRecord(found.toObject()).id() != m_assignmentId)
+        const AgentAssignmentReply reply(co_await api->get(ApiPath("agent-assignments") / m_assignmentId));
+        const auto found = reply.assignment();
+        if (!found || found->id() != m_assignmentId)
             throw FormatError(kUnavailable);
         if (!current() || revision != m_readRevision)
             co_return;
-        m_assignment = AgentAssignmentRecord(found.toObject());
+        m_assignment = found;
         m_error.clear();
         render();
         if (isOpen(m_assignment->status()))

@@ -81,13 +81,16 @@ Task<> AuthorizationCard::refresh()
     try {
         if (!api)
             throw StateError("尚未登录");
-        const QJsonObject reply = co_await finishedRead(api->get(ApiPath("authorization-requests") / m_requestId));
-        if (!reply.value("request").isObject() || !reply.value("session").isObject())
+        const AuthorizationRequestReply reply(
+            co_await finishedRead(api->get(ApiPath("authorization-requests") / m_requestId)));
+        const auto found = reply.request();
+        const auto foundSession = reply.session();
+        if (!found || !foundSession)
             throw FormatError(kChanged);
         if (!current() || revision != m_readRevision)
             co_return;
-        const AuthorizationRequestRecord request(reply.value("request").toObject());
-        const AuthorizationSessionRecord session(reply.value("session").toObject());
+        const AuthorizationRequestRecord &request = *found;
+        const AuthorizationSessionRecord &session = *foundSession;
         if (request.id() != m_requestId || session.conversationId() != m_conversationId ||
             request.authorizationSessionId() != session.id() ||
             operationDigest(request.operation().json()) != request.operationDigest())

@@ -3,17 +3,15 @@
 #include "base/clock.h"
 #include "core/api/api.h"
 #include "core/state/app_state.h"
+#include "ui/agents/form_pane.h"
 #include "ui/kit/label.h"
 #include "ui/kit/navigator.h"
-#include "ui/kit/surfaces.h"
 
 #include <QVBoxLayout>
 
 namespace dravik {
 
 namespace {
-
-constexpr int kMostContentHeight = 400;
 
 const QString kScopes =
     "本次：仅此逻辑操作一次。\n本次会话：仅当前任务、同一资源版本与相同参数；会话结束或到期即失效。\n"
@@ -94,14 +92,10 @@ QWidget *AuthorizationDialog::buildContent()
     facts->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     column->addWidget(facts);
     column->addWidget(paragraph(kScopes));
-    column->addWidget(paragraph("当前任务会话：" + json::textForm(m_session.json().value("id")) + "\n请求有效至：" +
-                                    m_request.expiresAtText(),
+    column->addWidget(paragraph("当前任务会话：" + m_session.idText() + "\n请求有效至：" + m_request.expiresAtText(),
                                 theme::kSecondaryText));
     column->addWidget(paragraph(kNote, theme::kCaution));
-    auto *pane = new ScrollPane(content);
-    pane->setMaximumHeight(kMostContentHeight);
-    pane->setMinimumHeight(std::min(kMostContentHeight, content->sizeHint().height()));
-    return pane;
+    return new FormPane(content, kWidth);
 }
 
 bool AuthorizationDialog::current() const

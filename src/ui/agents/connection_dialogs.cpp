@@ -28,8 +28,9 @@ Task<std::optional<QString>> askContactRequest(QWidget &context)
     dialog->addButton("取消", Button::Kind::Secondary, {})->setObjectName("dialog-cancel");
     Button *submit = dialog->addButton("提交申请", Button::Kind::Primary);
     submit->setObjectName("dialog-confirm");
-    QObject::connect(submit, &QAbstractButton::clicked, dialog,
-                     [dialog, field] { dialog->finish(field->text().trimmed()); });
+    const auto send = [dialog, field] { dialog->finish(field->text().trimmed()); };
+    QObject::connect(submit, &QAbstractButton::clicked, dialog, send);
+    QObject::connect(field, &TextField::submitted, dialog, send);
     const QVariant result = co_await navigator->open(dialog);
     if (!result.isValid())
         co_return std::nullopt;

@@ -291,7 +291,7 @@ QList<MemberRecord> AttachmentCapabilities::agents() const
     QList<MemberRecord> found;
     const QString userId = state().userId();
     for (const MemberRecord &member : m_members) {
-        if (member.kind() == "agent" && member.json().value("id").isString() && member.id() != userId)
+        if (member.isAgent() && !member.id().isEmpty() && member.id() != userId)
             found.append(member);
     }
     return found;

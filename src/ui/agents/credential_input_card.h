@@ -22,6 +22,9 @@ public:
     CredentialInputCard(AppState &state, SecureInputMessageBody body, QString conversationId,
                         QWidget *parent = nullptr);
 
+    // A press is fetching its form, or the form's dialog is open.
+    bool busy() const { return m_pressing; }
+
 private:
     AppState &m_state;
     SecureInputMessageBody m_body;

@@ -19,21 +19,6 @@ const QString kWebsiteTitle = "登录网站";
 const QString kSaveNote = "保存不等于长期允许使用，使用范围需单独批准";
 const QString kUntrustedDevice = "untrusted_device";
 constexpr qint64 kMillisecondsPerSecond = 1000;
-// The fields of the trust reply that must equal the form's own.
-const char *const kTrustedFields[] = {"signing_key", "host_id", "key_version", "agent_id", "org_id"};
-
-bool trustMatches(const CredentialFormTrust &trust, const CredentialForm &form, const QString &fingerprint,
-                  const QString &userId)
-{
-    if (trust.field("authority") != CredentialFormTrust::kAdminPairing || trust.field("form_id") != form.id() ||
-        trust.field("fingerprint") != fingerprint || trust.field("owner_id") != userId)
-        return false;
-    for (const char *key : kTrustedFields) {
-        if (trust.field(key) != form.json().value(QLatin1StringView(key)))
-            return false;
-    }
-    return true;
-}
 
 Label *line(const QString &text, theme::TextStyle style = theme::TextStyle::Body)
 {
@@ -82,9 +67,9 @@ QWidget *CredentialInputDialog::buildContent()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(theme::kGapMedium);
-    column->addWidget(line(m_form.shown("target") + "\n" + m_form.shown("purpose"), theme::TextStyle::BodyStrong));
-    auto *device = line("设备：" + m_form.shown("host_id") + "\n任务会话：" + m_form.shown("authorization_session_id"),
-                        theme::TextStyle::Caption);
+    column->addWidget(line(m_form.shownTarget() + "\n" + m_form.shownPurpose(), theme::TextStyle::BodyStrong));
+    auto *device =
+        line("设备：" + m_form.shownHostId() + "\n任务会话：" + m_form.shownSessionId(), theme::TextStyle::Caption);
     device->setColor(theme::kSecondaryText);
     column->addWidget(device);
     m_status = line(kVerifying);
@@ -100,6 +85,13 @@ QWidget *CredentialInputDialog::buildContent()
     m_secret = new SecureField(schema == credential_schema::kPasswordPair ? "密码或应用密码" : "密钥或验证码");
     m_secret->setObjectName("credential-secret");
     column->addWidget(m_secret);
+    // Enter goes from the account on to the secret, and from the secret to the submission.
+    if (m_account)
+        connect(m_account, &TextField::submitted, m_secret, [this] { m_secret->setFocus(); });
+    connect(m_secret, &TextField::submitted, this, [this] {
+        if (!m_busy)
+            submit();
+    });
     if (schema != credential_schema::kOtp) {
         m_save = new CheckBox("保存此连接");
         m_save->setObjectName("credential-save");
@@ -135,7 +127,7 @@ void CredentialInputDialog::render()
     if (!m_trusted)
         m_status->setText(kVerifying);
     else
-        m_status->setText(isPending() ? kVerified : "当前状态：" + m_form.shown("state"));
+        m_status->setText(isPending() ? kVerified : "当前状态：" + m_form.shownState());
     const bool editable = answering && !m_busy && !m_sealed;
     for (QWidget *field : {static_cast<QWidget *>(m_account), static_cast<QWidget *>(m_secret),
                            static_cast<QWidget *>(m_save), static_cast<QWidget *>(m_saveNote)}) {
@@ -172,7 +164,7 @@ Task<> CredentialInputDialog::check()
         const QString fingerprint = verifyCredentialForm(m_form);
         requireSecureInputTransport(*m_api);
         const CredentialFormTrust trust(co_await m_api->get(path() / "trust"));
-        if (!trustMatches(trust, m_form, fingerprint, m_state.userId()))
+        if (!trust.vouchesFor(m_form, fingerprint, m_state.userId()))
             throw StateError(kUntrustedDevice);
         if (isFinished() || !current())
             co_return;

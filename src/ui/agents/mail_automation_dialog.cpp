@@ -2,10 +2,10 @@
 
 #include "base/clock.h"
 #include "core/agents/mail_automation.h"
+#include "ui/agents/form_pane.h"
 #include "ui/kit/dialog.h"
 #include "ui/kit/label.h"
 #include "ui/kit/navigator.h"
-#include "ui/kit/surfaces.h"
 #include "ui/kit/text_field.h"
 
 #include <QVBoxLayout>
@@ -17,7 +17,6 @@ namespace dravik {
 namespace {
 
 constexpr int kWidth = 540;
-constexpr int kMostContentHeight = 340;
 constexpr int kBodyFewestLines = 3;
 constexpr int kBodyMostLines = 6;
 
@@ -132,10 +131,7 @@ Task<std::optional<OrderedJson>> mailAutomationDialog(QWidget &context, Credenti
     dialog->setPreferredWidth(kWidth);
     dialog->setClosesOnClickOutside(false);
     auto *form = new AutomationForm(mode, connection, rule);
-    auto *pane = new ScrollPane(form);
-    pane->setMaximumHeight(kMostContentHeight);
-    pane->setMinimumHeight(std::min(kMostContentHeight, form->sizeHint().height()));
-    dialog->setContent(pane);
+    dialog->setContent(new FormPane(form, kWidth));
 
     auto composed = std::make_shared<std::optional<OrderedJson>>();
     dialog->addButton("取消", Button::Kind::Secondary, {})->setObjectName("dialog-cancel");

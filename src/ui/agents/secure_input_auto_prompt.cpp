@@ -1,6 +1,7 @@
 #include "ui/agents/secure_input_auto_prompt.h"
 
 #include "base/errors.h"
+#include "core/agents/secure_form_records.h"
 #include "core/api/api.h"
 #include "core/records/message_bodies.h"
 #include "core/state/app_state.h"
@@ -21,10 +22,18 @@ const QString kSecureInputKind = "secure_input";
 const QString kAgentSender = "agent";
 constexpr Duration kNextTurn = 0ms;
 
-bool isRequestId(const QJsonValue &value)
+bool isRequestId(const std::optional<QString> &value)
 {
     static const QRegularExpression pattern("\\A[a-f0-9]{32}\\z");
-    return value.isString() && pattern.match(value.toString()).hasMatch();
+    return value && pattern.match(*value).hasMatch();
+}
+
+// The form is still the one the message offered: this conversation's, vouched for by the service, and waiting.
+template <class Form>
+bool waitingHere(const Form &form, const QString &requestId, const QString &conversationId)
+{
+    return form.id() == requestId && form.conversationId() == conversationId && form.brokerVerified() &&
+           form.state() == secure_state::kPending;
 }
 
 } // namespace
@@ -99,10 +108,11 @@ std::optional<SecureInputAutoPrompt::Offer> SecureInputAutoPrompt::qualifying(co
     if (message.conversationId() != m_conversationId || message.kind() != kSecureInputKind ||
         message.senderKind() != kAgentSender || message.senderId() == m_state.userId())
         return std::nullopt;
-    const QJsonValue body = message.json().value("body");
-    if (!body.isObject() || !isRequestId(body.toObject().value("request_id")))
+    if (!message.hasBody())
         return std::nullopt;
-    const SecureInputMessageBody secure(body.toObject());
+    const SecureInputMessageBody secure(message.body().json());
+    if (!isRequestId(secure.requestId()))
+        return std::nullopt;
     return Offer{.requestId = *secure.requestId(),
                  .credentialForm = secure.protocolVersion() == SecureInputMessageBody::kCredentialFormProtocol};
 }
@@ -163,10 +173,13 @@ Task<SecureInputAutoPrompt::Outcome> SecureInputAutoPrompt::present(Offer offer,
         forget();
         co_return Outcome::Ended;
     }
-    const QString state = reply.value("state").toString();
-    const bool matches = reply.value("id") == offer.requestId && reply.value("conversation_id") == m_conversationId &&
-                         reply.value("broker_verified") == true && state == secure_state::kPending &&
-                         (!offer.credentialForm || reply.value("owner_id") == m_state.userId());
+    bool matches = false;
+    if (offer.credentialForm) {
+        const CredentialForm form(reply);
+        matches = waitingHere(form, offer.requestId, m_conversationId) && form.ownerId() == m_state.userId();
+    } else {
+        matches = waitingHere(SecureInputRequest(reply), offer.requestId, m_conversationId);
+    }
     if (!matches)
         co_return Outcome::Passed;
     Navigator *navigator = Navigator::of(this);

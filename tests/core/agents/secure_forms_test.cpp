@@ -139,9 +139,14 @@ TEST_F(SecureFormsTest, RefusesFormsOfAnotherProtocolOrWithoutTheBrokersWord)
 {
     const QJsonObject signedForm = form();
     const QList<std::pair<QString, QJsonValue>> cases{
-        {"protocol_version", "2"},     {"protocol_version", 1}, {"broker_verified", "true"},
-        {"broker_verified", 1},        {"schema", "oauth"},     {"expires_unix", "1999999999"},
-        {"expires_unix", 1.5e9 + 0.5},
+        {"protocol_version", "2"},
+        {"protocol_version", 1},
+        {"broker_verified", "true"},
+        {"broker_verified", 1},
+        {"schema", "oauth"},
+        {"expires_unix", "1999999999"},
+        // A deadline still ahead, but not a whole number of seconds.
+        {"expires_unix", double(signedForm.value("expires_unix").toInteger()) + 0.5},
     };
     for (const auto &[key, value] : cases) {
         EXPECT_EQ(verifyFailure(with(signedForm, key, value)), secure_form_error::kIncompatible)

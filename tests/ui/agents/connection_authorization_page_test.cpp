@@ -261,6 +261,12 @@ TEST_F(ConnectionPageTest, ContactsAreAskedForAndAddedToTheChatList)
     settled();
     EXPECT_EQ(bodies("POST", "/credential-contacts").value(0), (QJsonObject{{"agent_id", ""}}));
     EXPECT_EQ(error(), ConnectionDesk::kRefused);
+    // Enter in the field asks too, for the trimmed id.
+    click(m_page->findChild<QAbstractButton *>("connections-request-contact"));
+    typeIntoFocus(" agent-far ");
+    pressOnFocus(Qt::Key_Return);
+    settled();
+    EXPECT_EQ(bodies("POST", "/credential-contacts").value(1), (QJsonObject{{"agent_id", "agent-far"}}));
 
     const auto agent = domain().directory().addMember(
         {.organizationId = m_organizationId, .kind = "agent", .displayName = "近水助手", .id = "agent-near"});

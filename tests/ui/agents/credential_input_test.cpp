@@ -93,13 +93,21 @@ TEST_F(CredentialInputTest, EachSchemaSealsWhatWasTypedForTheHostAlone)
         EXPECT_EQ(account != nullptr, !each.account.isEmpty());
         auto *save = dialog->findChild<CheckBox *>("credential-save");
         EXPECT_EQ(save != nullptr, each.schema != credential_schema::kOtp);
-        if (account)
-            typeInto(account->input(), each.account);
-        typeInto(field(dialog, "credential-secret")->input(), each.secret);
-        EXPECT_EQ(field(dialog, "credential-secret")->input()->echoMode(), QLineEdit::Password);
         if (save && each.save)
             click(save);
-        click(dialog->findChild<QWidget *>("credential-submit"));
+        // The account and password go by keyboard alone: Enter leads from one field to the next and submits.
+        if (account) {
+            click(account->input());
+            typeIntoFocus(each.account);
+            pressOnFocus(Qt::Key_Return);
+            EXPECT_TRUE(field(dialog, "credential-secret")->input()->hasFocus());
+        }
+        typeInto(field(dialog, "credential-secret")->input(), each.secret);
+        EXPECT_EQ(field(dialog, "credential-secret")->input()->echoMode(), QLineEdit::Password);
+        if (account)
+            pressOnFocus(Qt::Key_Return);
+        else
+            click(dialog->findChild<QWidget *>("credential-submit"));
         waitUntil([&] { return !inputs().submission(id).isEmpty() && !topDialog(); });
 
         const QJsonObject sealed = json::parseObject(inputs().submission(id));
@@ -158,10 +166,10 @@ TEST_F(CredentialInputTest, AnExpiredFormClosesWithoutOfferingAField)
     inputs().putCredentialForm(m_host.sign(form));
     postRequest(cardRequestId(11), 2);
     openChat({560, 720});
-    click(m_window->findChild<CredentialInputCard *>()->findChild<QWidget *>("credential-input-open"));
-    waitUntil(
-        [this] { return !server().logged("GET", ("/v1/credential-inputs/" + cardRequestId(11)).toUtf8()).isEmpty(); });
-    settle();
+    auto *card = m_window->findChild<CredentialInputCard *>();
+    click(card->findChild<QWidget *>("credential-input-open"));
+    waitUntil([&] { return topDialog() || !card->busy(); });
+    EXPECT_FALSE(server().logged("GET", ("/v1/credential-inputs/" + cardRequestId(11)).toUtf8()).isEmpty());
     // It may already have closed at a change of the state; if not, it offers nothing and the next tick closes it.
     if (auto *dialog = qobject_cast<CredentialInputDialog *>(topDialog()))
         EXPECT_FALSE(offersInput(dialog));

@@ -109,15 +109,19 @@ TEST_F(SecureInputAutoPromptTest, AFailedFetchIsTriedAgainButAGoneRequestIsPasse
     EXPECT_EQ(nextOffer(), requestId(7));
 }
 
-TEST_F(SecureInputAutoPromptTest, ARequestAnsweredElsewhereGivesWayToAnOlderOne)
+TEST_F(SecureInputAutoPromptTest, RequestsAnsweredElsewhereOrOwnedByAnotherGiveWayToAnOlderOne)
 {
     postSecureInput(requestId(9));
     QJsonObject answered = m_host.secureInputRequest(requestId(10), m_directId);
     answered["state"] = "submitted";
     inputs().putSecureInput(answered);
     postRequest(requestId(10), 1);
+    // The newest is a credential form for another member of the conversation.
+    inputs().putCredentialForm(m_host.credentialForm(credential_schema::kOtp, requestId(13), m_directId, m_bobId));
+    postRequest(requestId(13), 2);
     openChat({560, 720});
     EXPECT_EQ(nextOffer(), requestId(9));
+    EXPECT_FALSE(server().logged("GET", ("/v1/credential-inputs/" + requestId(13)).toUtf8()).isEmpty());
 }
 
 TEST_F(SecureInputAutoPromptTest, AFormOpenedByItselfClosesWithItsChat)
