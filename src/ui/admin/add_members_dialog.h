@@ -11,8 +11,7 @@
 namespace dravik {
 
 class AppState;
-class TileChecklist;
-class TileList;
+class MemberChecklist;
 
 class AddMembersDialog : public Dialog {
     Q_OBJECT
@@ -23,17 +22,15 @@ public:
     AddMembersDialog(AppState &state, const QSet<QString> &present, QWidget *parent = nullptr);
 
     const QStringList &selected() const;
-    TileList &list() const { return *m_list; }
+    MemberChecklist &list() const { return *m_list; }
     Button &confirmButton() const { return *m_confirm; }
     int candidateCount() const;
 
 private:
     void showCount();
 
-    TileList *m_list;
-    TileChecklist *m_model;
+    MemberChecklist *m_list;
     Button *m_confirm;
-    QList<MemberRecord> m_candidates;
 };
 
 } // namespace dravik

@@ -320,14 +320,11 @@ Task<bool> FilesPage::relocate(FileRecord entry, bool copy)
     const auto chosen = co_await Navigator::of(this)->push(picker);
     if (!chosen.isValid())
         co_return false;
-    const QJsonObject destination = chosen.toJsonObject();
-    if (copy) {
-        co_await copyEntry(requireApi(m_state), entry.id(), destination);
-    } else {
-        const auto parent = destination.value("parent_id");
-        co_await moveEntry(requireApi(m_state), entry.id(),
-                           parent.isString() ? std::optional(parent.toString()) : std::nullopt);
-    }
+    const FileDestination destination(chosen.toJsonObject());
+    if (copy)
+        co_await copyEntry(requireApi(m_state), entry.id(), destination.json());
+    else
+        co_await moveEntry(requireApi(m_state), entry.id(), destination.parentId());
     co_return true;
 }
 

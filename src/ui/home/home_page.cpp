@@ -490,7 +490,7 @@ Task<> HomePage::newSession(MemberRecord member)
 
 Task<> HomePage::group()
 {
-    const auto members = co_await chooseGroupMembers(*this, m_state.members(), m_state.userId());
+    const auto members = co_await chooseGroupMembers(*this, &m_state);
     if (!members)
         co_return;
     const auto name = co_await askText(*this, "群聊名称", {.hint = "输入群聊名称"});

@@ -306,8 +306,7 @@ Task<> ProfileTab::recentCalls()
     const QList<CallRecord> calls = m_state.calls();
     for (qsizetype index = 0; index < calls.size(); ++index) {
         const CallRecord &call = calls.at(index);
-        auto *row = new Tile(statusLabel(call.json().value("state").toVariant()),
-                             shortTime(call.json().value("created_at").toVariant()));
+        auto *row = new Tile(statusLabel(call.state()), shortTime(call.createdAtText()));
         row->setObjectName("recent-call");
         row->setLeading(new IconView(Icon("phone")));
         connect(row, &Tile::clicked, sheet, [sheet, index] { sheet->finish(int(index)); });

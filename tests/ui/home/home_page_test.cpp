@@ -5,6 +5,7 @@
 #include "core/state/call_tracker.h"
 #include "core/state/conversation_operations.h"
 #include "ui/chat/chat_page.h"
+#include "ui/common/member_checklist.h"
 #include "ui/home/contact_list.h"
 #include "ui/home/conversation_list.h"
 #include "ui/home/group_members_dialog.h"
@@ -255,6 +256,7 @@ TEST_F(HomePageTest, NewGroupSendsTheTickingOrderAndOpensAlthoughTheRefreshFails
     ASSERT_NE(dialog, nullptr);
     // The user is not offered, and nothing ticked can't go on.
     EXPECT_EQ(titles(*dialog->list().model()), (QStringList{"周明", "小维", "陈静"}));
+    EXPECT_TRUE(dialog->list().leadingPainter()) << "each member shows an avatar, as when adding members";
     EXPECT_FALSE(dialog->next().isEnabled());
 
     auto tick = [&](int row) {
