@@ -268,7 +268,7 @@ Task<> FilesPage::runAction(QString value, FileRecord entry)
 {
     bool reload = true;
     if (value == "rename") {
-        co_await rename(entry);
+        reload = co_await rename(entry);
     } else if (value == "delete") {
         reload = co_await remove(entry);
     } else if (value == "version") {
@@ -284,12 +284,13 @@ Task<> FilesPage::runAction(QString value, FileRecord entry)
         co_await load();
 }
 
-Task<> FilesPage::rename(FileRecord entry)
+Task<bool> FilesPage::rename(FileRecord entry)
 {
     const auto name = co_await askText(*this, "重命名", {.hint = {}, .initial = entry.name(), .multiline = false});
     if (!name || name->isEmpty())
-        co_return;
+        co_return false;
     co_await renameEntry(requireApi(m_state), entry.id(), *name);
+    co_return true;
 }
 
 Task<bool> FilesPage::remove(FileRecord entry)
