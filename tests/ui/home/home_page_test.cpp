@@ -91,11 +91,14 @@ TEST_F(HomePageTest, SwitchesLayoutLiveAtTheWideWidth)
     settle();
     EXPECT_EQ(home().chat(), chat);
 
+    home().rail().item(0)->setFocus(Qt::OtherFocusReason);
     setWidth(HomePage::kWideWidth - 1);
     EXPECT_FALSE(home().isWide());
     EXPECT_FALSE(home().rail().isVisible());
     EXPECT_TRUE(home().bottomBar().isVisible());
     EXPECT_FALSE(find("home-chat-pane")->isVisible());
+    // The focus goes with the tabs, not on to the next control as if Tab were pressed (which would draw its ring).
+    EXPECT_TRUE(home().bottomBar().item(0)->hasFocus());
 
     // Narrow, a conversation opens as a page of its own.
     const QModelIndex group = conversationRow("项目例会");
