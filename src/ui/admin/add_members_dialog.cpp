@@ -41,8 +41,8 @@ AddMembersDialog::AddMembersDialog(AppState &state, const QSet<QString> &present
     content->addWidget(m_list);
     content->addWidget(empty);
     content->setCurrentIndex(m_list->memberCount() == 0 ? 1 : 0);
-    content->setFixedHeight(kSide);
-    setPreferredWidth(kSide + 2 * theme::kGapHuge);
+    content->setFixedHeight(MemberChecklist::kSide);
+    setPreferredWidth(MemberChecklist::kSide + 2 * theme::kGapHuge);
     setContent(content);
     addButton("取消", Button::Kind::Secondary, {})->setObjectName("add-members-cancel");
     m_confirm = addButton("添加", Button::Kind::Primary);

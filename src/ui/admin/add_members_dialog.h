@@ -17,8 +17,6 @@ class AddMembersDialog : public Dialog {
     Q_OBJECT
 
 public:
-    static constexpr int kSide = 380;
-
     AddMembersDialog(AppState &state, const QSet<QString> &present, QWidget *parent = nullptr);
 
     const QStringList &selected() const;

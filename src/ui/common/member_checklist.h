@@ -16,6 +16,9 @@ class MemberChecklist : public TileList {
     Q_OBJECT
 
 public:
+    // The list's height, and its width inside the dialogs that offer it, so that they look alike.
+    static constexpr int kSide = 380;
+
     explicit MemberChecklist(AppState &state, QWidget *parent = nullptr);
 
     void addMember(const MemberRecord &member, const QString &title, const QString &subtitle);

@@ -3,14 +3,9 @@
 #include "core/state/app_state.h"
 #include "ui/common/member_checklist.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/theme.h"
 
 namespace dravik {
-
-namespace {
-
-constexpr int kListHeight = 360;
-
-} // namespace
 
 GroupMembersDialog::GroupMembersDialog(AppState &state, QWidget *parent)
     : Dialog("选择群成员", parent)
@@ -24,7 +19,8 @@ GroupMembersDialog::GroupMembersDialog(AppState &state, QWidget *parent)
         m_list->addMember(member, member.displayName(), member.isAgent() ? "数字员工" : "团队成员");
     }
     m_list->setObjectName("group-member-tiles");
-    m_list->setFixedHeight(kListHeight);
+    m_list->setFixedHeight(MemberChecklist::kSide);
+    setPreferredWidth(MemberChecklist::kSide + 2 * theme::kGapHuge);
     setContent(m_list);
     addButton("取消", Button::Kind::Secondary, {})->setObjectName("group-cancel");
     m_next = addButton("下一步", Button::Kind::Primary);
