@@ -57,6 +57,11 @@ std::optional<QDateTime> CallRecord::acceptedAt() const
     return time("accepted_at");
 }
 
+QString CallRecord::createdAtText() const
+{
+    return text("created_at");
+}
+
 bool CallRecord::acceptRequested() const
 {
     return flag("_accept_requested");

@@ -24,6 +24,8 @@ public:
     // When a ringing call gives up.
     std::optional<QDateTime> expiresAt() const;
     std::optional<QDateTime> acceptedAt() const;
+    // When the call was placed, exactly as the service wrote it, for showing.
+    QString createdAtText() const;
     // Kept only on the client's copy: it has asked to accept this call.
     bool acceptRequested() const;
 

@@ -2,6 +2,11 @@
 
 namespace dravik {
 
+DepartmentRecord DepartmentRecord::draft(const QString &name, const QString &parentId)
+{
+    return DepartmentRecord(QJsonObject{{"name", name}, {"parent_id", parentId}});
+}
+
 QString DepartmentRecord::id() const
 {
     return text("id");

@@ -9,6 +9,9 @@ class DepartmentRecord : public Record {
 public:
     using Record::Record;
 
+    // A department as a form describes it before the service has it: a name and a parent, no id.
+    static DepartmentRecord draft(const QString &name, const QString &parentId);
+
     QString id() const;
     QString name() const;
     // Empty for a top-level department.

@@ -72,6 +72,27 @@ std::optional<QString> FileRecord::parentId() const
     return optionalText("parent_id");
 }
 
+FileDestination FileDestination::of(const std::optional<QString> &conversationId,
+                                    const std::optional<QString> &parentId)
+{
+    QJsonObject destination;
+    if (conversationId)
+        destination.insert("conversation_id", *conversationId);
+    if (parentId)
+        destination.insert("parent_id", *parentId);
+    return FileDestination(destination);
+}
+
+std::optional<QString> FileDestination::conversationId() const
+{
+    return optionalText("conversation_id");
+}
+
+std::optional<QString> FileDestination::parentId() const
+{
+    return optionalText("parent_id");
+}
+
 std::optional<FileMedia> FileRecord::media() const
 {
     return optionalRecord<FileMedia>("media");

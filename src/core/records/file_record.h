@@ -39,6 +39,19 @@ public:
     bool expired() const;
 };
 
+// Where a file or folder goes when it is moved or copied: the files of a conversation or of the organization, and a
+// folder there or the top. The object is what a copy's body carries.
+class FileDestination : public Record {
+public:
+    using Record::Record;
+
+    static FileDestination of(const std::optional<QString> &conversationId, const std::optional<QString> &parentId);
+
+    std::optional<QString> conversationId() const;
+    // None for the top of the scope.
+    std::optional<QString> parentId() const;
+};
+
 // One version of a file, as its version list gives it.
 class FileVersionRecord : public Record {
 public:

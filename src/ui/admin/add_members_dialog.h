@@ -11,29 +11,24 @@
 namespace dravik {
 
 class AppState;
-class TileChecklist;
-class TileList;
+class MemberChecklist;
 
 class AddMembersDialog : public Dialog {
     Q_OBJECT
 
 public:
-    static constexpr int kSide = 380;
-
     AddMembersDialog(AppState &state, const QSet<QString> &present, QWidget *parent = nullptr);
 
     const QStringList &selected() const;
-    TileList &list() const { return *m_list; }
+    MemberChecklist &list() const { return *m_list; }
     Button &confirmButton() const { return *m_confirm; }
     int candidateCount() const;
 
 private:
     void showCount();
 
-    TileList *m_list;
-    TileChecklist *m_model;
+    MemberChecklist *m_list;
     Button *m_confirm;
-    QList<MemberRecord> m_candidates;
 };
 
 } // namespace dravik

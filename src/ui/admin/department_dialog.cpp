@@ -53,13 +53,13 @@ void DepartmentDialog::save()
         m_name->setFocus();
         return;
     }
-    finish(QVariantMap{{"name", name}, {"parent_id", m_parentId}});
+    finish(DepartmentRecord::draft(name, m_parentId).json());
 }
 
 OrderedJson DepartmentDialog::body(const QVariant &result)
 {
-    const QVariantMap values = result.toMap();
-    return OrderedJson{{"name", values.value("name").toString()}, {"parent_id", values.value("parent_id").toString()}};
+    const DepartmentRecord draft(result.toJsonObject());
+    return OrderedJson{{"name", draft.name()}, {"parent_id", draft.parentId()}};
 }
 
 } // namespace dravik

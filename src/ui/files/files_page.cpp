@@ -268,7 +268,7 @@ Task<> FilesPage::runAction(QString value, FileRecord entry)
 {
     bool reload = true;
     if (value == "rename") {
-        co_await rename(entry);
+        reload = co_await rename(entry);
     } else if (value == "delete") {
         reload = co_await remove(entry);
     } else if (value == "version") {
@@ -284,12 +284,13 @@ Task<> FilesPage::runAction(QString value, FileRecord entry)
         co_await load();
 }
 
-Task<> FilesPage::rename(FileRecord entry)
+Task<bool> FilesPage::rename(FileRecord entry)
 {
     const auto name = co_await askText(*this, "重命名", {.hint = {}, .initial = entry.name(), .multiline = false});
     if (!name || name->isEmpty())
-        co_return;
+        co_return false;
     co_await renameEntry(requireApi(m_state), entry.id(), *name);
+    co_return true;
 }
 
 Task<bool> FilesPage::remove(FileRecord entry)
@@ -320,14 +321,11 @@ Task<bool> FilesPage::relocate(FileRecord entry, bool copy)
     const auto chosen = co_await Navigator::of(this)->push(picker);
     if (!chosen.isValid())
         co_return false;
-    const QJsonObject destination = chosen.toJsonObject();
-    if (copy) {
-        co_await copyEntry(requireApi(m_state), entry.id(), destination);
-    } else {
-        const auto parent = destination.value("parent_id");
-        co_await moveEntry(requireApi(m_state), entry.id(),
-                           parent.isString() ? std::optional(parent.toString()) : std::nullopt);
-    }
+    const FileDestination destination(chosen.toJsonObject());
+    if (copy)
+        co_await copyEntry(requireApi(m_state), entry.id(), destination.json());
+    else
+        co_await moveEntry(requireApi(m_state), entry.id(), destination.parentId());
     co_return true;
 }
 

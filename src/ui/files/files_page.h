@@ -79,7 +79,8 @@ private:
     Task<> openRowMenu(int row, QPoint globalPosition);
     Task<> openContextMenu(int row, QPoint globalPosition);
     Task<> runAction(QString value, FileRecord entry);
-    Task<> rename(FileRecord entry);
+    // Whether a new name was sent.
+    Task<bool> rename(FileRecord entry);
     Task<bool> remove(FileRecord entry);
     Task<bool> showHistory(FileRecord entry);
     Task<bool> relocate(FileRecord entry, bool copy);

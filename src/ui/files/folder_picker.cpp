@@ -76,7 +76,7 @@ FolderPicker::FolderPicker(AppState &state, Options options, QWidget *parent)
     auto *use = new Button("使用此文件夹");
     use->setObjectName("useFolder");
     use->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(use, &Button::clicked, this, [this] { finish(destination()); });
+    connect(use, &Button::clicked, this, [this] { finish(destination().json()); });
     column->addWidget(use);
 
     setBody(body);
@@ -84,14 +84,10 @@ FolderPicker::FolderPicker(AppState &state, Options options, QWidget *parent)
     load();
 }
 
-QJsonObject FolderPicker::destination() const
+FileDestination FolderPicker::destination() const
 {
-    QJsonObject destination;
-    if (m_conversationId)
-        destination.insert("conversation_id", *m_conversationId);
-    if (!m_path.isEmpty())
-        destination.insert("parent_id", m_path.last().id());
-    return destination;
+    const auto parentId = m_path.isEmpty() ? std::nullopt : std::optional(m_path.last().id());
+    return FileDestination::of(m_conversationId, parentId);
 }
 
 Task<> FolderPicker::load()

@@ -32,7 +32,7 @@ public:
     FolderPicker(AppState &state, Options options, QWidget *parent = nullptr);
 
     // The destination as it is sent in a copy's body.
-    QJsonObject destination() const;
+    FileDestination destination() const;
     Task<> load();
 
 private:

@@ -90,7 +90,8 @@ QString memberPresenceLabel(const MemberRecord &member)
     }
     if (presence.online)
         return "在线";
-    return "上次在线 " + shortTime(member.json().value("last_seen").toVariant());
+    const std::optional<QDateTime> lastSeen = member.lastSeen();
+    return "上次在线 " + (lastSeen ? shortTime(*lastSeen) : QString());
 }
 
 ContactList::ContactList(AppState &state, std::function<Task<>()> refresh, QWidget *parent)

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "base/task.h"
-#include "core/records/member_record.h"
 #include "ui/kit/dialog.h"
 
 #include <QStringList>
@@ -11,27 +10,26 @@
 
 namespace dravik {
 
-class TileChecklist;
-class TileList;
+class AppState;
+class MemberChecklist;
 
 class GroupMembersDialog : public Dialog {
     Q_OBJECT
 
 public:
-    // Everyone but the user, in list order.
-    GroupMembersDialog(const QList<MemberRecord> &members, const QString &userId, QWidget *parent = nullptr);
+    // The organization's members but the user, in list order.
+    explicit GroupMembersDialog(AppState &state, QWidget *parent = nullptr);
 
     const QStringList &selected() const;
-    TileList &list() const { return *m_list; }
+    MemberChecklist &list() const { return *m_list; }
     Button &next() const { return *m_next; }
 
 private:
-    TileList *m_list;
-    TileChecklist *m_model;
+    MemberChecklist *m_list;
     Button *m_next;
 };
 
 // Nothing when the dialog was cancelled.
-Task<std::optional<QStringList>> chooseGroupMembers(QWidget &context, QList<MemberRecord> members, QString userId);
+Task<std::optional<QStringList>> chooseGroupMembers(QWidget &context, AppState *state);
 
 } // namespace dravik

@@ -39,6 +39,8 @@
 #include "ui/profile/work_tab.h"
 #include "ui/update/home_updates.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QStackedWidget>
@@ -260,6 +262,16 @@ void HomePage::updateNavigation()
 void HomePage::updateLayout()
 {
     const bool chatShown = m_wideLayout && m_tabIndex == kConversationsTab;
+    // A focused widget that is hidden hands the focus on as a Tab press would, which draws a focus ring nobody
+    // asked for. The tabs take it first, quietly, in their other place.
+    NavigationBar *shownBar = m_wideLayout ? m_rail : m_bottomBar;
+    NavigationBar *hiddenBar = m_wideLayout ? m_bottomBar : m_rail;
+    const QWidget *focused = QApplication::focusWidget();
+    if (focused && (hiddenBar->isAncestorOf(focused) || (!chatShown && m_chatPane->isAncestorOf(focused)))) {
+        shownBar->show();
+        if (QAbstractButton *item = shownBar->item(shownBar->current()))
+            item->setFocus(Qt::OtherFocusReason);
+    }
     m_rail->setVisible(m_wideLayout);
     m_railDivider->setVisible(m_wideLayout);
     m_bottomBar->setVisible(!m_wideLayout);
@@ -490,7 +502,7 @@ Task<> HomePage::newSession(MemberRecord member)
 
 Task<> HomePage::group()
 {
-    const auto members = co_await chooseGroupMembers(*this, m_state.members(), m_state.userId());
+    const auto members = co_await chooseGroupMembers(*this, &m_state);
     if (!members)
         co_return;
     const auto name = co_await askText(*this, "群聊名称", {.hint = "输入群聊名称"});

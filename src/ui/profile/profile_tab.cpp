@@ -55,6 +55,13 @@ protected:
     void paintEvent(QPaintEvent *) override {}
 };
 
+// An entry that only informs: it neither lights up under the pointer nor takes the focus on its way.
+void setPassive(Tile *tile, bool passive)
+{
+    tile->setAttribute(Qt::WA_TransparentForMouseEvents, passive);
+    tile->setFocusPolicy(passive ? Qt::NoFocus : Qt::StrongFocus);
+}
+
 Label *headerLine(theme::TextStyle style, const QColor &color, const QString &name)
 {
     auto *label = new Label({}, style);
@@ -155,6 +162,8 @@ void ProfileTab::addEntries()
     for (const char *key : {"avatar", "profile", "password", "notifications", "close-window", "client-update"})
         setArrow(entry(key), true);
     setArrow(entry("organization"), false);
+    for (const char *key : {"server", "connection", "push-problem"})
+        setPassive(entry(key), true);
 }
 
 void ProfileTab::connectEntries()
@@ -221,6 +230,7 @@ void ProfileTab::updateNow()
     const auto &organization = m_state.organization();
     entry("organization")->setSubtitle("当前组织：" + (organization ? organization->name() : QString()));
     setArrow(entry("organization"), human);
+    setPassive(entry("organization"), !human);
     entry("server")->setSubtitle(m_state.api() ? m_state.api()->server() : QString());
     entry("cache")->setVisible(m_state.canOpenLocalCacheDirectory());
     entry("cache")->setEnabled(!m_openingCacheDirectory);
@@ -306,8 +316,7 @@ Task<> ProfileTab::recentCalls()
     const QList<CallRecord> calls = m_state.calls();
     for (qsizetype index = 0; index < calls.size(); ++index) {
         const CallRecord &call = calls.at(index);
-        auto *row = new Tile(statusLabel(call.json().value("state").toVariant()),
-                             shortTime(call.json().value("created_at").toVariant()));
+        auto *row = new Tile(statusLabel(call.state()), shortTime(call.createdAtText()));
         row->setObjectName("recent-call");
         row->setLeading(new IconView(Icon("phone")));
         connect(row, &Tile::clicked, sheet, [sheet, index] { sheet->finish(int(index)); });

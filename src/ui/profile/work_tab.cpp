@@ -188,8 +188,11 @@ Task<> WorkTab::taskDetails(TaskRecord task)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(theme::kGap);
     column->addWidget(line(statusLabel(task.rawStatus().toVariant()), theme::TextStyle::BodyStrong, theme::kPrimary));
-    column->addWidget(line(task.summary()));
-    column->addWidget(line(task.step().value_or(QString()), theme::TextStyle::Body, theme::kSecondaryText));
+    // A summary or step that is empty would only leave a blank line.
+    if (!task.summary().isEmpty())
+        column->addWidget(line(task.summary()));
+    if (const QString step = task.step().value_or(QString()); !step.isEmpty())
+        column->addWidget(line(step, theme::TextStyle::Body, theme::kSecondaryText));
     if (task.reportedProgress()) {
         column->addWidget(line("已上报进度：" + QString::number(*task.reportedProgress(), 'g', 15) + "%",
                                theme::TextStyle::Body, theme::kSecondaryText));

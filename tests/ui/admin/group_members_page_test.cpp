@@ -4,6 +4,7 @@
 #include "ui/admin/add_members_dialog.h"
 #include "ui/admin/group_members_page.h"
 #include "ui/admin/role_badge.h"
+#include "ui/common/member_checklist.h"
 #include "ui/kit/banner.h"
 #include "ui/kit/button.h"
 #include "ui/kit/label.h"

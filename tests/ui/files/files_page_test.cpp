@@ -230,12 +230,15 @@ TEST_F(FilesPageTest, RenamesAndABlankNameSendsNothing)
 {
     const auto id = tree().addFile("草稿.txt", "x");
     openPage();
+    const auto listings = requestCount("GET", "/files");
     clickRowMenu("草稿.txt");
     chooseMenu("重命名");
     clearField();
     type("   ");
     clickButton("确定");
+    settle();
     EXPECT_EQ(requestCount("PATCH", "/files/" + id), 0);
+    EXPECT_EQ(requestCount("GET", "/files"), listings) << "a cancelled rename changes nothing to reload";
 
     clickRowMenu("草稿.txt");
     chooseMenu("重命名");

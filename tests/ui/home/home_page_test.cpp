@@ -5,6 +5,7 @@
 #include "core/state/call_tracker.h"
 #include "core/state/conversation_operations.h"
 #include "ui/chat/chat_page.h"
+#include "ui/common/member_checklist.h"
 #include "ui/home/contact_list.h"
 #include "ui/home/conversation_list.h"
 #include "ui/home/group_members_dialog.h"
@@ -90,11 +91,14 @@ TEST_F(HomePageTest, SwitchesLayoutLiveAtTheWideWidth)
     settle();
     EXPECT_EQ(home().chat(), chat);
 
+    home().rail().item(0)->setFocus(Qt::OtherFocusReason);
     setWidth(HomePage::kWideWidth - 1);
     EXPECT_FALSE(home().isWide());
     EXPECT_FALSE(home().rail().isVisible());
     EXPECT_TRUE(home().bottomBar().isVisible());
     EXPECT_FALSE(find("home-chat-pane")->isVisible());
+    // The focus goes with the tabs, not on to the next control as if Tab were pressed (which would draw its ring).
+    EXPECT_TRUE(home().bottomBar().item(0)->hasFocus());
 
     // Narrow, a conversation opens as a page of its own.
     const QModelIndex group = conversationRow("项目例会");
@@ -255,6 +259,7 @@ TEST_F(HomePageTest, NewGroupSendsTheTickingOrderAndOpensAlthoughTheRefreshFails
     ASSERT_NE(dialog, nullptr);
     // The user is not offered, and nothing ticked can't go on.
     EXPECT_EQ(titles(*dialog->list().model()), (QStringList{"周明", "小维", "陈静"}));
+    EXPECT_TRUE(dialog->list().leadingPainter()) << "each member shows an avatar, as when adding members";
     EXPECT_FALSE(dialog->next().isEnabled());
 
     auto tick = [&](int row) {

@@ -72,6 +72,9 @@ TEST_F(ProfileTabTest, EachUserSeesTheEntriesThatAreForThem)
         EXPECT_EQ(shows("password"), user.human);
         EXPECT_EQ(shows("notifications"), user.human);
         EXPECT_EQ(hasArrow("organization"), user.human);
+        // What can't be tapped doesn't light up under the pointer or take the focus.
+        EXPECT_EQ(profileEntry("organization")->focusPolicy() == Qt::NoFocus, !user.human);
+        EXPECT_EQ(profileEntry("server")->focusPolicy(), Qt::NoFocus);
         EXPECT_EQ(shows("cache"), user.admin);
         for (const char *always : {"avatar", "profile", "organization", "server", "connection", "recent-calls",
                                    "connections", "client-update", "logout"})

@@ -90,6 +90,7 @@ TEST_F(WorkTabTest, DetailsShowTheReportAsItCameAndOpenAResultFile)
     EXPECT_TRUE(shown.contains("已完成三份报表"));
     EXPECT_TRUE(shown.contains("已上报进度：42.5%"));
     EXPECT_TRUE(shown.contains("最后更新时间：2026-12-28T09:00:00.123+08:00"));
+    EXPECT_FALSE(shown.contains(QString())) << "the missing step leaves no blank line";
     saveScreenshots(*m_window, "task-details");
 
     auto *file = sheet->findChild<Tile *>("task-result-file");
