@@ -133,6 +133,28 @@ TEST_F(CallPageTest, AStaleRingingEventNeverTakesBackAnAcceptedCall)
     EXPECT_TRUE(shown("call-reconnect"));
 }
 
+TEST_F(CallPageTest, HangingUpWhileTheJoinWaitsForItsTokenLeavesNoMediaBehind)
+{
+    const auto id = ringToBob();
+    auto &call = openCall(id);
+    const auto tokenPath = "/v1/calls/" + id.toUtf8() + "/token";
+    server().faultRoute("POST", "/v1/calls/{call}/token", standin::Fault::delayBy(2s));
+    bobActs(id, "accept");
+    waitUntil([&] { return !server().logged("POST", tokenPath).isEmpty(); });
+    EXPECT_TRUE(call.connecting());
+
+    click("call-end");
+    waitUntil([&] { return !call.busy(); });
+    EXPECT_EQ(sentActions(id), QStringList{"hangup"});
+    m_clock.advance(2s);
+    waitUntil([&] { return !call.connecting(); });
+    settle();
+    EXPECT_FALSE(call.media());
+    EXPECT_FALSE(call.errorText());
+    EXPECT_EQ(call.call().state(), "ended");
+    EXPECT_EQ(server().logged("POST", tokenPath).size(), 1);
+}
+
 TEST_F(CallPageTest, AnIncomingCallAnsweredElsewhereOpensNoMicrophoneHereButOffersToJoin)
 {
     const auto id = ringFromBob();
