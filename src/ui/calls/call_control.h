@@ -20,6 +20,8 @@ public:
     const QString &label() const { return m_label; }
 
     QSize sizeHint() const override;
+    // A narrow window wraps the controls rather than squeezing their circles.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

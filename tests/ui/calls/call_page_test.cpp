@@ -170,6 +170,31 @@ TEST_F(CallPageTest, AnIncomingCallAnsweredElsewhereOpensNoMicrophoneHereButOffe
     EXPECT_FALSE(control("microphone-toggle")->isEnabled());
 }
 
+TEST_F(CallPageTest, InANarrowWindowTheInCallControlsWrapRatherThanSqueeze)
+{
+    const auto id = ringFromBob("video");
+    auto &call = openCall(id);
+    domain().activity().act(id, m_aliceId, "accept");
+    waitUntil([&] { return call.accepted(); });
+    const QStringList names{"microphone-toggle", "audio-output-toggle", "camera-toggle", "camera-switch"};
+    const auto top = [&](const QString &name) { return control(name)->mapTo(m_window.get(), QPoint()).y(); };
+    settle();
+    EXPECT_EQ(top("microphone-toggle"), top("camera-switch")) << "one row where they fit";
+
+    m_window->resize(300, 760);
+    settle();
+    EXPECT_EQ(top("microphone-toggle"), top("audio-output-toggle"));
+    EXPECT_EQ(top("camera-toggle"), top("camera-switch"));
+    EXPECT_GT(top("camera-toggle"), top("microphone-toggle"));
+    for (const auto &name : names) {
+        const auto *each = control(name);
+        EXPECT_EQ(each->width(), each->sizeHint().width()) << name.toStdString();
+        const QRect placed(each->mapTo(m_window.get(), QPoint()), each->size());
+        EXPECT_TRUE(m_window->rect().contains(placed)) << name.toStdString();
+    }
+    saveScreenshots(*m_window, "call-controls-narrow");
+}
+
 TEST_F(CallPageTest, AnEndedOrDeletedCallOpensEndedAndADeletedConversationTakesThePageAway)
 {
     const auto id = ringFromBob();
