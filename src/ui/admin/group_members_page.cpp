@@ -315,6 +315,10 @@ void GroupMembersPage::updateRows()
         else
             row.badge->setRole(member.isAdmin() ? RoleBadge::Role::Admin : RoleBadge::Role::Member);
         row.remove->setVisible(manage && member.id() != m_conversation.ownerId() && member.id() != m_state.userId());
+        // Where some rows can be removed, the others keep the button's room, so that the badges stand in one column.
+        QSizePolicy policy = row.remove->sizePolicy();
+        policy.setRetainSizeWhenHidden(manage);
+        row.remove->setSizePolicy(policy);
         row.remove->setEnabled(!m_busy);
     }
     m_rowsColumn->parentWidget()->setVisible(!m_rows.isEmpty());

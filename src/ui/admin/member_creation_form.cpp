@@ -8,6 +8,7 @@
 #include "ui/common/department_field.h"
 #include "ui/kit/choice_field.h"
 #include "ui/kit/label.h"
+#include "ui/kit/surfaces.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/toggles.h"
 
@@ -15,6 +16,18 @@
 #include <QVBoxLayout>
 
 namespace dravik {
+
+namespace {
+
+// The form asks for its whole height and, in a window too low for it, scrolls rather than squeezing its fields.
+class FormPane : public ScrollPane {
+public:
+    using ScrollPane::ScrollPane;
+
+    QSize sizeHint() const override { return widget()->sizeHint(); }
+};
+
+} // namespace
 
 QString LoginInformation::copyText() const
 {
@@ -87,7 +100,9 @@ MemberCreationForm::MemberCreationForm(AppState &state, std::shared_ptr<std::opt
     column->addWidget(m_department);
     column->addWidget(m_passwordBlock);
     column->addWidget(m_audioBlock);
-    setContent(m_fields);
+    m_pane = new FormPane(m_fields);
+    m_pane->setObjectName("create-member-fields");
+    setContent(m_pane);
 
     addButton("取消", Button::Kind::Secondary, {})->setObjectName("create-member-cancel");
     m_create = addButton("创建真人账号", Button::Kind::Primary);
@@ -164,6 +179,7 @@ void MemberCreationForm::update()
     m_humanNote->setVisible(human);
     m_passwordBlock->setVisible(human);
     m_audioBlock->setVisible(!human);
+    m_pane->updateGeometry();
     m_fields->setEnabled(!m_busy);
     m_create->setLabel(m_busy ? "正在创建…" : human ? "创建真人账号" : "创建数字员工");
     setBusy(m_busy);

@@ -74,6 +74,7 @@ private:
     std::shared_ptr<std::optional<MemberCreation>> m_outcome;
 
     QWidget *m_fields;
+    QWidget *m_pane = nullptr;
     ChoiceField *m_kind;
     Label *m_humanNote;
     TextField *m_displayName;

@@ -2,6 +2,7 @@
 
 #include "ui/kit/theme.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 
 namespace dravik {
@@ -11,6 +12,9 @@ namespace {
 constexpr int kCaptionGap = 6;
 constexpr int kCaptionWidth = 72;
 constexpr qreal kIconShare = 0.45;
+// Room above the circle for the focus ring, which stands a little outside it.
+constexpr int kRingRoom = 4;
+constexpr int kRingGap = 3;
 
 } // namespace
 
@@ -35,24 +39,25 @@ void CallControl::setLook(const Icon &icon, const QString &label)
 QSize CallControl::sizeHint() const
 {
     const QFontMetrics metrics(theme::font(theme::TextStyle::Caption));
-    return {std::max(kCaptionWidth, kRoundSize), kRoundSize + kCaptionGap + metrics.height()};
+    return {std::max(kCaptionWidth, kRoundSize + 2 * kRingRoom),
+            kRingRoom + kRoundSize + kCaptionGap + metrics.height()};
 }
 
 void CallControl::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF round((width() - kRoundSize) / 2.0, 0, kRoundSize, kRoundSize);
+    const QRectF round((width() - kRoundSize) / 2.0, kRingRoom, kRoundSize, kRoundSize);
     QColor fill = isEnabled() ? m_fill : theme::kCallControlDisabled;
     if (isEnabled() && (isDown() || m_hovered))
         fill = isDown() ? fill.darker(125) : fill.lighter(112);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawEllipse(round);
-    if (hasFocus()) {
+    if (m_keyboardFocus && hasFocus()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(theme::kOnPrimary, theme::kFocusWidth));
-        painter.drawEllipse(round.adjusted(-3, -3, 3, 3));
+        painter.drawEllipse(round.adjusted(-kRingGap, -kRingGap, kRingGap, kRingGap));
     }
     const QColor foreground = isEnabled() ? theme::kOnPrimary : QColor(255, 255, 255, 90);
     const qreal glyph = kRoundSize * kIconShare;
@@ -60,7 +65,8 @@ void CallControl::paintEvent(QPaintEvent *)
 
     painter.setFont(theme::font(theme::TextStyle::Caption));
     painter.setPen(foreground);
-    const QRect caption(0, kRoundSize + kCaptionGap, width(), height() - kRoundSize - kCaptionGap);
+    const int captionTop = kRingRoom + kRoundSize + kCaptionGap;
+    const QRect caption(0, captionTop, width(), height() - captionTop);
     const auto text = painter.fontMetrics().elidedText(m_label, Qt::ElideRight, width());
     painter.drawText(caption, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text);
 }
@@ -70,6 +76,14 @@ void CallControl::enterEvent(QEnterEvent *event)
     m_hovered = true;
     update();
     QAbstractButton::enterEvent(event);
+}
+
+void CallControl::focusInEvent(QFocusEvent *event)
+{
+    const auto reason = event->reason();
+    m_keyboardFocus =
+        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
 }
 
 void CallControl::leaveEvent(QEvent *event)

@@ -20,17 +20,22 @@ public:
     const QString &label() const { return m_label; }
 
     QSize sizeHint() const override;
+    // A narrow window wraps the controls rather than squeezing their circles.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     Icon m_icon;
     QString m_label;
     QColor m_fill;
     bool m_hovered = false;
+    // The ring shows only while the keyboard moves the focus, as on the kit's buttons.
+    bool m_keyboardFocus = false;
 };
 
 } // namespace dravik

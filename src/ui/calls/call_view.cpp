@@ -11,6 +11,7 @@
 #include "ui/kit/progress.h"
 #include "ui/kit/theme.h"
 
+#include <QGridLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -153,9 +154,10 @@ QWidget *CallView::buildCentre()
 QWidget *CallView::buildControls()
 {
     m_controls = new QWidget(m_content);
-    auto *row = new QHBoxLayout(m_controls);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(theme::kGapHuge);
+    auto *rows = new QGridLayout(m_controls);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setHorizontalSpacing(theme::kGapHuge);
+    rows->setVerticalSpacing(theme::kGapLarge);
     m_microphone = new CallControl(Icon("microphone"), "麦克风", theme::kCallControl, m_controls);
     m_microphone->setObjectName("microphone-toggle");
     connect(m_microphone, &QAbstractButton::clicked, this, [this] { m_page.toggleMicrophone(); });
@@ -171,8 +173,6 @@ QWidget *CallView::buildControls()
     m_switch = new CallControl(Icon("camera-flip"), "切换镜头", theme::kCallControl, m_controls);
     m_switch->setObjectName("camera-switch");
     connect(m_switch, &QAbstractButton::clicked, this, [this] { m_page.switchCamera(); });
-    for (auto *control : {m_microphone, m_output, m_camera, m_switch})
-        row->addWidget(control);
     return m_controls;
 }
 
@@ -275,6 +275,30 @@ void CallView::refreshControls()
     m_camera->setLook(Icon(cameraOn ? "video" : "video-off"), cameraLabel);
     m_switch->setVisible(m_page.videoCall());
     m_switch->setEnabled(!m_page.cameraBusy() && media && media->cameraEnabled());
+    wrapControls();
+}
+
+void CallView::wrapControls()
+{
+    QList<CallControl *> shown;
+    for (auto *control : {m_microphone, m_output, m_camera, m_switch}) {
+        if (!control->isHidden())
+            shown.append(control);
+    }
+    if (shown.isEmpty())
+        return;
+    auto *rows = static_cast<QGridLayout *>(m_controls->layout());
+    const int gap = rows->horizontalSpacing();
+    const int room = width() - 2 * theme::kGapHuge;
+    const int each = shown.first()->sizeHint().width();
+    const int perRow = std::clamp(static_cast<int>((room + gap) / (each + gap)), 1, static_cast<int>(shown.size()));
+    // Rows of equal length where they can be: four controls go two and two rather than three and one.
+    const int rowCount = static_cast<int>((shown.size() + perRow - 1) / perRow);
+    const int columns = static_cast<int>((shown.size() + rowCount - 1) / rowCount);
+    for (auto *control : {m_microphone, m_output, m_camera, m_switch})
+        rows->removeWidget(control);
+    for (int index = 0; index < shown.size(); ++index)
+        rows->addWidget(shown.at(index), index / columns, index % columns);
 }
 
 void CallView::refreshButtons()
@@ -312,6 +336,7 @@ void CallView::paintEvent(QPaintEvent *)
 void CallView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    wrapControls();
     place();
 }
 

@@ -44,6 +44,8 @@ private:
     void refreshTexts(bool withVideo);
     void refreshControls();
     void refreshButtons();
+    // Lays the in-call controls out in as many rows as the width needs, each row centred.
+    void wrapControls();
     void place();
 
     CallPage &m_page;

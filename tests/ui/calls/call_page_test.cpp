@@ -133,6 +133,28 @@ TEST_F(CallPageTest, AStaleRingingEventNeverTakesBackAnAcceptedCall)
     EXPECT_TRUE(shown("call-reconnect"));
 }
 
+TEST_F(CallPageTest, HangingUpWhileTheJoinWaitsForItsTokenLeavesNoMediaBehind)
+{
+    const auto id = ringToBob();
+    auto &call = openCall(id);
+    const auto tokenPath = "/v1/calls/" + id.toUtf8() + "/token";
+    server().faultRoute("POST", "/v1/calls/{call}/token", standin::Fault::delayBy(2s));
+    bobActs(id, "accept");
+    waitUntil([&] { return !server().logged("POST", tokenPath).isEmpty(); });
+    EXPECT_TRUE(call.connecting());
+
+    click("call-end");
+    waitUntil([&] { return !call.busy(); });
+    EXPECT_EQ(sentActions(id), QStringList{"hangup"});
+    m_clock.advance(2s);
+    waitUntil([&] { return !call.connecting(); });
+    settle();
+    EXPECT_FALSE(call.media());
+    EXPECT_FALSE(call.errorText());
+    EXPECT_EQ(call.call().state(), "ended");
+    EXPECT_EQ(server().logged("POST", tokenPath).size(), 1);
+}
+
 TEST_F(CallPageTest, AnIncomingCallAnsweredElsewhereOpensNoMicrophoneHereButOffersToJoin)
 {
     const auto id = ringFromBob();
@@ -146,6 +168,31 @@ TEST_F(CallPageTest, AnIncomingCallAnsweredElsewhereOpensNoMicrophoneHereButOffe
     EXPECT_TRUE(shown("call-reconnect"));
     EXPECT_TRUE(shown("microphone-toggle"));
     EXPECT_FALSE(control("microphone-toggle")->isEnabled());
+}
+
+TEST_F(CallPageTest, InANarrowWindowTheInCallControlsWrapRatherThanSqueeze)
+{
+    const auto id = ringFromBob("video");
+    auto &call = openCall(id);
+    domain().activity().act(id, m_aliceId, "accept");
+    waitUntil([&] { return call.accepted(); });
+    const QStringList names{"microphone-toggle", "audio-output-toggle", "camera-toggle", "camera-switch"};
+    const auto top = [&](const QString &name) { return control(name)->mapTo(m_window.get(), QPoint()).y(); };
+    settle();
+    EXPECT_EQ(top("microphone-toggle"), top("camera-switch")) << "one row where they fit";
+
+    m_window->resize(300, 760);
+    settle();
+    EXPECT_EQ(top("microphone-toggle"), top("audio-output-toggle"));
+    EXPECT_EQ(top("camera-toggle"), top("camera-switch"));
+    EXPECT_GT(top("camera-toggle"), top("microphone-toggle"));
+    for (const auto &name : names) {
+        const auto *each = control(name);
+        EXPECT_EQ(each->width(), each->sizeHint().width()) << name.toStdString();
+        const QRect placed(each->mapTo(m_window.get(), QPoint()), each->size());
+        EXPECT_TRUE(m_window->rect().contains(placed)) << name.toStdString();
+    }
+    saveScreenshots(*m_window, "call-controls-narrow");
 }
 
 TEST_F(CallPageTest, AnEndedOrDeletedCallOpensEndedAndADeletedConversationTakesThePageAway)
