@@ -84,17 +84,12 @@ MemberDetailsPage::MemberDetailsPage(AppState &state, QString memberId, bool can
     headerRow->addLayout(names, 1);
 
     auto *facts = new Card;
-    auto *factsColumn = new QVBoxLayout(facts);
-    factsColumn->setContentsMargins(0, theme::kGapSmall, 0, theme::kGapSmall);
-    factsColumn->setSpacing(0);
-    // An agent's weekly usage leads its facts.
-    if (const auto member = m_state.member(m_memberId); member && member->isAgent()) {
-        m_usage = new WeeklyUsageRow(state, m_scope, m_memberId);
-        factsColumn->addWidget(m_usage);
-    }
-    factsColumn->addWidget(m_department);
-    factsColumn->addWidget(m_assigned);
-    factsColumn->addWidget(m_manager);
+    m_facts = new QVBoxLayout(facts);
+    m_facts->setContentsMargins(0, theme::kGapSmall, 0, theme::kGapSmall);
+    m_facts->setSpacing(0);
+    m_facts->addWidget(m_department);
+    m_facts->addWidget(m_assigned);
+    m_facts->addWidget(m_manager);
 
     auto &column = m_body->column();
     column.addWidget(header);
@@ -123,6 +118,11 @@ void MemberDetailsPage::update()
 {
     const auto member = shownMember();
     m_body->setManageable(member.has_value());
+    // An agent's weekly usage leads its facts, also when the member is known to be one only after the page opened.
+    if (!m_usage && member && member->isAgent()) {
+        m_usage = new WeeklyUsageRow(m_state, m_scope, m_memberId);
+        m_facts->insertWidget(0, m_usage);
+    }
     if (m_usage)
         m_usage->setVisible(member && member->isAgent());
     if (!member) {

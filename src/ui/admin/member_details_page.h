@@ -12,6 +12,8 @@
 
 #include <QPointer>
 
+class QVBoxLayout;
+
 namespace dravik {
 
 class AppState;
@@ -68,6 +70,7 @@ private:
     ProgressBar *m_progress;
     Button *m_send;
     QPointer<RuntimeMetadataPanel> m_panel;
+    QVBoxLayout *m_facts = nullptr;
     WeeklyUsageRow *m_usage = nullptr;
 };
 

@@ -14,6 +14,7 @@ namespace dravik {
 namespace {
 
 constexpr int kMaximumWidth = 800;
+constexpr int kAvatarSize = 46;
 
 QString memberLabel(const MemberRecord &member)
 {
@@ -44,6 +45,7 @@ OrganizationMembersPage::OrganizationMembersPage(AppState &state, QWidget *paren
     m_list->setObjectName("organization-members");
     // The list spans the page so that its scroll bar stands at the window's edge.
     m_list->setMaximumContentWidth(kMaximumWidth);
+    m_list->setLeadingSize(kAvatarSize);
     m_list->setModel(m_model);
     auto *avatars = new AvatarPainter(state, *m_list->viewport());
     m_list->setLeadingPainter([this, avatars](QPainter &painter, const QRect &rect, const QModelIndex &index) {

@@ -5,11 +5,18 @@
 
 namespace dravik {
 
+namespace {
+
+constexpr int kAvatarSize = 36;
+
+} // namespace
+
 MemberChecklist::MemberChecklist(AppState &state, QWidget *parent)
     : TileList(parent)
     , m_model(new TileChecklist(this))
 {
     setDense(true);
+    setLeadingSize(kAvatarSize);
     setModel(m_model);
     auto *avatars = new AvatarPainter(state, *viewport());
     setLeadingPainter([this, avatars](QPainter &painter, const QRect &rect, const QModelIndex &index) {

@@ -103,8 +103,8 @@ private:
             paintCheckBox(painter, box, checked.toBool(), true);
             left += kCheckBoxSize + kGap;
         }
-        const QRect leading(left, row.center().y() - TileList::kLeadingSize / 2 + 1, TileList::kLeadingSize,
-                            TileList::kLeadingSize);
+        const int side = m_list.leadingSize();
+        const QRect leading(left, row.center().y() - side / 2 + 1, side, side);
         if (m_list.leadingPainter()) {
             m_list.leadingPainter()(painter, leading, index);
             left = leading.right() + 1 + kGap;
@@ -254,6 +254,12 @@ TileList::TileList(QWidget *parent)
         if (index.isValid())
             emit longPressed(index);
     });
+}
+
+void TileList::setLeadingSize(int pixels)
+{
+    m_leadingSize = pixels;
+    viewport()->update();
 }
 
 void TileList::setLeadingPainter(LeadingPainter painter)

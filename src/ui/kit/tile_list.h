@@ -46,6 +46,9 @@ public:
 
     void setLeadingPainter(LeadingPainter painter);
     const LeadingPainter &leadingPainter() const { return m_leadingPainter; }
+    // The leading slot's side, kLeadingSize unless a list asks for its own, such as larger member avatars.
+    void setLeadingSize(int pixels);
+    int leadingSize() const { return m_leadingSize; }
     void setDense(bool dense);
     bool isDense() const { return m_dense; }
     // A subtitle holds up to this many lines, separated by "\n"; each row is then as tall as its own lines need.
@@ -85,6 +88,7 @@ private:
     void centreContent();
 
     LeadingPainter m_leadingPainter;
+    int m_leadingSize = kLeadingSize;
     bool m_dense = false;
     int m_subtitleLines = 1;
     int m_maximumContentWidth = QWIDGETSIZE_MAX;

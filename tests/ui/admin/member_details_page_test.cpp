@@ -118,6 +118,20 @@ TEST_F(MemberDetailsPageTest, WithoutTheRightOnlyTheDetailsShow)
     EXPECT_TRUE(visible("member-details-send"));
 }
 
+TEST_F(MemberDetailsPageTest, AnAgentKnownOnlyAfterThePageOpenedGetsItsWeeklyUsage)
+{
+    const QString newcomer = "agent-newcomer";
+    auto *page = open(newcomer);
+    EXPECT_FALSE(page->usageRow());
+    domain().directory().addMember(
+        {.organizationId = m_organizationId, .kind = "agent", .displayName = "小新", .id = newcomer});
+    wait(state().refresh());
+    settle();
+    ASSERT_TRUE(page->usageRow());
+    EXPECT_TRUE(page->usageRow()->isVisibleTo(page));
+    EXPECT_EQ(find<Label>("member-details-name")->text(), "小新");
+}
+
 TEST_F(MemberDetailsPageTest, OnesOwnRecordHasNoSendButtonButTheRoleButton)
 {
     open(m_aliceId);
