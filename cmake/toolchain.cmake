@@ -21,6 +21,9 @@ if(NOT WIN32)
     # Not CMake's own switch, which would give programs -fPIE and so a precompiled header of their own.
     add_compile_options(-fPIC)
     add_link_options(-fuse-ld=mold -Wl,--as-needed)
+    # Static initializers together rather than one in each object's code: otherwise running them at load touches
+    # pages all over a library, and each of those pages stays resident.
+    add_link_options(-Wl,-z,keep-text-section-prefix)
 endif()
 
 if(DRAVIK_SANITIZE)

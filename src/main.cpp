@@ -1,6 +1,8 @@
 // The application's entry: it is handed the engine's link, builds the platform on it, makes the one application
-// state, mounts the root screen and starts the state's initialization, which restores a saved session.
+// state, mounts the root screen and, once its first frame is drawn, starts the state's initialization, which
+// restores a saved session.
 
+#include "base/clock.h"
 #include "base/files.h"
 #include "core/state/app_state.h"
 #include "engine/application/engine_channels.h"
@@ -13,9 +15,15 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QPointer>
 
 namespace dravik {
 namespace {
+
+using namespace std::chrono_literals;
+
+// How long the state waits for the window's first frame before it starts anyway, as when the window never shows.
+constexpr auto kFirstFrameWait = 2s;
 
 Lifecycle::State lifecycleState(engine::LifecycleState state)
 {
@@ -29,6 +37,45 @@ Lifecycle::State lifecycleState(engine::LifecycleState state)
     }
     return Lifecycle::State::Hidden;
 }
+
+// Restoring the session opens the keyring and sets up TLS, which takes longer than drawing the window; the window's
+// first frame shows the progress ring first, and the state starts right after it.
+class StartAfterFirstFrame : public QObject {
+public:
+    StartAfterFirstFrame(QWidget &root, AppState &state)
+        : QObject(&root)
+        , m_state(&state)
+    {
+        root.installEventFilter(this);
+        m_fallback.start(kFirstFrameWait, [this] { start(); });
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A paint of the hidden window into an image before it shows is not the frame the user sees.
+        if (event->type() == QEvent::Paint && static_cast<QWidget *>(watched)->isVisible()) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, &StartAfterFirstFrame::start, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void start()
+    {
+        if (std::exchange(m_started, true))
+            return;
+        m_fallback.stop();
+        parent()->removeEventFilter(this);
+        if (m_state)
+            m_state->initialize();
+        deleteLater();
+    }
+
+    QPointer<AppState> m_state;
+    Timer m_fallback;
+    bool m_started = false;
+};
 
 // Shown instead of the application when it has nowhere to keep its data.
 QWidget *startFailure(const QString &text)
@@ -56,7 +103,7 @@ QWidget *start(engine::ApplicationLink &link)
     auto *root = new MessengerApp(*state);
     // The state lives as long as the root screen. As its last child it goes after the screens that show it.
     state->setParent(root);
-    state->initialize();
+    new StartAfterFirstFrame(*root, *state);
     return root;
 }
 

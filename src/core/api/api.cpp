@@ -35,25 +35,17 @@ QString failureText(int status)
     return QString("请求失败（%1）").arg(status);
 }
 
-// Naming any authority stops Qt from finding the system's by itself, so then they are read, once: that takes a
-// tenth of a second, and every sign-in makes an Api.
-const QList<QSslCertificate> &systemAuthorities()
-{
-    static const QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
-    return authorities;
-}
-
+// The authorities in the file that SSL_CERT_FILE names join the system's. Added from a path, they leave Qt looking
+// the system's up in their folders as a handshake needs them; naming them as certificates would make it read and
+// keep all of them (a tenth of a second and over a megabyte).
 QSslConfiguration trustedConfiguration()
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
     configuration.setProtocol(QSsl::TlsV1_2OrLater);
     const QString extra = qEnvironmentVariable("SSL_CERT_FILE");
-    if (!extra.isEmpty()) {
-        configuration.setCaCertificates(
-            systemAuthorities() +
-            QSslCertificate::fromPath(extra, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString));
-    }
+    if (!extra.isEmpty())
+        configuration.addCaCertificates(extra, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
     return configuration;
 }
 

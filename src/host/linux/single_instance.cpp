@@ -1,14 +1,18 @@
 #include "host/linux/single_instance.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <chrono>
+#include <tuple>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace dravik::host {
 namespace {
@@ -16,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kConnectLimit = 2s;
-constexpr auto kUnwrittenLockAge = 1s;
+constexpr mode_t kLockMode = 0600;
 const auto kLockName = QStringLiteral("instance.lock");
 
 // Only the user may reach the socket, so nobody else can make the window come up, nor take the name first.
@@ -35,35 +39,35 @@ QString privateFolder()
 
 InstanceLock::InstanceLock()
     : m_folder(privateFolder())
-    , m_lock(std::make_unique<QLockFile>(m_folder + "/" + kLockName))
 {
-    // Stale only when its process is gone, however long the first instance has run.
-    m_lock->setStaleLockTime(0);
 }
 
+InstanceLock::~InstanceLock()
+{
+    if (m_lock >= 0)
+        ::close(m_lock);
+}
+
+// The system's lock on an open file ends with the process however it ends, so no lock is ever left stale, and taking
+// it writes nothing that must reach the disk before the window can show.
 bool InstanceLock::claim()
 {
+    const QByteArray path = QFile::encodeName(m_folder + "/" + kLockName);
+    m_lock = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, kLockMode);
     // A lock that can't be made at all keeps no other instance out: this one runs.
-    if (m_lock->tryLock(0) || m_lock->error() != QLockFile::LockFailedError)
+    if (m_lock < 0)
         return true;
-    if (!isUnwritten() || !m_lock->removeStaleLockFile())
-        return false;
-    return m_lock->tryLock(0) || m_lock->error() != QLockFile::LockFailedError;
-}
-
-// A lock file that names no process was left by an instance that ended, killed or with the machine, between making
-// the file and writing into it. No instance holds it, and none would ever take it again. One younger than a moment
-// may still be written by an instance starting now.
-bool InstanceLock::isUnwritten() const
-{
-    qint64 process = 0;
-    QString host;
-    QString application;
-    if (m_lock->getLockInfo(&process, &host, &application))
-        return false;
-    const QDateTime made = QFileInfo(m_folder + "/" + kLockName).lastModified();
-    return made.isValid() &&
-           made.addMSecs(std::chrono::milliseconds(kUnwrittenLockAge).count()) <= QDateTime::currentDateTime();
+    if (::flock(m_lock, LOCK_EX | LOCK_NB) == 0) {
+        // The file names the instance that holds it, for whoever looks; the lock doesn't depend on it.
+        const QByteArray process = QByteArray::number(qint64(::getpid())) + "\n";
+        if (::ftruncate(m_lock, 0) == 0)
+            std::ignore = ::write(m_lock, process.constData(), size_t(process.size()));
+        return true;
+    }
+    const bool held = errno == EWOULDBLOCK;
+    ::close(m_lock);
+    m_lock = -1;
+    return !held;
 }
 
 bool InstanceLock::askFirstToShow() const

@@ -2,7 +2,6 @@
 // socket in the user's private runtime folder; a later one connects there, which asks the first to show its window.
 #pragma once
 
-#include <QLockFile>
 #include <QObject>
 
 #include <memory>
@@ -14,9 +13,11 @@ namespace dravik::host {
 class InstanceLock {
 public:
     InstanceLock();
+    ~InstanceLock();
+    Q_DISABLE_COPY_MOVE(InstanceLock)
 
     // True when this process is the first instance; it then keeps the lock until destroyed. Also true when the lock
-    // can't be made, for lack of a runtime folder say, and when the lock file there was never written.
+    // can't be made, for lack of a runtime folder say.
     bool claim();
     // From a later instance: asks the first to show itself. False when it can't be reached.
     bool askFirstToShow() const;
@@ -24,10 +25,8 @@ public:
     QString socketPath() const { return m_folder + "/instance"; }
 
 private:
-    bool isUnwritten() const;
-
     QString m_folder;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lock = -1;
 };
 
 // The first instance's end of the socket. Needs the event loop.

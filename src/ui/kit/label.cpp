@@ -47,7 +47,10 @@ void Label::setColor(const QColor &color)
 void Label::setWrapping(bool wrapping)
 {
     setWordWrap(wrapping);
-    setSizePolicy(QSizePolicy::Preferred, wrapping ? QSizePolicy::Minimum : QSizePolicy::Fixed);
+    // A policy of its own would drop the height for width that word wrap gave the label.
+    QSizePolicy policy(QSizePolicy::Preferred, wrapping ? QSizePolicy::Minimum : QSizePolicy::Fixed);
+    policy.setHeightForWidth(wrapping);
+    setSizePolicy(policy);
     updateGeometry();
 }
 

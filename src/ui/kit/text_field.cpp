@@ -41,7 +41,7 @@ void makeBare(QWidget *input)
     input->setPalette(colors);
     input->setFont(theme::font(theme::TextStyle::Body));
     input->setAutoFillBackground(false);
-    // The application's style sheet would otherwise give the input a background of its own.
+    // The style would otherwise give the input a frame and a background of its own.
     input->setStyleSheet(kBareInputStyle);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/kit/theme.h"
 
+#include "ui/kit/kit_style.h"
+
 #include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
@@ -13,32 +15,6 @@ namespace {
 // The Chinese face, then colour emoji; on Windows their counterparts there. A family that is missing is skipped.
 const QStringList kFontFamilies = {"Noto Sans CJK SC", "Microsoft YaHei UI", "Noto Color Emoji", "Segoe UI Emoji"};
 const QStringList kEmojiFamilies = {"Noto Color Emoji", "Segoe UI Emoji", "Noto Sans CJK SC", "Microsoft YaHei UI"};
-
-const QColor kScrollHandle{0x1B, 0x23, 0x1F, 0x38};
-const QColor kScrollHandleHover{0x1B, 0x23, 0x1F, 0x64};
-
-QString css(const QColor &color)
-{
-    return QString("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
-}
-
-// Thin, rounded scroll bars without arrows, and dark tooltips. The only style sheet of the application, and it
-// stays here.
-QString styleSheet()
-{
-    return QString(R"(
-QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
-QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }
-QScrollBar::handle { background: %1; border-radius: 3px; }
-QScrollBar::handle:hover { background: %2; }
-QScrollBar::handle:vertical { min-height: 32px; margin: 0 2px; }
-QScrollBar::handle:horizontal { min-width: 32px; margin: 2px 0; }
-QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
-QScrollBar::add-page, QScrollBar::sub-page { background: none; }
-QToolTip { color: %3; background: %4; border: none; padding: 5px 8px; }
-)")
-        .arg(css(kScrollHandle), css(kScrollHandleHover), css(kOnPrimary), css(kNotice));
-}
 
 // Tooltips take their text literally: Qt would otherwise read a text that looks like HTML as HTML.
 class PlainToolTips : public QObject {
@@ -114,6 +90,7 @@ QFont emojiFont(int pixelSize)
 
 void apply(QApplication &application)
 {
+    QApplication::setStyle(new KitStyle);
     QApplication::setFont(font(TextStyle::Body));
 
     QPalette palette;
@@ -137,7 +114,6 @@ void apply(QApplication &application)
     QToolTip::setPalette(palette);
     QToolTip::setFont(font(TextStyle::Caption));
 
-    application.setStyleSheet(styleSheet());
     application.installEventFilter(new PlainToolTips(&application));
 }
 
