@@ -25,7 +25,6 @@
 #include "ui/home/hidden_conversations_page.h"
 #include "ui/home/home_header.h"
 #include "ui/home/organization_shortcuts.h"
-#include "ui/home/placeholder_page.h"
 #include "ui/kit/banner.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/empty_state.h"

@@ -2,8 +2,8 @@
 
 #include "base/json.h"
 #include "ui/chat/chat_page.h"
-#include "ui/home/placeholder_page.h"
 #include "ui/kit/label.h"
+#include "ui/kit/page.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -20,7 +20,7 @@ CallPageFixture::CallPageFixture()
     m_navigator = new Navigator(m_window.get());
     layout->addWidget(m_navigator);
     m_window->resize(420, 760);
-    m_navigator->open(new PlaceholderPage("会话", "chat"));
+    m_navigator->open(new Page("会话"));
     m_window->show();
 }
 

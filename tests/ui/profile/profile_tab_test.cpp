@@ -6,7 +6,6 @@
 #include "core/state/call_tracker.h"
 #include "support/screenshots.h"
 #include "support/wait.h"
-#include "ui/home/placeholder_page.h"
 #include "ui/kit/dialog.h"
 #include "ui/kit/label.h"
 #include "ui/kit/sheet.h"
