@@ -59,7 +59,7 @@ Task<> Outbox::sendWithClientId(QString conversationId, QString kind, OrderedJso
     co_await session.store().enqueue(conversationId, message.bytes());
     if (!session.current())
         co_return;
-    m_state.publish();
+    emit queued(conversationId);
     // Once queued, the message is the outbox's: a pass that fails (say, a refusal the disk can't record) leaves the
     // row for the next pass, and the send must not look failed, or its text would go back to be sent twice.
     try {

@@ -4,6 +4,9 @@
 // next one. A flush asked for while one runs returns at once, and one more pass follows it, so a message queued or
 // retried meanwhile is not stranded.
 //
+// A new row tells only the screens that show the outbox, through queued(): nothing else in the state has changed, so
+// the other screens are spared the work and the paint of a published change while the message is on its way.
+//
 // AppState starts flush() when the event connection comes up, and calls reset() when the session is released.
 #pragma once
 
@@ -19,6 +22,8 @@ struct OutboxRow;
 class SessionGuard;
 
 class Outbox : public QObject {
+    Q_OBJECT
+
 public:
     explicit Outbox(AppState &state);
 
@@ -32,6 +37,10 @@ public:
 
     bool flushRunning() const { return m_flight.isRunning(); }
     void reset();
+
+signals:
+    // A row of the conversation was stored, in the session that is current.
+    void queued(const QString &conversationId);
 
 private:
     Task<> pass();

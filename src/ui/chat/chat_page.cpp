@@ -335,7 +335,9 @@ void ChatPage::showWindow(bool windowChanged)
         showRows();
     else
         showChange(change);
-    if (windowChanged || m_window->loadingEarlier())
+    // The navigator lists sent messages only: a row that joined or left the outbox leaves it as it is.
+    const bool messagesMoved = change.whole || change.dropped > 0 || change.appendedFrom < m_window->messages().size();
+    if ((windowChanged && messagesMoved) || m_window->loadingEarlier())
         m_navigator->setMessages(m_window->messages());
 }
 

@@ -5,6 +5,7 @@
 #include "core/api/api_path.h"
 #include "core/state/app_state.h"
 #include "core/state/conversation_operations.h"
+#include "core/state/outbox.h"
 #include "core/state/read_state.h"
 
 namespace dravik {
@@ -58,6 +59,10 @@ void MessageWindow::start()
     m_openedApi = m_state.api();
     m_openedGeneration = m_state.sessionGeneration();
     connect(&m_state, &AppState::changed, this, [this] { localRefresh(); });
+    connect(&m_state.outbox(), &Outbox::queued, this, [this](const QString &conversationId) {
+        if (conversationId == m_conversationId)
+            localRefresh();
+    });
     m_pollTimer.startRepeating(kPollInterval, [this] { checkReplies(); });
     load();
 }
@@ -108,7 +113,11 @@ Task<> MessageWindow::localRefresh()
         co_return;
     const auto current = [&] { return session.current() && generation == m_refreshGeneration; };
 
-    auto window = co_await session.store().messagesPage(m_conversationId, m_windowSize + 1);
+    // Both reads are asked for at once, so that the store's thread takes the outbox right after the messages rather
+    // than a turn of the event loop later; the send waits for this to show its row.
+    auto windowRead = session.store().messagesPage(m_conversationId, m_windowSize + 1);
+    auto pendingRead = session.store().pending();
+    auto window = co_await windowRead;
     if (!current())
         co_return;
     // Reading history keeps its rows: what arrived grows the window by the gap in seqs.
@@ -116,6 +125,7 @@ Task<> MessageWindow::localRefresh()
         m_messages.last().seq() < window.last().seq()) {
         m_windowSize += int(window.last().seq() - m_messages.last().seq());
         window = co_await session.store().messagesPage(m_conversationId, m_windowSize + 1);
+        pendingRead = session.store().pending();
         if (!current())
             co_return;
     }
@@ -123,7 +133,7 @@ Task<> MessageWindow::localRefresh()
     if (more)
         window.remove(0, window.size() - m_windowSize);
 
-    auto pending = co_await session.store().pending();
+    auto pending = co_await pendingRead;
     if (!current() || leaveIfDeleted())
         co_return;
     pending.removeIf([this](const OutboxRow &row) { return row.conversationId != m_conversationId; });

@@ -130,6 +130,10 @@ TEST_F(ChatPageTest, ASentMessageShowsAsSendingUntilTheServiceTakesIt)
     seedMessages(3);
     server().faultRoute("POST", "/v1/conversations/{conversation}/messages", Fault::delayBy(2s));
     openChat();
+    // With the connection up and its flush over, nothing but the queued row itself can show it while the service
+    // holds its answer.
+    waitUntil([this] { return state().syncConnected() && !state().outbox().flushRunning(); });
+    settle();
     auto *input = m_window->findChild<TextArea *>("composer-field");
     input->input()->setFocus();
     QTest::keyClicks(input->input(), "hello");
