@@ -4,13 +4,18 @@
 #include "ui/kit/dialogs.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/page.h"
+#include "ui/kit/surfaces.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/tile.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace dravik::test {
 namespace {
@@ -52,6 +57,27 @@ TEST(KitOnADesktop, TheKeyboardReachesTheTopEntryAndComesBack)
     const auto escaped = confirm(*root, "隐藏会话", "只在本机隐藏。");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(wait(escaped));
+}
+
+TEST(KitOnADesktop, AWheelTurnUnderAStillPointerMovesTheHoverWithTheRows)
+{
+    theme::apply(*qApp);
+    auto *column = new QWidget;
+    auto *rows = new QVBoxLayout(column);
+    QList<Tile *> tiles;
+    for (int row = 0; row < 30; ++row)
+        rows->addWidget(tiles.emplace_back(new Tile(QString("第 %1 行").arg(row))));
+    ScrollPane pane(column);
+    pane.resize(400, 300);
+    pane.show();
+    waitUntil([&] { return pane.windowHandle() && pane.windowHandle()->isExposed(); });
+
+    QCursor::setPos(tiles[0]->mapToGlobal(tiles[0]->rect().center()));
+    waitUntil([&] { return tiles[0]->underMouse(); });
+    pane.verticalScrollBar()->setValue(tiles[3]->y() - tiles[0]->y());
+    settle();
+    EXPECT_FALSE(tiles[0]->underMouse()) << "the row that went away";
+    EXPECT_TRUE(tiles[3]->underMouse()) << "the row now under the pointer";
 }
 
 } // namespace
