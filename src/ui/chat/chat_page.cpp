@@ -40,6 +40,7 @@
 #include "ui/voice/voice_file.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace dravik {
@@ -275,6 +276,16 @@ void ChatPage::toBottom()
 {
     m_list->setHighlighted({});
     m_list->scrollToEnd();
+}
+
+void ChatPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_merge->selecting()) {
+        if (!m_merge->sending())
+            m_merge->cancel();
+        return;
+    }
+    Page::keyPressEvent(event);
 }
 
 void ChatPage::hideEvent(QHideEvent *event)

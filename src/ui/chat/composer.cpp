@@ -479,6 +479,19 @@ bool Composer::handleKey(QKeyEvent *key)
     }
 }
 
+void Composer::keyPressEvent(QKeyEvent *event)
+{
+    const bool panelOpen = m_morePanelOpen || m_emojiPanelOpen;
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier || !panelOpen) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    m_morePanelOpen = false;
+    m_emojiPanelOpen = false;
+    refresh();
+    focusText();
+}
+
 bool Composer::eventFilter(QObject *watched, QEvent *event)
 {
     QPlainTextEdit *edit = m_field->input();

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -297,6 +298,17 @@ void HistoryPanel::paintEvent(QPaintEvent *)
     // Opaque: rows showing through the list of entries read as clutter.
     painter.setBrush(theme::kSurface);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kPanelRadius, kPanelRadius);
+}
+
+void HistoryPanel::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier || !m_expanded) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // The focus moves before the open part hides, or hiding would pass it on as if by Tab.
+    findChild<QWidget *>("history-toggle")->setFocus(Qt::OtherFocusReason);
+    collapse();
 }
 
 bool HistoryPanel::eventFilter(QObject *watched, QEvent *event)

@@ -51,6 +51,8 @@ protected:
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Escape inside the open panel collapses it, and its toggle keeps the focus.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void rebuildEntries();

@@ -217,6 +217,11 @@ void Navigator::remove(Entry *entry, const QVariant *result)
     const bool wasTop = found + 1 == m_shown.end();
     const Shown shown = std::move(*found);
     m_shown.erase(found);
+    // Hidden with the focus inside, the entry would pass it on as if by Tab, and whatever took it would wear a
+    // keyboard focus ring that no key asked for. The focus goes back below, by no key.
+    if (QWidget *focused = qApp->focusWidget();
+        focused && (focused == shown.frame || shown.frame->isAncestorOf(focused)))
+        focused->clearFocus();
 
     if (result) {
         disconnect(entry, nullptr, this, nullptr);

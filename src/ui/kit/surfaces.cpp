@@ -2,8 +2,12 @@
 
 #include "ui/kit/theme.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWindow>
 
 namespace dravik {
 
@@ -63,6 +67,28 @@ ScrollPane::ScrollPane(QWidget *content, QWidget *parent)
         // setWidget() turns the content's background on, which would paint a grey page inside a white card.
         content->setAutoFillBackground(false);
     }
+}
+
+void ScrollPane::scrollContentsBy(int dx, int dy)
+{
+    QScrollArea::scrollContentsBy(dx, dy);
+    moveHoverToPointer();
+}
+
+// The window hands out enter and leave only when the pointer moves, so a wheel turn under a still pointer would
+// leave the highlight on the row that went away. A move where the pointer already is lets the window hand them
+// out for the content's new place.
+void ScrollPane::moveHoverToPointer()
+{
+    QWindow *handle = window()->windowHandle();
+    if (!handle || !isVisible() || QGuiApplication::mouseButtons() != Qt::NoButton)
+        return;
+    const QPoint global = QCursor::pos();
+    if (!viewport()->rect().contains(viewport()->mapFromGlobal(global)))
+        return;
+    QMouseEvent move(QEvent::MouseMove, handle->mapFromGlobal(QPointF(global)), QPointF(global), Qt::NoButton,
+                     Qt::NoButton, QGuiApplication::keyboardModifiers());
+    QCoreApplication::sendEvent(handle, &move);
 }
 
 } // namespace dravik

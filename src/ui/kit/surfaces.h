@@ -36,12 +36,19 @@ private:
     Qt::Orientation m_orientation;
 };
 
-// Scrolls its content vertically; the content takes the pane's width.
+// Scrolls its content vertically; the content takes the pane's width. A row scrolled away from under a resting
+// pointer loses its hover, and the row scrolled under it gains it.
 class ScrollPane : public QScrollArea {
     Q_OBJECT
 
 public:
     explicit ScrollPane(QWidget *content = nullptr, QWidget *parent = nullptr);
+
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void moveHoverToPointer();
 };
 
 } // namespace dravik

@@ -2,6 +2,8 @@
 
 #include "ui/kit/kit_style.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
@@ -131,6 +133,12 @@ void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius)
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(kPrimary, kFocusWidth));
     painter.drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), radius, radius);
+    // A hairline of the surface just inside keeps the ring apart from a control filled with the same green, such
+    // as a primary button or the current organization.
+    const qreal halo = kFocusWidth + 0.5;
+    painter.setPen(QPen(kSurface, 1));
+    painter.drawRoundedRect(rect.adjusted(halo, halo, -halo, -halo), std::max(radius - kFocusWidth, 0.0),
+                            std::max(radius - kFocusWidth, 0.0));
     painter.restore();
 }
 

@@ -159,7 +159,8 @@ void ProfileTab::addEntries()
     footer->setObjectName("profile-footer");
     m_column->addWidget(footer);
     m_column->addStretch();
-    for (const char *key : {"avatar", "profile", "password", "notifications", "close-window", "client-update"})
+    for (const char *key : {"avatar", "profile", "password", "notifications", "close-window", "recent-calls",
+                            "connections", "client-update"})
         setArrow(entry(key), true);
     setArrow(entry("organization"), false);
     for (const char *key : {"server", "connection", "push-problem"})

@@ -449,6 +449,13 @@ TEST_F(ChatPageTest, TheNavigatorJumpsToAnOwnMessageAndBackToTheNewest)
     EXPECT_EQ(scrollBar().value(), scrollBar().maximum());
     EXPECT_FALSE(list().row(target.id())->highlighted());
     EXPECT_FALSE(panel.expanded());
+
+    QTest::mouseClick(m_window->findChild<QWidget *>("history-toggle"), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(panel.expanded());
+    QTest::keyClick(m_window->findChild<TextField *>("history-search")->input(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(panel.expanded()) << "Escape in the filter box collapses the panel";
 }
 
 } // namespace

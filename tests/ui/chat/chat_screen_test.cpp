@@ -442,6 +442,13 @@ TEST_F(ChatScreenTest, TheSelectionTakesTheAppBarAndItsCloseButtonEndsIt)
     EXPECT_TRUE(find("chat-menu")->isVisible());
     EXPECT_TRUE(page().composer().isVisible());
     EXPECT_FALSE(page().mergeToolbar().isVisible());
+
+    page().mergeSelection().start(page().messageWindow().messages().first());
+    settle();
+    QTest::keyClick(&page().mergeToolbar(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(page().mergeSelection().selecting()) << "Escape ends it too";
+    EXPECT_EQ(page().title(), "周明");
 }
 
 } // namespace

@@ -206,6 +206,15 @@ TEST_F(ComposerTest, EmojiGoInAtTheSelectionAndThePanelsCloseEachOther)
     click(find("emoji-close"));
     EXPECT_FALSE(shown("emoji-panel"));
     EXPECT_TRUE(composer.field().input()->hasFocus());
+
+    // Escape closes either panel from the button that opened it; the text has the focus again.
+    for (const char *button : {"emoji-button", "more-button"}) {
+        click(find(button));
+        QTest::keyClick(find(button), Qt::Key_Escape);
+        settle();
+        EXPECT_FALSE(composer.morePanelOpen() || composer.emojiPanelOpen()) << button;
+        EXPECT_TRUE(composer.field().input()->hasFocus()) << button;
+    }
 }
 
 TEST_F(ComposerTest, TheModesShowTheirLinesAndHints)

@@ -78,6 +78,8 @@ TEST_F(ProfileTabTest, EachUserSeesTheEntriesThatAreForThem)
         for (const char *always : {"avatar", "profile", "organization", "server", "connection", "recent-calls",
                                    "connections", "client-update", "logout"})
             EXPECT_TRUE(shows(always)) << always;
+        for (const char *opens : {"avatar", "profile", "recent-calls", "connections"})
+            EXPECT_TRUE(hasArrow(opens)) << opens << " opens a page or sheet";
         EXPECT_FALSE(shows("close-window"));
         EXPECT_FALSE(shows("push-problem"));
         EXPECT_EQ(profileEntry("organization")->subtitle(), "当前组织：维岚科技");
