@@ -15,8 +15,6 @@
 namespace dravik::test {
 namespace {
 
-constexpr int kToneTolerance = 60;
-
 Task<QString> pathOf(QString path)
 {
     co_return path;
@@ -47,12 +45,6 @@ protected:
         return path;
     }
 
-    bool hears(int hertz)
-    {
-        const auto heard = devices.heard();
-        return heard.loudness > PulseDevices::kSilence && std::abs(heard.hertz - hertz) < kToneTolerance;
-    }
-
     PulseDevices devices;
     TestPlatform test;
     Platform m_platform = test.platform();
@@ -73,16 +65,16 @@ TEST_F(VoicePlaybackTest, ATapPlaysOnTheSpeakerATapOnAnotherSwitchesAndATapOnThe
     download.complete(low);
     waitUntil([&] { return controller->playingId() == "a"; });
     EXPECT_FALSE(controller->loadingId());
-    waitUntil([&] { return hears(440); });
+    waitUntil([&] { return devices.hears(440); });
 
     controller->toggle("b", [high] { return pathOf(high); });
     waitUntil([&] { return controller->playingId() == "b"; });
-    waitUntil([&] { return hears(1000); });
+    waitUntil([&] { return devices.hears(1000); });
     EXPECT_EQ(devices.clientStreams(), 1) << "the first player is gone before the second plays";
 
     wait(controller->toggle("b", [high] { return pathOf(high); }));
     EXPECT_FALSE(controller->playingId());
-    waitUntil([&] { return devices.heard().loudness < PulseDevices::kSilence; });
+    waitUntil([&] { return devices.silent(); });
     waitUntil([&] { return devices.clientStreams() == 0; });
     EXPECT_TRUE(errors.isEmpty());
 }

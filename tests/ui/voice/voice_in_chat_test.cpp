@@ -16,7 +16,6 @@ namespace dravik::test {
 namespace {
 
 constexpr int kTone = 440;
-constexpr int kToneTolerance = 60;
 
 class VoiceInChatTest : public CallPageFixture {};
 
@@ -37,17 +36,13 @@ TEST_F(VoiceInChatTest, ATapPlaysTheMessageOnTheSpeakerAndTheNextStopsIt)
     auto *chat = openDirectChat();
     waitUntil([&] { return chat->findChild<VoiceMessageContent *>("message-voice") != nullptr; });
     const auto bubble = [&] { return chat->findChild<VoiceMessageContent *>("message-voice"); };
-    const auto heard = [&] {
-        const auto sound = devices.heard();
-        return sound.loudness > PulseDevices::kSilence && std::abs(sound.hertz - kTone) < kToneTolerance;
-    };
 
     QTest::mouseClick(bubble(), Qt::LeftButton, {}, QPoint(10, 10));
     waitUntil([&] { return bubble()->accessibleName().endsWith("正在播放，点按停止"); });
-    waitUntil(heard);
+    waitUntil([&] { return devices.hears(kTone); });
     QTest::mouseClick(bubble(), Qt::LeftButton, {}, QPoint(10, 10));
     waitUntil([&] { return bubble()->accessibleName().endsWith("点按播放"); });
-    waitUntil([&] { return devices.heard().loudness < PulseDevices::kSilence; });
+    waitUntil([&] { return devices.silent(); });
 }
 
 } // namespace
