@@ -4,10 +4,10 @@
 #include "base/async.h"
 #include "base/errors.h"
 #include "support/media/pulse_devices.h"
+#include "support/media/sound_files.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -38,11 +38,7 @@ protected:
     // A voice clip of a steady tone, as the recorder writes them.
     QString clip(const QString &name, int hertz, double seconds)
     {
-        const auto path = folder.filePath(name + ".m4a");
-        QProcess::execute("ffmpeg", {"-v", "quiet", "-y", "-f", "lavfi", "-i",
-                                     QString("sine=frequency=%1:duration=%2").arg(hertz).arg(seconds), "-ac", "2",
-                                     "-ar", "44100", "-c:a", "aac", "-b:a", "128k", path});
-        return path;
+        return writeToneClip(folder.filePath(name + ".m4a"), hertz, seconds);
     }
 
     PulseDevices devices;
