@@ -44,14 +44,6 @@ QString json::requireText(const QJsonValue &value)
     return value.toString();
 }
 
-qint64 json::requireInteger(const QJsonValue &value)
-{
-    const auto number = integer(value);
-    if (!number)
-        refuseType();
-    return *number;
-}
-
 QJsonObject json::requireObject(const QJsonValue &value)
 {
     if (!value.isObject())

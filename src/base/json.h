@@ -18,7 +18,6 @@ namespace json {
 QJsonValue parse(const QByteArray &bytes);
 QJsonObject parseObject(const QByteArray &bytes);
 QString requireText(const QJsonValue &value);
-qint64 requireInteger(const QJsonValue &value);
 QJsonObject requireObject(const QJsonValue &value);
 // An absent or null list is empty; anything else must be an array of objects.
 QList<QJsonObject> requireObjects(const QJsonValue &value);

@@ -1,5 +1,6 @@
 #include "base/record.h"
 
+#include "base/errors.h"
 #include "base/time.h"
 
 namespace dravik {
@@ -32,6 +33,22 @@ qint64 Record::integer(const char *key) const
 std::optional<qint64> Record::optionalInteger(const char *key) const
 {
     return json::truncated(value(key));
+}
+
+QString Record::requiredText(const char *key) const
+{
+    const auto found = optionalText(key);
+    if (!found)
+        throw FormatError(QString("记录缺少 ") + key);
+    return *found;
+}
+
+qint64 Record::requiredInteger(const char *key) const
+{
+    const auto found = optionalInteger(key);
+    if (!found)
+        throw FormatError(QString("记录缺少 ") + key);
+    return *found;
 }
 
 bool Record::flag(const char *key) const

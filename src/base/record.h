@@ -1,5 +1,6 @@
 // The base of every read-only, typed view of a JSON object. The whole object is kept, so unknown keys survive.
-// Reading never fails: a key that is missing or of another type reads as empty, zero or nothing.
+// Reading never fails, but for the required keys: a key that is missing or of another type reads as empty, zero or
+// nothing.
 #pragma once
 
 #include "base/json.h"
@@ -27,6 +28,9 @@ protected:
     std::optional<QString> optionalText(const char *key) const;
     qint64 integer(const char *key) const;
     std::optional<qint64> optionalInteger(const char *key) const;
+    // For the keys a record cannot do without: a missing one throws a FormatError that names it.
+    QString requiredText(const char *key) const;
+    qint64 requiredInteger(const char *key) const;
     // Only the JSON value true is true.
     bool flag(const char *key) const;
     std::optional<QDateTime> time(const char *key) const;

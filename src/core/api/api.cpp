@@ -1,4 +1,5 @@
 #include "core/api/api.h"
+#include "core/api/service_request.h"
 
 #include "core/api/streamed_body.h"
 #include "core/api/transport_errors.h"
@@ -211,12 +212,7 @@ Task<ApiAnswer> Api::exchange(std::shared_ptr<HttpDeadline> deadline, QNetworkAc
 
 QNetworkRequest Api::prepare(const Outgoing &outgoing) const
 {
-    QNetworkRequest request(outgoing.url);
-    request.setSslConfiguration(m_tls);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    auto request = serviceRequest(outgoing.url, m_tls);
     for (const auto &[name, value] : outgoing.headers)
         request.setRawHeader(name, value);
     return request;

@@ -336,12 +336,10 @@ Task<> LiveKitCallMedia::setMicrophone(bool enabled)
     m_room->microphoneTrack = track;
 }
 
-Task<> LiveKitCallMedia::speaker(bool on)
+Task<> LiveKitCallMedia::speaker(bool)
 {
-    return run([this, on] {
-        m_speaker = on;
-        return ready();
-    });
+    // The core has no loudspeaker preference: it plays through the system's output either way.
+    return run([] { return ready(); });
 }
 
 Task<> LiveKitCallMedia::camera(bool on)

@@ -46,9 +46,6 @@ public:
     // The media core's handles held now, over all sessions: a finished call brings this back to where it was.
     static int heldCoreHandles();
 
-    // Whether the loudspeaker is preferred. The core plays through the system's output either way.
-    bool speakerPreferred() const { return m_speaker; }
-
 private:
     struct Room;
     class CameraTrack;
@@ -75,7 +72,6 @@ private:
     std::optional<Task<>> m_closing;
     bool m_closed = false;
     bool m_front = true;
-    bool m_speaker = false;
     int m_cameraGeneration = 0;
     CameraCaptureLease<Track> m_camera;
 };

@@ -1,7 +1,5 @@
 #include "core/records/conversation_record.h"
 
-#include "base/errors.h"
-
 namespace dravik {
 
 QString ConversationRecord::id() const
@@ -11,10 +9,7 @@ QString ConversationRecord::id() const
 
 QString ConversationRecord::requireId() const
 {
-    const auto found = optionalText("id");
-    if (!found)
-        throw FormatError("记录缺少 id");
-    return *found;
+    return requiredText("id");
 }
 
 QString ConversationRecord::kind() const
@@ -59,10 +54,7 @@ qint64 ConversationRecord::seq() const
 
 qint64 ConversationRecord::requireSeq() const
 {
-    const auto found = optionalInteger("seq");
-    if (!found)
-        throw FormatError("记录缺少 seq");
-    return *found;
+    return requiredInteger("seq");
 }
 
 qint64 ConversationRecord::readSeq() const

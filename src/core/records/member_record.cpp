@@ -1,7 +1,5 @@
 #include "core/records/member_record.h"
 
-#include "base/errors.h"
-
 namespace dravik {
 
 QString MemberRecord::id() const
@@ -11,10 +9,7 @@ QString MemberRecord::id() const
 
 QString MemberRecord::requireId() const
 {
-    const auto found = optionalText("id");
-    if (!found)
-        throw FormatError("记录缺少 id");
-    return *found;
+    return requiredText("id");
 }
 
 QString MemberRecord::kind() const

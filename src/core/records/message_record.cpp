@@ -1,6 +1,5 @@
 #include "core/records/message_record.h"
 
-#include "base/errors.h"
 #include "core/records/file_record.h"
 #include "core/records/member_record.h"
 #include "core/records/message_bodies.h"
@@ -65,10 +64,7 @@ bool MessageRecord::hasTextId() const
 
 QString MessageRecord::requireId() const
 {
-    const auto found = optionalText("id");
-    if (!found)
-        throw FormatError("记录缺少 id");
-    return *found;
+    return requiredText("id");
 }
 
 QString MessageRecord::conversationId() const
@@ -83,10 +79,7 @@ qint64 MessageRecord::seq() const
 
 qint64 MessageRecord::requireSeq() const
 {
-    const auto found = optionalInteger("seq");
-    if (!found)
-        throw FormatError("记录缺少 seq");
-    return *found;
+    return requiredInteger("seq");
 }
 
 QString MessageRecord::kind() const

@@ -52,7 +52,6 @@ public:
     bool raiseSnapshotRead(const QString &conversationId, qint64 seq);
     void raiseReported(const QString &conversationId, qint64 seq);
     bool snapshotBelongsTo(const QString &organizationId) const;
-    bool snapshotLoaded() const { return m_snapshotLoaded; }
 
     // Snapshot I/O.
     Task<> load(QString organizationId);

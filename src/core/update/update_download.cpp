@@ -2,6 +2,7 @@
 #include "core/update/client_update.h"
 
 #include "core/api/http_deadline.h"
+#include "core/api/service_request.h"
 #include "core/api/transport_errors.h"
 
 #include "base/background.h"
@@ -29,13 +30,7 @@ Task<bool> isValidArchive(QString path, qint64 size, QString digest)
 QNetworkRequest plainGet(const QUrl &address, const QSslConfiguration &tls)
 {
     // The area is public: the session's token never goes with it.
-    QNetworkRequest request(address);
-    request.setSslConfiguration(tls);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    return request;
+    return serviceRequest(address, tls);
 }
 
 Task<> fetchInto(QUrl address, AppUpdate update, QSslConfiguration tls, QString partPath, UpdateProgress onProgress)

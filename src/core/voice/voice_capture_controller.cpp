@@ -270,11 +270,6 @@ VoiceCaptureController::~VoiceCaptureController()
     dispose();
 }
 
-void VoiceCaptureController::setRecorderFactory(RecorderFactory factory)
-{
-    m_state->recorders = std::move(factory);
-}
-
 Task<> VoiceCaptureController::begin(int pointer)
 {
     auto &state = *m_state;

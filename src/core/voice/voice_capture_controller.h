@@ -55,9 +55,6 @@ public:
     // The input level, 0 to 1.
     qreal level() const;
 
-    // For a recorder other than the platform's.
-    void setRecorderFactory(RecorderFactory factory);
-
 signals:
     void changed();
 

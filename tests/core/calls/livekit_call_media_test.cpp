@@ -19,19 +19,6 @@ using test::PulseDevices;
 
 constexpr int kOurTone = 440;
 constexpr int kPeerTone = 1000;
-constexpr int kToneTolerance = 60;
-
-bool hears(PulseDevices &devices, int hertz)
-{
-    const auto heard = devices.heard();
-    return heard.loudness > PulseDevices::kSilence && std::abs(heard.hertz - hertz) < kToneTolerance;
-}
-
-bool silent(PulseDevices &devices)
-{
-    return devices.heard().loudness < PulseDevices::kSilence;
-}
-
 class LiveKitCallMediaTest : public testing::Test {
 protected:
     void SetUp() override
@@ -74,8 +61,8 @@ TEST_F(LiveKitCallMediaTest, PartiesHearAndSeeEachOtherAndMuteIsSilenceAtThePeer
     EXPECT_TRUE(media->cameraEnabled());
     test::waitUntil([&] { return peer.said("joined"); });
 
-    test::waitUntil([&] { return hears(*ours, kPeerTone); });
-    test::waitUntil([&] { return hears(*theirs, kOurTone); });
+    test::waitUntil([&] { return ours->hears(kPeerTone); });
+    test::waitUntil([&] { return theirs->hears(kOurTone); });
     test::waitUntil([&] {
         const auto view = media->video(false);
         return view && view->feed && test::showsPattern(view->feed->frame());
@@ -87,16 +74,16 @@ TEST_F(LiveKitCallMediaTest, PartiesHearAndSeeEachOtherAndMuteIsSilenceAtThePeer
     EXPECT_TRUE(local->mirrored);
 
     test::wait(media->microphone(false));
-    test::waitUntil([&] { return silent(*theirs); });
-    EXPECT_TRUE(hears(*ours, kPeerTone));
+    test::waitUntil([&] { return theirs->silent(); });
+    EXPECT_TRUE(ours->hears(kPeerTone));
     test::wait(media->microphone(true));
-    test::waitUntil([&] { return hears(*theirs, kOurTone); });
+    test::waitUntil([&] { return theirs->hears(kOurTone); });
 
     EXPECT_GT(LiveKitCallMedia::heldCoreHandles(), 0);
     test::wait(media->close());
     EXPECT_FALSE(media->connected());
     EXPECT_FALSE(media->video(false));
-    test::waitUntil([&] { return silent(*theirs); });
+    test::waitUntil([&] { return theirs->silent(); });
     media.reset();
     EXPECT_EQ(LiveKitCallMedia::heldCoreHandles(), 0) << "a finished call holds nothing of the core";
 }

@@ -7,8 +7,8 @@
 #include "core/chat/attachment_sending.h"
 #include "core/media/media_format_exception.h"
 #include "core/media/pending_image.h"
+#include "support/pictures.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -22,11 +22,7 @@ QByteArray png(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return encoded(image);
 }
 
 class AttachmentSendingTest : public SessionFixture {

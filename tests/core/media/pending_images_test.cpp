@@ -8,9 +8,9 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "support/paths.h"
+#include "support/pictures.h"
 #include "support/wait.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -23,15 +23,6 @@
 
 namespace dravik::test {
 namespace {
-
-QByteArray encoded(const QImage &image, const char *format, int quality = -1)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, quality);
-    return bytes;
-}
 
 QImage picture(int width, int height, QColor colour = Qt::darkCyan)
 {

@@ -7,9 +7,9 @@
 
 #include "base/files.h"
 #include "support/paths.h"
+#include "support/pictures.h"
 #include "support/wait.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -39,15 +39,12 @@ void expectUprightPicture(const QImage &image)
     EXPECT_LT(right.red(), 60);
 }
 
-QByteArray encoded(QImage image, const char *format)
+// A new RGB32 image holds whatever its memory held: it is filled, so that its bytes are the same on every run.
+QByteArray encodedFilled(QImage image, const char *format)
 {
     if (image.format() == QImage::Format_RGB32)
         image.fill(Qt::gray);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return encoded(image, format);
 }
 
 QByteArray bitmapHeader(qint32 width, qint32 height)
@@ -110,7 +107,7 @@ TEST_F(PreparedUpload, RealPicturesBecomeUprightJpegs)
 
 TEST_F(PreparedUpload, AcceptedFormatsGoAsTheyAreWhateverTheirName)
 {
-    const QByteArray png = encoded(QImage(3, 2, QImage::Format_RGB32), "png");
+    const QByteArray png = encodedFilled(QImage(3, 2, QImage::Format_RGB32), "png");
     const QString source = write("photo.jpg", png);
     PreparedMediaUpload prepared = wait(prepareImageForUpload(source, temporary));
     EXPECT_EQ(prepared.path(), source);
@@ -162,7 +159,7 @@ TEST_F(PreparedUpload, EachFailureHasItsSentenceAndLeavesNoFile)
 
 TEST(ImageCodec, DecodesStraightToTheReducedSizeAndWritesClearPixelsBlack)
 {
-    const QByteArray jpeg = encoded(QImage(5000, 4000, QImage::Format_RGB32), "jpeg");
+    const QByteArray jpeg = encodedFilled(QImage(5000, 4000, QImage::Format_RGB32), "jpeg");
     const auto reduced = wait(decodeImageWithEngine(jpeg, kUploadImageMaxSide));
     ASSERT_TRUE(reduced);
     EXPECT_EQ(QSize(reduced->width, reduced->height), QSize(2560, 2048));
@@ -173,7 +170,7 @@ TEST(ImageCodec, DecodesStraightToTheReducedSizeAndWritesClearPixelsBlack)
 
     QImage clear(4, 4, QImage::Format_ARGB32);
     clear.fill(QColor(255, 0, 0, 0));
-    const QByteArray png = encoded(clear, "png");
+    const QByteArray png = encodedFilled(clear, "png");
     const auto decoded = decodeImage(png, kUploadImageMaxSide);
     ASSERT_TRUE(decoded);
     const QImage written = QImage::fromData(encodeJpegFromRgba(decoded->width, decoded->height, decoded->rgba));
@@ -182,7 +179,7 @@ TEST(ImageCodec, DecodesStraightToTheReducedSizeAndWritesClearPixelsBlack)
     QImage twoColours(2, 1, QImage::Format_ARGB32);
     twoColours.setPixelColor(0, 0, QColor(0x12, 0x34, 0x56));
     twoColours.setPixelColor(1, 0, QColor(0xFE, 0xDC, 0xBA));
-    const auto pixels = decodeImage(encoded(twoColours, "png"), kUploadImageMaxSide);
+    const auto pixels = decodeImage(encodedFilled(twoColours, "png"), kUploadImageMaxSide);
     ASSERT_TRUE(pixels);
     const QImage drawn = imageOf(*pixels);
     EXPECT_EQ(drawn.pixelColor(0, 0), QColor(0x12, 0x34, 0x56));
@@ -211,7 +208,7 @@ Task<QJsonObject> uploadTo(std::shared_ptr<RefusingService> service, QString pat
 
 TEST_F(PreparedUpload, TheServiceRefusingAnImageLeadsToOneLocalJpeg)
 {
-    const QByteArray png = encoded(QImage(8, 8, QImage::Format_RGB32), "png");
+    const QByteArray png = encodedFilled(QImage(8, 8, QImage::Format_RGB32), "png");
     const QString source = write("a.png", png);
     auto upload = [](std::shared_ptr<RefusingService> service) {
         return [service](QString path) { return uploadTo(service, std::move(path)); };

@@ -3,7 +3,18 @@
 namespace dravik::test {
 namespace {
 
-class ResumableDownload : public DownloadFixture {};
+class ResumableDownload : public DownloadFixture {
+protected:
+    // Waits until the retry of a failed range is timed, then lets its time pass.
+    void runRangeRetry()
+    {
+        waitUntil([&] {
+            const auto waits = clock.pending();
+            return !waits.isEmpty() && waits.first() <= Api::kRangeRetryStep;
+        });
+        clock.advance(Api::kRangeRetryStep);
+    }
+};
 
 TEST_F(ResumableDownload, APausedDownloadSurvivesAnOfflineRetryAndResumesWhereItStopped)
 {
@@ -115,11 +126,7 @@ TEST_F(ResumableDownload, ARangeCutOffIsRetriedFromTheBytesAlreadyWritten)
     const auto download = api->downloadWithProgress("f1", destination, 1);
 
     // HEAD is cut too (it has no body, so it passes); the first range arrives half.
-    waitUntil([&] {
-        const auto waits = clock.pending();
-        return !waits.isEmpty() && waits.first() <= Api::kRangeRetryStep;
-    });
-    clock.advance(Api::kRangeRetryStep);
+    runRangeRetry();
     wait(download);
     // The retry starts where the part ended: at most the half that was sent, less what the cut lost in transit.
     const auto ranges = rangesAsked("f1");
@@ -146,11 +153,7 @@ TEST_F(ResumableDownload, ARangeThatFallsSilentIsRetriedAfterTheIdleLimit)
 
     service.server().clearFaults();
     clock.advance(Api::kDownloadIdleLimit);
-    waitUntil([&] {
-        const auto waits = clock.pending();
-        return !waits.isEmpty() && waits.first() <= Api::kRangeRetryStep;
-    });
-    clock.advance(Api::kRangeRetryStep);
+    runRangeRetry();
     wait(download);
     EXPECT_EQ(rangesAsked("f1"), QList<QByteArray>({"bytes=0-3145727", "bytes=1572864-3145727"}));
     EXPECT_EQ(readFile(destination), bytes);

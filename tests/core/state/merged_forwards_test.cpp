@@ -9,8 +9,8 @@
 #include "core/state/conversation_operations.h"
 #include "core/store/local_store.h"
 #include "signed_in_state.h"
+#include "support/pictures.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
 
@@ -26,11 +26,7 @@ QByteArray pngPicture()
 {
     QImage image(6, 4, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return bytes;
+    return encoded(image);
 }
 
 class MergedForwardTest : public SignedInStateTest {

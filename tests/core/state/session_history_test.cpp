@@ -7,8 +7,8 @@
 #include "core/state/conversation_operations.h"
 #include "core/store/local_store.h"
 #include "session_fixture.h"
+#include "support/pictures.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QJsonDocument>
 
@@ -88,10 +88,7 @@ TEST_F(SessionHistoryTest, OriginalsComeIntoTheArchiveAndDownloadsComeFromIt)
 
 TEST_F(SessionHistoryTest, AForwardOfAPictureWhoseOriginalExpiredUploadsTheArchivedCopy)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImage(8, 8, QImage::Format_RGB32).save(&buffer, "JPEG");
+    const QByteArray bytes = encoded(QImage(8, 8, QImage::Format_RGB32), "JPEG");
     const auto groupId = domain().conversations().addGroup(aliceId, "项目组", {aliceId, bobId});
     auto state = newState();
     signInWithHistory(*state);

@@ -4,6 +4,7 @@
 
 #include "support/manual_clock.h"
 #include "support/media/pulse_devices.h"
+#include "support/media/sound_files.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
 
@@ -11,9 +12,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -21,14 +20,6 @@ namespace dravik::test {
 namespace {
 
 constexpr qint64 kSoundMilliseconds = 2000;
-
-QJsonObject probe(const QString &path)
-{
-    QProcess ffprobe;
-    ffprobe.start("ffprobe", {"-v", "error", "-print_format", "json", "-show_streams", "-show_format", path});
-    ffprobe.waitForFinished();
-    return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
-}
 
 class VoiceCaptureTest : public testing::Test {
 protected:
@@ -55,7 +46,7 @@ protected:
     {
         cancelledAtHandover.append(clip.isCancelled());
         clips.append(clip);
-        probes.append(probe(clip.path));
+        probes.append(probeMedia(clip.path));
         return ready();
     }
 

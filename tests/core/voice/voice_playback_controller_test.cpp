@@ -4,18 +4,16 @@
 #include "base/async.h"
 #include "base/errors.h"
 #include "support/media/pulse_devices.h"
+#include "support/media/sound_files.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace dravik::test {
 namespace {
-
-constexpr int kToneTolerance = 60;
 
 Task<QString> pathOf(QString path)
 {
@@ -40,17 +38,7 @@ protected:
     // A voice clip of a steady tone, as the recorder writes them.
     QString clip(const QString &name, int hertz, double seconds)
     {
-        const auto path = folder.filePath(name + ".m4a");
-        QProcess::execute("ffmpeg", {"-v", "quiet", "-y", "-f", "lavfi", "-i",
-                                     QString("sine=frequency=%1:duration=%2").arg(hertz).arg(seconds), "-ac", "2",
-                                     "-ar", "44100", "-c:a", "aac", "-b:a", "128k", path});
-        return path;
-    }
-
-    bool hears(int hertz)
-    {
-        const auto heard = devices.heard();
-        return heard.loudness > PulseDevices::kSilence && std::abs(heard.hertz - hertz) < kToneTolerance;
+        return writeToneClip(folder.filePath(name + ".m4a"), hertz, seconds);
     }
 
     PulseDevices devices;
@@ -73,16 +61,16 @@ TEST_F(VoicePlaybackTest, ATapPlaysOnTheSpeakerATapOnAnotherSwitchesAndATapOnThe
     download.complete(low);
     waitUntil([&] { return controller->playingId() == "a"; });
     EXPECT_FALSE(controller->loadingId());
-    waitUntil([&] { return hears(440); });
+    waitUntil([&] { return devices.hears(440); });
 
     controller->toggle("b", [high] { return pathOf(high); });
     waitUntil([&] { return controller->playingId() == "b"; });
-    waitUntil([&] { return hears(1000); });
+    waitUntil([&] { return devices.hears(1000); });
     EXPECT_EQ(devices.clientStreams(), 1) << "the first player is gone before the second plays";
 
     wait(controller->toggle("b", [high] { return pathOf(high); }));
     EXPECT_FALSE(controller->playingId());
-    waitUntil([&] { return devices.heard().loudness < PulseDevices::kSilence; });
+    waitUntil([&] { return devices.silent(); });
     waitUntil([&] { return devices.clientStreams() == 0; });
     EXPECT_TRUE(errors.isEmpty());
 }

@@ -5,9 +5,9 @@
 #include "platform/clipboard.h"
 
 #include "base/files.h"
+#include "support/pictures.h"
 #include "support/wait.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -39,20 +39,11 @@ private:
     QProcess m_process;
 };
 
-QByteArray png(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return bytes;
-}
-
 TEST(SystemClipboard, APictureFromAnotherProgramBecomesOnePendingImage)
 {
     QImage image(48, 32, QImage::Format_RGB32);
     image.fill(QColor(12, 166, 107));
-    const QByteArray bytes = png(image);
+    const QByteArray bytes = encoded(image);
     const auto clipboard = systemClipboard();
     const ClipboardOwner owner("image/png", bytes);
     waitUntil([&] { return !clipboard->image().isEmpty(); });
@@ -72,7 +63,7 @@ TEST(SystemClipboard, CopiedFilesAreTheLocalOnes)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath("照片 1.png");
-    writeFile(path, png(QImage(4, 4, QImage::Format_RGB32)));
+    writeFile(path, encoded(QImage(4, 4, QImage::Format_RGB32)));
     const auto clipboard = systemClipboard();
     const QByteArray list = QUrl::fromLocalFile(path).toEncoded() + "\r\nhttps://example.com/b.png\r\n";
     std::optional<ClipboardOwner> owner(std::in_place, "text/uri-list", list);

@@ -2,27 +2,18 @@
 #include "base/errors.h"
 #include "platform/media/voice_recorder.h"
 #include "support/media/pulse_devices.h"
+#include "support/media/sound_files.h"
 #include "support/paths.h"
 #include "support/wait.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace dravik {
 namespace {
-
-QJsonObject probe(const QString &path)
-{
-    QProcess ffprobe;
-    ffprobe.start("ffprobe", {"-v", "error", "-print_format", "json", "-show_streams", "-show_format", path});
-    ffprobe.waitForFinished();
-    return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
-}
 
 TEST(VoiceRecorderTest, RecordsTheMicrophoneAsAacLcInAnM4aFileWithItsLevel)
 {
@@ -38,7 +29,7 @@ TEST(VoiceRecorderTest, RecordsTheMicrophoneAsAacLcInAnM4aFileWithItsLevel)
     EXPECT_GT(recorder->level(), -20.0) << "the tone is loud";
     ASSERT_TRUE(recorder->stop());
 
-    const auto info = probe(path);
+    const auto info = test::probeMedia(path);
     const auto stream = info.value("streams").toArray().at(0).toObject();
     EXPECT_EQ(stream.value("codec_name").toString(), "aac");
     EXPECT_EQ(stream.value("profile").toString(), "LC");

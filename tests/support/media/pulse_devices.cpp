@@ -125,4 +125,15 @@ Heard PulseDevices::heard()
     return {int(hertz[kWindows / 2]), int(std::sqrt(power[kWindows / 2]))};
 }
 
+bool PulseDevices::hears(int hertz)
+{
+    const auto played = heard();
+    return played.loudness > kSilence && std::abs(played.hertz - hertz) < kToneTolerance;
+}
+
+bool PulseDevices::silent()
+{
+    return heard().loudness < kSilence;
+}
+
 } // namespace dravik::test

@@ -18,6 +18,8 @@ public:
     static constexpr int kRate = 48000;
     // A tone below this is silence.
     static constexpr int kSilence = 300;
+    // How far a heard pitch may stray from the tone played, in hertz.
+    static constexpr int kToneTolerance = 60;
 
     // Throws a std::runtime_error when the server does not start.
     PulseDevices();
@@ -29,6 +31,10 @@ public:
     void playTone(int hertz);
     // What the speaker played over the last half second.
     Heard heard();
+    // The speaker plays a tone of about this pitch now.
+    bool hears(int hertz);
+    // The speaker plays nothing above silence now.
+    bool silent();
     // How many clients record from the microphone or play to the speaker now, the test's own recorder aside.
     int clientStreams();
 

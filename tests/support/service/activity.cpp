@@ -91,11 +91,6 @@ QJsonObject Activity::setState(const QString &callId, const QString &state)
     return call;
 }
 
-bool Activity::hasCall(const QString &callId) const
-{
-    return m_calls.contains(callId);
-}
-
 void Activity::expireIfDue(const QString &callId)
 {
     const auto found = m_calls.find(callId);

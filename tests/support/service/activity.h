@@ -27,7 +27,6 @@ public:
     // Moves a call to any state, as the service does when a call fails or goes unanswered; told to both.
     QJsonObject setState(const QString &callId, const QString &state);
 
-    bool hasCall(const QString &callId) const;
     // A call that rang past its time is missed, as the service finds when it next looks; told to both.
     void expireIfDue(const QString &callId);
     // The media server that calls' tokens lead to, and the secret that it checks them with. Without one, tokens

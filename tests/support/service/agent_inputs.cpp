@@ -63,11 +63,6 @@ void AgentInputs::setSecureInputState(const QString &id, const QString &state)
     m_secureInputs[id]["state"] = state;
 }
 
-void AgentInputs::setCredentialFormState(const QString &id, const QString &state)
-{
-    m_credentialForms[id]["state"] = state;
-}
-
 QJsonObject AgentInputs::trustFor(const QJsonObject &form)
 {
     QJsonObject trust{{"authority", "platform_admin_pairing"}, {"form_id", form.value("id")}};

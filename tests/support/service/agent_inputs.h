@@ -28,7 +28,6 @@ public:
     QJsonObject secureInput(const QString &id) const { return m_secureInputs.value(id); }
     QJsonObject credentialForm(const QString &id) const { return m_credentialForms.value(id); }
     void setSecureInputState(const QString &id, const QString &state);
-    void setCredentialFormState(const QString &id, const QString &state);
 
     // The accepted answer's body as it arrived, or nothing.
     QByteArray submission(const QString &id) const { return m_submissions.value(id); }

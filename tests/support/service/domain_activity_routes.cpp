@@ -3,19 +3,9 @@
 #include "base/time.h"
 #include "support/service/service_domain.h"
 
-#include <QJsonArray>
-
 namespace dravik::standin {
 
 namespace {
-
-QJsonObject listOf(const QList<QJsonObject> &records)
-{
-    QJsonArray items;
-    for (const auto &record : records)
-        items.append(record);
-    return {{"items", items}};
-}
 
 // The call as one of its parties may see it.
 QJsonObject partyCall(Activity &activity, const DomainCall &call)

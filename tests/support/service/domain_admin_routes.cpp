@@ -3,8 +3,6 @@
 // a human administrator of the organization concerned, and what it is sent is checked as strictly as the service.
 #include "support/service/service_domain.h"
 
-#include <QJsonArray>
-
 namespace dravik::standin {
 
 namespace {
@@ -14,14 +12,6 @@ constexpr qsizetype kHostTextBytes = 80;
 constexpr qsizetype kModelBytes = 200;
 constexpr qsizetype kMemberTextLength = 60;
 constexpr qsizetype kShortestPassword = 12;
-
-QJsonObject listOf(const QList<QJsonObject> &records)
-{
-    QJsonArray items;
-    for (const auto &record : records)
-        items.append(record);
-    return {{"items", items}};
-}
 
 // The caller's organization, when the caller administers it.
 QString administered(Directory &directory, const DomainCall &call)

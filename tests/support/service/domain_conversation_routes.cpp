@@ -9,14 +9,6 @@ namespace {
 
 constexpr qint64 kDefaultPage = 20;
 
-QJsonObject listOf(const QList<QJsonObject> &records)
-{
-    QJsonArray items;
-    for (const auto &record : records)
-        items.append(record);
-    return {{"items", items}};
-}
-
 } // namespace
 
 void addConversationRoutes(DomainRoutes &routes, ServiceDomain &domain)

@@ -1,19 +1,9 @@
 // The organization's members and departments, and what administrators change about them.
 #include "support/service/service_domain.h"
 
-#include <QJsonArray>
-
 namespace dravik::standin {
 
 namespace {
-
-QJsonObject listOf(const QList<QJsonObject> &records)
-{
-    QJsonArray items;
-    for (const auto &record : records)
-        items.append(record);
-    return {{"items", items}};
-}
 
 // The member of the caller's organization whom an administrator manages.
 QString managed(Directory &directory, const DomainCall &call)

@@ -20,14 +20,6 @@ constexpr qint64 kMostDailySends = 100;
 constexpr qint64 kMostLookbackDays = 30;
 constexpr qsizetype kLongestAgentName = 60;
 
-QJsonObject listOf(const QList<QJsonObject> &records)
-{
-    QJsonArray items;
-    for (const auto &record : records)
-        items.append(record);
-    return {{"items", items}};
-}
-
 bool isClientId(const QString &text)
 {
     static const QRegularExpression pattern("\\A[0-9a-f]{32}\\z");

@@ -26,6 +26,14 @@ QJsonObject parseBody(const HttpRequest &request)
 
 } // namespace
 
+QJsonObject listOf(const QList<QJsonObject> &records)
+{
+    QJsonArray items;
+    for (const auto &record : records)
+        items.append(record);
+    return {{"items", items}};
+}
+
 QString DomainCall::param(const char *name) const
 {
     return request.params.value(QString::fromLatin1(name));

@@ -31,6 +31,9 @@ struct DomainCall {
     std::optional<qint64> queryInteger(const QString &key) const;
 };
 
+// The answer of a list endpoint: the records under "items".
+QJsonObject listOf(const QList<QJsonObject> &records);
+
 class DomainRoutes {
 public:
     using Handler = std::function<QJsonObject(const DomainCall &)>;

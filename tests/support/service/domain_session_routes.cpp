@@ -3,8 +3,6 @@
 #include "base/units.h"
 #include "support/service/service_domain.h"
 
-#include <QJsonArray>
-
 namespace dravik::standin {
 
 namespace {
@@ -77,12 +75,8 @@ void addSessionRoutes(DomainRoutes &routes, ServiceDomain &domain)
         return signedIn(directory, *target);
     });
 
-    routes.add("GET", "/organizations", [&](const DomainCall &call) {
-        QJsonArray items;
-        for (const auto &organization : directory.organizationsOf(call.callerId))
-            items.append(organization);
-        return QJsonObject{{"items", items}};
-    });
+    routes.add("GET", "/organizations",
+               [&](const DomainCall &call) { return listOf(directory.organizationsOf(call.callerId)); });
 
     routes.add("GET", "/me", [&](const DomainCall &call) { return session(directory, call.callerId); });
 

@@ -28,7 +28,6 @@ public:
     QString addReply(const QString &postId, const QString &authorId, const QString &body,
                      std::optional<QDateTime> createdAt = {});
 
-    int postCount() const { return int(m_posts.size()); }
     QJsonObject post(const QString &postId) const;
     QList<QJsonObject> replies(const QString &postId) const { return m_replies.value(postId); }
 

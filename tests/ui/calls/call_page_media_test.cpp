@@ -15,19 +15,6 @@ namespace {
 
 constexpr int kAliceTone = 440;
 constexpr int kBobTone = 1000;
-constexpr int kToneTolerance = 60;
-
-bool hears(PulseDevices &devices, int hertz)
-{
-    const auto heard = devices.heard();
-    return heard.loudness > PulseDevices::kSilence && std::abs(heard.hertz - hertz) < kToneTolerance;
-}
-
-bool silent(PulseDevices &devices)
-{
-    return devices.heard().loudness < PulseDevices::kSilence;
-}
-
 class CallPageMediaTest : public CallPageFixture {
 protected:
     void SetUp() override
@@ -67,8 +54,8 @@ TEST_F(CallPageMediaTest, AVideoCallCarriesSoundAndPicturesBothWaysAndHangingUpF
     const auto peer = bobJoins(id);
     waitUntil([&] { return peer->said("joined"); });
 
-    waitUntil([&] { return hears(*alice, kBobTone); });
-    waitUntil([&] { return hears(*bob, kAliceTone); });
+    waitUntil([&] { return alice->hears(kBobTone); });
+    waitUntil([&] { return bob->hears(kAliceTone); });
     EXPECT_GT(alice->clientStreams(), 0) << "the core plays and records through this sound server";
     waitUntil([&] { return shown("remote-video") && showsPattern(video("remote-video").frame()); });
     waitUntil([&] { return peer->said("sees-pattern"); });
@@ -80,21 +67,21 @@ TEST_F(CallPageMediaTest, AVideoCallCarriesSoundAndPicturesBothWaysAndHangingUpF
     click("microphone-toggle");
     settle();
     EXPECT_EQ(control("microphone-toggle")->label(), "已静音");
-    waitUntil([&] { return silent(*bob); });
+    waitUntil([&] { return bob->silent(); });
     click("microphone-toggle");
-    waitUntil([&] { return hears(*bob, kAliceTone); });
+    waitUntil([&] { return bob->hears(kAliceTone); });
 
     // Losing the focus stops nothing.
     state().platform().lifecycle->setState(Lifecycle::State::Inactive);
     settle();
     EXPECT_TRUE(call.media()->cameraEnabled());
-    EXPECT_TRUE(hears(*bob, kAliceTone));
+    EXPECT_TRUE(bob->hears(kAliceTone));
 
     // Minimised, the camera stops and the sound goes on; back again, nothing turns the camera on by itself.
     state().platform().lifecycle->setState(Lifecycle::State::Hidden);
     waitUntil([&] { return !call.media()->cameraEnabled(); });
     EXPECT_EQ(call.noticeText(), "已暂停摄像头，返回后可手动开启");
-    EXPECT_TRUE(hears(*bob, kAliceTone));
+    EXPECT_TRUE(bob->hears(kAliceTone));
     state().platform().lifecycle->setState(Lifecycle::State::Resumed);
     settle();
     EXPECT_FALSE(call.media()->cameraEnabled());
@@ -104,7 +91,7 @@ TEST_F(CallPageMediaTest, AVideoCallCarriesSoundAndPicturesBothWaysAndHangingUpF
     waitUntil([&] { return call.call().state() == "ended" && !call.busy(); });
     EXPECT_FALSE(call.media());
     waitUntil([&] { return alice->clientStreams() == 0; });
-    waitUntil([&] { return silent(*bob); });
+    waitUntil([&] { return bob->silent(); });
     EXPECT_EQ(callButtons(), QStringList{"返回聊天"});
 }
 
@@ -118,12 +105,12 @@ TEST_F(CallPageMediaTest, MuteTappedDuringTheJoinIsSilenceAtThePeer)
     ASSERT_FALSE(joined(call));
     click("microphone-toggle");
     waitUntil([&] { return joined(call); });
-    waitUntil([&] { return peer->said("joined") && hears(*alice, kBobTone); });
+    waitUntil([&] { return peer->said("joined") && alice->hears(kBobTone); });
     EXPECT_TRUE(call.muted());
-    EXPECT_TRUE(silent(*bob));
+    EXPECT_TRUE(bob->silent());
 
     click("microphone-toggle");
-    waitUntil([&] { return hears(*bob, kAliceTone); });
+    waitUntil([&] { return bob->hears(kAliceTone); });
 }
 
 TEST_F(CallPageMediaTest, FailuresToJoinShowTheStatedTextAndOfferToJoinAgain)

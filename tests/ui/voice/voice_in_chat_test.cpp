@@ -1,6 +1,7 @@
 // Voice messages in the chat: a held button records and sends one, and a tap plays one on the speaker.
 #include "../calls/call_page_fixture.h"
 #include "support/media/pulse_devices.h"
+#include "support/media/sound_files.h"
 #include "ui/chat/chat_page.h"
 #include "ui/chat/message_window.h"
 #include "ui/voice/hold_to_talk_button.h"
@@ -9,14 +10,12 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace dravik::test {
 namespace {
 
 constexpr int kTone = 440;
-constexpr int kToneTolerance = 60;
 
 class VoiceInChatTest : public CallPageFixture {};
 
@@ -25,9 +24,7 @@ TEST_F(VoiceInChatTest, ATapPlaysTheMessageOnTheSpeakerAndTheNextStopsIt)
     PulseDevices devices;
     qputenv("PULSE_SERVER", devices.server().toUtf8());
     QTemporaryDir folder;
-    const auto clip = folder.filePath("clip.m4a");
-    QProcess::execute("ffmpeg", {"-v", "quiet", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=20", "-ac", "2",
-                                 "-ar", "44100", "-c:a", "aac", clip});
+    const auto clip = writeToneClip(folder.filePath("clip.m4a"), kTone, 20);
     QFile file(clip);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     m_service.files().put("voice-1", 1, file.readAll(), {{"name", "语音.m4a"}});
@@ -37,17 +34,13 @@ TEST_F(VoiceInChatTest, ATapPlaysTheMessageOnTheSpeakerAndTheNextStopsIt)
     auto *chat = openDirectChat();
     waitUntil([&] { return chat->findChild<VoiceMessageContent *>("message-voice") != nullptr; });
     const auto bubble = [&] { return chat->findChild<VoiceMessageContent *>("message-voice"); };
-    const auto heard = [&] {
-        const auto sound = devices.heard();
-        return sound.loudness > PulseDevices::kSilence && std::abs(sound.hertz - kTone) < kToneTolerance;
-    };
 
     QTest::mouseClick(bubble(), Qt::LeftButton, {}, QPoint(10, 10));
     waitUntil([&] { return bubble()->accessibleName().endsWith("正在播放，点按停止"); });
-    waitUntil(heard);
+    waitUntil([&] { return devices.hears(kTone); });
     QTest::mouseClick(bubble(), Qt::LeftButton, {}, QPoint(10, 10));
     waitUntil([&] { return bubble()->accessibleName().endsWith("点按播放"); });
-    waitUntil([&] { return devices.heard().loudness < PulseDevices::kSilence; });
+    waitUntil([&] { return devices.silent(); });
 }
 
 } // namespace

@@ -1,0 +1,12 @@
+// Pictures for tests, as the bytes of a file that a user would pick or a service would store.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+namespace dravik::test {
+
+// The image written in the format ("PNG", "JPEG", ...), at the writer's own quality unless one is given.
+QByteArray encoded(const QImage &image, const char *format = "PNG", int quality = -1);
+
+} // namespace dravik::test
