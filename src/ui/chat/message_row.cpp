@@ -1,6 +1,8 @@
 #include "ui/chat/message_row.h"
 
 #include "base/clock.h"
+#include "core/chat/content_plan.h"
+#include "core/state/app_state.h"
 
 #include "ui/chat/message_content.h"
 #include "ui/common/avatar_painter.h"
@@ -262,6 +264,7 @@ MessageContentOptions MessageRow::contentOptions() const
             .pending = m_data.pending,
             .voiceLoading = m_data.voiceLoading,
             .voicePlaying = m_data.voicePlaying,
+            .hasLocalCopy = localCopyCheck(m_state.historyFiles()),
             .mediaPreview = m_data.mediaPreview,
             .onVoiceTap = acts ? m_data.onVoiceTap : nullptr,
             .onOpenAttachment = acts ? m_data.onOpenAttachment : nullptr,

@@ -2,6 +2,9 @@
 
 #include "core/history/history_files.h"
 #include "support/service/file_tree.h"
+#include "ui/chat/message_content.h"
+#include "ui/chat/message_row.h"
+#include "ui/common/avatar_painter.h"
 #include "ui/files/download_progress_dialog.h"
 #include "ui/files/save_file_as.h"
 
@@ -170,6 +173,23 @@ TEST_F(SaveArchivedFileAsTest, AnExpiredFileIsSavedFromTheSessionsArchiveOnly)
     EXPECT_EQ(noticeText(), "文件已保存：" + destination("纪要.txt"));
     EXPECT_EQ(contentOf(destination("纪要.txt")), QByteArray("存档里的纪要"));
     EXPECT_EQ(requestCount("GET", kept + "/content"), fetchedBefore);
+}
+
+// An expired attachment that the archive holds is drawn as itself in the chat's row, one it doesn't hold as expired.
+TEST_F(SaveArchivedFileAsTest, AChatRowDrawsAnExpiredAttachmentThatTheArchiveHolds)
+{
+    const auto kept = tree().addFile("纪要.txt", "存档里的纪要");
+    wait(state().historyFiles()->obtain(kept, 1, "original"));
+    QWidget view;
+    AvatarPainter avatars(state(), view);
+    const auto rowOf = [&](const QString &fileId) {
+        const QJsonObject body{{"file_id", fileId}, {"file_version", 1}, {"name", "纪要.txt"}};
+        const MessageRecord message(
+            QJsonObject{{"id", "m-" + fileId}, {"seq", 1}, {"kind", "file"}, {"expired", true}, {"body", body}});
+        return std::make_unique<MessageRow>(state(), avatars, MessageRowData{.message = message}, m_groupId, &view);
+    };
+    EXPECT_EQ(rowOf(kept)->findChild<MessageContent *>()->contentKind(), ContentKind::File);
+    EXPECT_EQ(rowOf("not-kept")->findChild<MessageContent *>()->contentKind(), ContentKind::Expired);
 }
 
 } // namespace
