@@ -3,7 +3,6 @@
 #include "core/api/api.h"
 #include "core/shell/installed_version.h"
 #include "core/update/app_version.h"
-#include "platform/opener.h"
 #include "platform/secure_storage.h"
 
 #include "base/async.h"
@@ -75,16 +74,6 @@ Task<std::optional<QString>> ignoredClientUpdateVersion(std::shared_ptr<SecureSt
 Task<> ignoreClientUpdateVersion(std::shared_ptr<SecureStorage> storage, QString version)
 {
     co_await storage->write(kIgnoredUpdateKey, version);
-}
-
-Task<QString> installClientUpdate(std::shared_ptr<Opener> opener, QString path)
-{
-    try {
-        co_await opener->openFile(path);
-    } catch (const Error &error) {
-        throw StateError("未能打开安装包：" + error.text());
-    }
-    co_return QString("已打开安装包，请完整解压后运行新版本。");
 }
 
 } // namespace dravik

@@ -1,9 +1,10 @@
 // The verified download of an update's archive.
-#include "core/update/client_update.h"
+#include "core/update/update_download.h"
 
 #include "core/api/http_deadline.h"
 #include "core/api/service_request.h"
 #include "core/api/transport_errors.h"
+#include "platform/opener.h"
 
 #include "base/background.h"
 #include "base/digest.h"
@@ -87,6 +88,16 @@ Task<QString> downloadClientUpdate(QUrl address, AppUpdate update, UpdateDownloa
         throw FormatError("下载校验失败，请重试");
     replaceFile(partPath, path);
     co_return path;
+}
+
+Task<QString> installClientUpdate(std::shared_ptr<Opener> opener, QString path)
+{
+    try {
+        co_await opener->openFile(path);
+    } catch (const Error &error) {
+        throw StateError("未能打开安装包：" + error.text());
+    }
+    co_return QString("已打开安装包，请完整解压后运行新版本。");
 }
 
 } // namespace dravik

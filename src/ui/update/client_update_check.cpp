@@ -2,6 +2,7 @@
 
 #include "core/api/api.h"
 #include "core/state/app_state.h"
+#include "core/update/update_download.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/notice_bar.h"
 #include "ui/update/client_update_prompt.h"

@@ -4,6 +4,7 @@
 
 #include "base/task.h"
 #include "core/update/client_update.h"
+#include "core/update/update_download.h"
 #include "ui/kit/dialog.h"
 
 #include <memory>

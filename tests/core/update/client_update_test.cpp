@@ -3,6 +3,7 @@
 #include "core/state/release_notes.h"
 #include "core/update/app_version.h"
 #include "core/update/client_update.h"
+#include "core/update/update_download.h"
 #include "support/manual_clock.h"
 #include "support/service/demo_releases.h"
 #include "support/service/stand_in_service.h"
