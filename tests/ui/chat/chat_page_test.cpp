@@ -350,7 +350,7 @@ TEST_F(ChatPageTest, VoiceStopsUnderACoveringPageAndInTheBackgroundWhereATapPlay
     settle();
     EXPECT_TRUE(playing());
     m_navigator->closeTop();
-    wait(std::move(asked));
+    wait(asked);
     auto *other = new Page("其他");
     m_navigator->push(other);
     waitUntil([&] { return !playing(); });
