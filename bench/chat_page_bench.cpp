@@ -27,6 +27,8 @@ constexpr QSize kWindowSize{480, 720};
 // Messages go into the store in transactions of this many, as sync writes its pages.
 constexpr int kStoreBatch = 1000;
 constexpr int kSentMessages = 100;
+// A person's pause before the next message, in which the store copies its log into the database.
+constexpr Duration kTypingPause = 2s;
 
 // Alice's direct conversation with Bob, holding this many messages on the service and in her store, on a window of
 // the desktop in which conversations open.
@@ -150,6 +152,8 @@ void enterToSendingRow(benchmark::State &state)
         timer.restart();
         bare.commitMessage({{"id", text}, {"conversation_id", screen.organization().directId}, {"seq", sent}});
         commits.add(millisecondsOf(timer));
+        screen.quiet(page);
+        clock.advance(kTypingPause);
         screen.quiet(page);
     }
     sending.report(state, "row");

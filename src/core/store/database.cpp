@@ -12,6 +12,9 @@ namespace {
 
 // How long a statement waits for a lock that another connection of the same file holds.
 constexpr int kBusyTimeoutMs = 5000;
+// A log this long is copied into the database by the commit that reached it, whoever else waits. Its owner is
+// expected to do it earlier, at a quiet moment (about 64 MiB at SQLite's page size).
+constexpr int kLongestWalPages = 16'384;
 
 } // namespace
 
@@ -107,6 +110,24 @@ Database::Database(const QString &path)
     }
     sqlite3_extended_result_codes(m_connection, 1);
     sqlite3_busy_timeout(m_connection, kBusyTimeoutMs);
+    // In place of SQLite's own checkpoint after every thousandth page, which would hold up the commit that happens
+    // to reach it.
+    sqlite3_wal_hook(m_connection, &Database::onWalCommit, this);
+}
+
+int Database::onWalCommit(void *database, sqlite3 *connection, const char *name, int pages)
+{
+    static_cast<Database *>(database)->m_walPages = pages;
+    if (pages >= kLongestWalPages)
+        sqlite3_wal_checkpoint_v2(connection, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+void Database::checkpoint()
+{
+    if (m_connection &&
+        sqlite3_wal_checkpoint_v2(m_connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK)
+        m_walPages = 0;
 }
 
 Database::~Database()

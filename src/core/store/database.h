@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -69,6 +70,12 @@ public:
     sqlite3 *connection() const;
     [[noreturn]] void fail(int result) const;
 
+    // The pages in the write-ahead log after the last commit. It may be read from any thread.
+    int walPages() const { return m_walPages.load(); }
+    // Copies what the log holds into the database without waiting for readers or writers. A failure leaves the log
+    // as it was, which is no loss: it is tried again later.
+    void checkpoint();
+
 private:
     friend class Statement;
 
@@ -79,10 +86,12 @@ private:
         sqlite3_stmt *statement = nullptr;
         bool lent = false;
     };
+    static int onWalCommit(void *database, sqlite3 *connection, const char *name, int pages);
     sqlite3_stmt *borrow(const char *sql, bool &kept);
     void giveBack(sqlite3_stmt *statement, bool kept);
 
     sqlite3 *m_connection = nullptr;
+    std::atomic<int> m_walPages = 0;
     // By text; a node-based map, so that an entry stays where it is while others are added.
     std::unordered_map<std::string, Kept> m_kept;
 };

@@ -15,6 +15,9 @@ namespace {
 
 // Messages handed to another device in one answer.
 constexpr qint64 kExportPage = 50;
+// A shorter log is left for later; the wait is how long the store must have been left alone.
+constexpr int kQuietCheckpointPages = 64;
+constexpr Duration kQuietCheckpointWait = 1s;
 
 const char *const kSchema[] = {
     "CREATE TABLE meta (key TEXT PRIMARY KEY,value TEXT NOT NULL)",
@@ -142,9 +145,36 @@ LocalStore::LocalStore(QString path, std::shared_ptr<Database> database)
 LocalStore::~LocalStore() = default;
 
 template <class Work>
-auto LocalStore::run(Work work)
+auto LocalStore::run(Work work) -> Task<std::invoke_result_t<Work &, Database &>>
 {
-    return m_worker.run([database = m_database, work = std::move(work)]() mutable { return work(*database); });
+    auto task = m_worker.run([database = m_database, work = std::move(work)]() mutable { return work(*database); });
+    if constexpr (std::is_void_v<std::invoke_result_t<Work &, Database &>>) {
+        co_await task;
+        checkpointWhenQuiet();
+    } else {
+        auto result = co_await task;
+        checkpointWhenQuiet();
+        co_return result;
+    }
+}
+
+void LocalStore::checkpointWhenQuiet()
+{
+    if (m_database->walPages() < kQuietCheckpointPages)
+        return;
+    m_quiet.start(kQuietCheckpointWait, [this] { checkpoint(); });
+}
+
+Task<> LocalStore::checkpoint()
+{
+    try {
+        co_await m_worker.run([database = m_database] {
+            if (database->isOpen())
+                database->checkpoint();
+        });
+    } catch (const Error &) {
+        // Left for the next quiet moment: the log keeps everything meanwhile.
+    }
 }
 
 Task<> LocalStore::close()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/background.h"
+#include "base/clock.h"
 #include "core/records/conversation_record.h"
 #include "core/records/event_record.h"
 #include "core/records/member_record.h"
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace dravik {
 
@@ -130,13 +132,18 @@ private:
     LocalStore(QString path, std::shared_ptr<Database> database);
 
     template <class Work>
-    auto run(Work work);
+    auto run(Work work) -> Task<std::invoke_result_t<Work &, Database &>>;
+    // After the store has been left alone for a moment, what its log holds goes into the database, so that no
+    // commit a user waits for has to do it.
+    void checkpointWhenQuiet();
+    Task<> checkpoint();
 
     QString m_path;
     std::shared_ptr<Database> m_database;
     // Shared with the store's thread, which reads it when a snapshot is about to be written.
     std::shared_ptr<std::atomic<quint64>> m_revision = std::make_shared<std::atomic<quint64>>(0);
     Worker m_worker;
+    Timer m_quiet;
 };
 
 } // namespace dravik

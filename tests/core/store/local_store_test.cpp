@@ -1,6 +1,7 @@
 #include "base/json.h"
 #include "core/store/database.h"
 #include "core/store/local_store.h"
+#include "support/manual_clock.h"
 #include "support/wait.h"
 
 #include <QDir>
@@ -131,6 +132,26 @@ TEST_F(LocalStoreTest, DeletingADatabaseTakesItsJournalFiles)
 
     store = wait(LocalStore::open(path()));
     EXPECT_EQ(wait(store->metadata("k")), std::nullopt);
+}
+
+// The log is copied into the database once the store has been left alone, not by whichever commit reaches a size.
+TEST_F(LocalStoreTest, AStoreLeftAloneStartsItsLogAgain)
+{
+    using namespace std::chrono_literals;
+    ManualClock clock;
+    qint64 next = 0;
+    const auto save = [&] {
+        for (const qint64 last = next + 200; next < last; ++next)
+            wait(store->saveMessages({message(QString("m%1").arg(next), "c1", next + 1)}));
+        return QFileInfo(path() + "-wal").size();
+    };
+    const qint64 log = save();
+    EXPECT_GT(save(), log) << "nothing is copied while the store is busy";
+    const qint64 longest = QFileInfo(path() + "-wal").size();
+    clock.advance(1s);
+    wait(store->metadata("after the pause"));
+    EXPECT_LE(save(), longest) << "after a pause the log is written from its start again";
+    EXPECT_EQ(wait(store->messages("c1")).size(), 600);
 }
 
 TEST_F(LocalStoreTest, AClosedOrUnopenableStoreFails)
