@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace dravik {
 namespace {
@@ -44,29 +45,45 @@ void paintRowIcon(QPainter &painter, const QRect &rect, const QModelIndex &index
     paintEntryIcon(painter, rect, Icon(folder ? "folder" : "file-document-outline"));
 }
 
+// An entry has the same text and icon in both menus, and the icon the chat's menus give the same deed. The icons
+// are looked up at first use, once the icon font can be read.
+MenuItem menuEntry(const QString &value)
+{
+    static const QList<MenuItem> entries{
+        {.value = "open", .text = "打开", .icon = Icon("open-in-new")},
+        {.value = "rename", .text = "重命名", .icon = Icon("pencil-outline")},
+        {.value = "move", .text = "移动到", .icon = Icon("folder-move-outline")},
+        {.value = "copy", .text = "添加到组织 / 群文件", .icon = Icon("content-copy")},
+        {.value = "save", .text = "另存为…", .icon = Icon("download-outline")},
+        {.value = "version", .text = "上传新版本", .icon = Icon("upload-outline")},
+        {.value = "history", .text = "版本记录", .icon = Icon("history")},
+        {.value = "delete", .text = "删除", .icon = Icon("delete-outline"), .destructive = true}};
+    const auto found =
+        std::find_if(entries.begin(), entries.end(), [&](const MenuItem &entry) { return entry.value == value; });
+    Q_ASSERT(found != entries.end());
+    return *found;
+}
+
+QList<MenuItem> menuOf(const QStringList &values)
+{
+    QList<MenuItem> items;
+    for (const QString &value : values)
+        items.append(menuEntry(value));
+    return items;
+}
+
 QList<MenuItem> rowMenu(const FileRecord &entry)
 {
     if (entry.isFolder())
-        return {{.value = "rename", .text = "重命名"},
-                {.value = "move", .text = "移动到"},
-                {.value = "delete", .text = "删除", .destructive = true}};
-    return {{.value = "rename", .text = "重命名"},
-            {.value = "move", .text = "移动到"},
-            {.value = "copy", .text = "添加到组织 / 群文件"},
-            {.value = "save", .text = "另存为…"},
-            {.value = "version", .text = "上传新版本"},
-            {.value = "history", .text = "版本记录"},
-            {.value = "delete", .text = "删除", .destructive = true}};
+        return menuOf({"rename", "move", "delete"});
+    return menuOf({"rename", "move", "copy", "save", "version", "history", "delete"});
 }
 
 QList<MenuItem> contextMenu(const FileRecord &entry)
 {
     if (entry.isFolder())
-        return {{.value = "rename", .text = "重命名"}, {.value = "delete", .text = "删除", .destructive = true}};
-    return {{.value = "open", .text = "打开"},
-            {.value = "save", .text = "另存为…"},
-            {.value = "rename", .text = "重命名"},
-            {.value = "delete", .text = "删除", .destructive = true}};
+        return menuOf({"rename", "delete"});
+    return menuOf({"open", "save", "rename", "delete"});
 }
 
 } // namespace

@@ -11,9 +11,11 @@ namespace dravik {
 
 namespace {
 
-constexpr int kPadding = 24;
 constexpr int kTitleGap = 12;
 constexpr int kButtonsGap = 24;
+// A paragraph whose last line would hold no more than about this much is given the room to end a line sooner, so
+// that no lone character or two hangs below it.
+constexpr int kMostOrphanWidening = 2 * theme::kBodySize;
 
 } // namespace
 
@@ -126,9 +128,30 @@ void Dialog::setPreferredWidth(int width)
     updateGeometry();
 }
 
+int Dialog::widthForText() const
+{
+    const int textWidth = m_preferredWidth - 2 * kPadding;
+    if (!m_text || textWidth <= 0)
+        return m_preferredWidth;
+    const int lines = m_text->heightForWidth(textWidth);
+    if (m_text->heightForWidth(textWidth + kMostOrphanWidening) >= lines)
+        return m_preferredWidth;
+    // The least widening that saves the line.
+    int low = 0;
+    int high = kMostOrphanWidening;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (m_text->heightForWidth(textWidth + middle) < lines)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return m_preferredWidth + high;
+}
+
 QSize Dialog::sizeHint() const
 {
-    const int width = m_preferredWidth + 2 * kCardShadow;
+    const int width = widthForText() + 2 * kCardShadow;
     const int height = m_column->hasHeightForWidth() ? m_column->heightForWidth(width) : m_column->sizeHint().height();
     return {width, height};
 }

@@ -18,6 +18,8 @@ class Dialog : public Entry {
 
 public:
     static constexpr int kPreferredWidth = 420;
+    // Between the card's edge and what it holds.
+    static constexpr int kPadding = 24;
 
     explicit Dialog(const QString &title, QWidget *parent = nullptr);
 
@@ -58,6 +60,9 @@ private:
     bool m_busy = false;
     bool m_closableBeforeBusy = true;
     int m_preferredWidth = kPreferredWidth;
+
+    // The preferred width, or a little more where the text's last line would otherwise be a short stub.
+    int widthForText() const;
 };
 
 } // namespace dravik

@@ -4,6 +4,7 @@
 #include "ui/markdown/markdown_document.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -24,6 +25,8 @@ constexpr int kCodeSize = theme::kBodySize - 1;
 constexpr qreal kBlockGap = kMarkdownBlockGap;
 constexpr qreal kItemGap = 2;
 constexpr qreal kListIndent = theme::kGapLarge;
+// Between a bullet and its item's text. The layout keeps a space's width there, too tight for a bullet.
+constexpr qreal kBulletGap = theme::kGap;
 constexpr qreal kQuoteIndent = theme::kGapMedium;
 constexpr qreal kCellPadding = theme::kGapSmall + 2;
 constexpr qreal kCodePadding = theme::kGap;
@@ -150,6 +153,7 @@ private:
     QTextBlockFormat paragraphFormat() const;
     void pushFormat(const std::function<void(QTextCharFormat &)> &change);
     void startList(QTextListFormat::Style style);
+    void widenBulletGap();
     void startItem();
     void startTable(const MD_BLOCK_TABLE_DETAIL &detail);
     void startCell(const MD_BLOCK_TD_DETAIL &detail, bool head);
@@ -313,7 +317,25 @@ void Builder::startItem()
     } else {
         m_lists.last()->add(m_cursor.block());
     }
+    widenBulletGap();
     m_blockReady = true;
+}
+
+// The layout measures the gap after a bullet as a space of the block's own character format, and sizes the bullet
+// by that format's line height. Stretching that format's font across widens the gap and leaves the bullet as it
+// is; the text carries formats of its own. Numbers are drawn in that font, so a numbered list keeps it.
+void Builder::widenBulletGap()
+{
+    const auto style = m_listStyles.last();
+    if (style != QTextListFormat::ListDisc && style != QTextListFormat::ListCircle)
+        return;
+    const QFont font = m_cursor.blockCharFormat().font().resolve(m_cursor.document()->defaultFont());
+    const qreal space = QFontMetricsF(font).horizontalAdvance(QChar(' '));
+    if (space <= 0 || space >= kBulletGap)
+        return;
+    QTextCharFormat marker;
+    marker.setFontStretch(qRound(100 * kBulletGap / space));
+    m_cursor.mergeBlockCharFormat(marker);
 }
 
 void Builder::startHeading(unsigned level)

@@ -7,6 +7,7 @@
 #include "ui/kit/button.h"
 #include "ui/kit/choice_field.h"
 #include "ui/kit/empty_state.h"
+#include "ui/kit/menu.h"
 #include "ui/kit/tile.h"
 #include "ui/kit/tile_list.h"
 
@@ -203,27 +204,29 @@ TEST_F(FilesPageTest, CreatesAFolderInThePagesPlace)
                 ElementsAre(QJsonObject{{"name", "设计稿"}, {"conversation_id", m_groupId}, {"parent_id", parent}}));
 }
 
-TEST_F(FilesPageTest, RowMenusOfferTheirValues)
+TEST_F(FilesPageTest, RowMenusOfferTheirValuesEachWithAnIcon)
 {
     tree().addFolder("目录");
     tree().addFile("说明.txt", "x");
     openPage();
+    const auto expectMenu = [this](const QStringList &texts) {
+        EXPECT_EQ(menuTexts(), texts);
+        auto *menu = qobject_cast<Menu *>(navigator().top());
+        ASSERT_NE(menu, nullptr);
+        for (const auto &item : menu->items())
+            EXPECT_FALSE(item.icon.isNull()) << item.text.toStdString();
+        navigator().closeTop();
+        settle();
+    };
 
     clickRowMenu("目录");
-    EXPECT_EQ(menuTexts(), QStringList({"重命名", "移动到", "删除"}));
-    navigator().closeTop();
-    settle();
+    expectMenu({"重命名", "移动到", "删除"});
     clickRow("目录", Qt::RightButton);
-    EXPECT_EQ(menuTexts(), QStringList({"重命名", "删除"}));
-    navigator().closeTop();
-    settle();
+    expectMenu({"重命名", "删除"});
     clickRowMenu("说明.txt");
-    EXPECT_EQ(menuTexts(),
-              QStringList({"重命名", "移动到", "添加到组织 / 群文件", "另存为…", "上传新版本", "版本记录", "删除"}));
-    navigator().closeTop();
-    settle();
+    expectMenu({"重命名", "移动到", "添加到组织 / 群文件", "另存为…", "上传新版本", "版本记录", "删除"});
     clickRow("说明.txt", Qt::RightButton);
-    EXPECT_EQ(menuTexts(), QStringList({"打开", "另存为…", "重命名", "删除"}));
+    expectMenu({"打开", "另存为…", "重命名", "删除"});
 }
 
 TEST_F(FilesPageTest, RenamesAndABlankNameSendsNothing)

@@ -2,6 +2,7 @@
 
 #include "support/wait.h"
 #include "ui/kit/button.h"
+#include "ui/kit/card.h"
 #include "ui/kit/dialog.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/label.h"
@@ -303,6 +304,45 @@ TEST_F(NavigatorTest, AMenuIsChosenByKeyboardOrPointerAndClosedByAClickOutside)
     const auto outside = openMenu(*m_root, at, items);
     QTest::mouseClick(m_navigator->top()->parentWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(600, 500));
     EXPECT_EQ(wait(outside), std::nullopt);
+}
+
+TEST_F(NavigatorTest, ADialogWidensALittleRatherThanLeaveOneCharacterOnALineOfItsOwn)
+{
+    const int textWidth = Dialog::kPreferredWidth - 2 * Dialog::kPadding;
+    Label measure({}, theme::TextStyle::Body);
+    measure.setWrapping(true);
+    const auto linesOf = [&](const QString &text, int width) {
+        measure.setText(text);
+        return measure.heightForWidth(width);
+    };
+    // The shortest run of one character that no longer fits on one line: its last character stands alone.
+    QString orphaned = "字";
+    const int oneLine = linesOf(orphaned, textWidth);
+    while (linesOf(orphaned, textWidth) == oneLine)
+        orphaned += "字";
+    const int preferred = Dialog::kPreferredWidth + 2 * kCardShadow;
+
+    struct Case {
+        QString text;
+        bool widened;
+    };
+    const QList<Case> cases{{orphaned, true},
+                            {orphaned.left(orphaned.size() - 1), false},
+                            {orphaned.repeated(2).left(orphaned.size() * 3 / 2), false},
+                            {"确定要删除吗？", false}};
+    for (const auto &[text, widened] : cases) {
+        Dialog dialog("提示");
+        dialog.setText(text);
+        const int width = dialog.sizeHint().width();
+        SCOPED_TRACE(text.size());
+        if (!widened) {
+            EXPECT_EQ(width, preferred);
+            continue;
+        }
+        EXPECT_GT(width, preferred);
+        EXPECT_LE(width, preferred + 2 * theme::kBodySize);
+        EXPECT_EQ(linesOf(text, width - 2 * kCardShadow - 2 * Dialog::kPadding), oneLine);
+    }
 }
 
 TEST_F(NavigatorTest, AnEntryDestroyedUnfinishedAbandonsItsAwaiter)

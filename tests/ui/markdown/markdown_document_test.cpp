@@ -135,6 +135,40 @@ TEST(MarkdownDocument, BuildsBlocksListsCodeAndTables)
     EXPECT_TRUE(QFontInfo(QTextCursor(code).block().begin().fragment().charFormat().font()).fixedPitch());
 }
 
+// The blank columns between a bullet and the text of its item, at every depth.
+TEST(MarkdownDocument, SetsBulletsApartFromTheirText)
+{
+    MarkdownDocument document("- 甲\n  - 乙\n    - 丙");
+    document.setTextWidth(300);
+    QImage image(document.size().toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        document.drawContents(&painter);
+    }
+    int items = 0;
+    for (auto block = document.begin(); block != document.end(); block = block.next()) {
+        if (!block.textList())
+            continue;
+        ++items;
+        const QRect band = document.documentLayout()->blockBoundingRect(block).toRect() & image.rect();
+        QList<bool> inked;
+        for (int x = 0; x < image.width(); ++x) {
+            bool any = false;
+            for (int y = band.top(); y <= band.bottom() && !any; ++y)
+                any = qGray(image.pixel(x, y)) < 160;
+            inked.append(any);
+        }
+        const auto bulletStart = inked.indexOf(true);
+        const auto bulletEnd = inked.indexOf(false, bulletStart);
+        const auto textStart = inked.indexOf(true, bulletEnd);
+        ASSERT_GE(bulletStart, 0) << block.text().toStdString();
+        ASSERT_GT(textStart, bulletEnd) << block.text().toStdString();
+        EXPECT_GE(textStart - bulletEnd, 6) << block.text().toStdString();
+    }
+    EXPECT_EQ(items, 3);
+}
+
 // However deep a message nests its quotes and lists, its text stays within a narrow bubble.
 TEST(MarkdownDocument, IndentsDeepNestingNoFurtherThanSixLevels)
 {
