@@ -90,6 +90,8 @@ public:
     // The organization's lists.
     const QList<ConversationRecord> &conversations() const { return m_conversations; }
     const QList<MemberRecord> &members() const { return m_members.list(); }
+    // Raised by every change of the members' list, whatever made it.
+    quint64 membersListRevision() const { return m_members.revision(); }
     const QList<DepartmentRecord> &departments() const { return m_departments; }
     const QList<TaskRecord> &tasks() const { return m_tasks; }
     const QList<CallRecord> &calls() const { return m_calls; }

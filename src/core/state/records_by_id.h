@@ -12,17 +12,21 @@ template <class R>
 class RecordsById {
 public:
     const QList<R> &list() const { return m_records; }
+    // Raised by every change, so that whoever shows the records can tell whether they may have changed.
+    quint64 revision() const { return m_revision; }
 
     void assign(QList<R> records)
     {
         m_records = std::move(records);
         reindex();
+        ++m_revision;
     }
 
     void clear()
     {
         m_records.clear();
         m_index.clear();
+        ++m_revision;
     }
 
     // The first record of the id; null for none.
@@ -35,6 +39,7 @@ public:
     // In place of the first record of its id, or else at the end.
     void put(const R &record)
     {
+        ++m_revision;
         const auto id = record.id();
         if (const auto at = m_index.constFind(id); at != m_index.cend()) {
             m_records[*at] = record;
@@ -46,6 +51,7 @@ public:
 
     void remove(const QString &id)
     {
+        ++m_revision;
         if (m_records.removeIf([&](const R &record) { return record.id() == id; }) > 0)
             reindex();
     }
@@ -64,6 +70,7 @@ private:
 
     QList<R> m_records;
     QHash<QString, qsizetype> m_index;
+    quint64 m_revision = 0;
 };
 
 } // namespace dravik

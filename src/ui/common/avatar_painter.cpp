@@ -14,8 +14,30 @@ AvatarPainter::AvatarPainter(AppState &state, QWidget &view)
     , m_view(&view)
     , m_book(new AvatarBook(state, this))
 {
-    connect(&state, &AppState::changed, this, &AvatarPainter::repaint);
+    m_painted = sources();
+    connect(&state, &AppState::changed, this, &AvatarPainter::followState);
     connect(m_book, &AvatarBook::pictureChanged, this, &AvatarPainter::repaint);
+}
+
+AvatarPainter::Sources AvatarPainter::sources() const
+{
+    const auto &user = m_state.user();
+    return {.api = m_state.api().get(),
+            .userAvatar = user ? user->avatarId() : std::nullopt,
+            .members = m_state.membersListRevision(),
+            .memberRevision = m_state.memberRevision(),
+            .groups = m_state.groupAvatarRevision()};
+}
+
+// Most changes of the state, such as an unread count, leave every avatar as it was: repainting a long list for
+// each would cost a frame.
+void AvatarPainter::followState()
+{
+    const Sources now = sources();
+    if (now == m_painted)
+        return;
+    m_painted = now;
+    repaint();
 }
 
 void AvatarPainter::paintPerson(QPainter &painter, const QRectF &square, const std::optional<MemberRecord> &member,

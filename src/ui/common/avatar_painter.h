@@ -1,6 +1,6 @@
 // Paints avatars into the rows of long lists, where a widget per row would cost too much: members, direct
 // conversations by their other party, and groups by their collage. Lookups start for the rows that are painted;
-// whatever arrives later, and every change of the state, repaints the view.
+// whatever arrives later, and every change of the state that may change an avatar, repaints the view.
 #pragma once
 
 #include "base/task.h"
@@ -56,6 +56,19 @@ private:
         QList<MemberRecord> pictured;
     };
 
+    // What of the state the avatars are painted from; the view is repainted only when it differs.
+    struct Sources {
+        const Api *api = nullptr;
+        std::optional<QString> userAvatar;
+        quint64 members = 0;
+        quint64 memberRevision = 0;
+        quint64 groups = 0;
+
+        friend bool operator==(const Sources &, const Sources &) = default;
+    };
+
+    Sources sources() const;
+    void followState();
     void paintDirect(QPainter &painter, const QRectF &square, const ConversationRecord &conversation);
     void paintGroup(QPainter &painter, const QRectF &square, const ConversationRecord &conversation);
     Task<> lookUpPeer(ConversationRecord conversation, quint64 lookup);
@@ -68,6 +81,7 @@ private:
     QHash<QString, PeerLookup> m_peers;
     QHash<QString, MemberLookup> m_members;
     quint64 m_lastLookup = 0;
+    Sources m_painted;
     AvatarTiles m_tiles;
 };
 
