@@ -1,6 +1,5 @@
 #include "core/forum/forum_requests.h"
 
-#include "base/errors.h"
 #include "base/ids.h"
 #include "core/api/api.h"
 #include "core/state/session_guard.h"
