@@ -13,4 +13,11 @@ QByteArray encoded(const QImage &image, const char *format, int quality)
     return bytes;
 }
 
+QByteArray plainPng(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return encoded(image);
+}
+
 } // namespace dravik::test

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "core/api/api.h"
+#include "core/state/session_guard.h"
 
 namespace dravik {
 
@@ -44,8 +45,7 @@ QString groupMemberError(const std::exception_ptr &error)
 
 Task<QList<MemberRecord>> loadConversationMembers(SessionGuard session, QString conversationId)
 {
-    if (!session.hasSession())
-        throw StateError("尚未登录");
+    session.requireSession();
     co_return co_await session.api().list<MemberRecord>(ApiPath("conversations") / conversationId / "members");
 }
 
@@ -79,8 +79,7 @@ Task<GroupAddOutcome> addGroupMembers(SessionGuard session, QString conversation
 
 Task<> removeGroupMember(SessionGuard session, QString conversationId, QString memberId)
 {
-    if (!session.hasSession())
-        throw StateError("尚未登录");
+    session.requireSession();
     co_await session.api().request("DELETE", ApiPath("conversations") / conversationId / "members" / memberId);
 }
 

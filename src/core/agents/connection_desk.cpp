@@ -4,6 +4,7 @@
 #include "base/time.h"
 #include "core/api/api.h"
 #include "core/state/app_state.h"
+#include "core/state/session_guard.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -85,8 +86,7 @@ Task<> ConnectionDesk::load()
 
 Task<> ConnectionDesk::readTabs()
 {
-    if (!m_api)
-        throw StateError("尚未登录");
+    requireClient(m_api);
     for (const auto &tab : connectionTabs()) {
         const QJsonObject reply = co_await m_api->request("GET", ApiPath(tab.key));
         if (!current())
@@ -116,8 +116,7 @@ Task<> ConnectionDesk::action(ApiPath path, OrderedJson body)
     setBusy(true);
     QString message;
     try {
-        if (!m_api)
-            throw StateError("尚未登录");
+        requireClient(m_api);
         co_await m_api->request("POST", path, body);
         if (current())
             m_unconfirmed.reset();
@@ -162,8 +161,7 @@ Task<> ConnectionDesk::addContactChat(CredentialContactRecord contact)
         co_return;
     setBusy(true);
     try {
-        if (!m_api)
-            throw StateError("尚未登录");
+        requireClient(m_api);
         co_await m_api->request("POST", ApiPath("conversations"),
                                 OrderedJson{{"kind", "direct"}, {"member_ids", QStringList{contact.agentId()}}});
         if (!current())
@@ -184,8 +182,7 @@ Task<> ConnectionDesk::pair(QString description)
     if (!current())
         co_return;
     try {
-        if (!m_api)
-            throw StateError("尚未登录");
+        requireClient(m_api);
         QJsonObject host = json::parseObject(description.toUtf8());
         const QString id = deviceIdOf(host);
         co_await m_api->request("PUT", ApiPath("credential-hosts") / id, OrderedJson(host));

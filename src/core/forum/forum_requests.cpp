@@ -1,8 +1,8 @@
 #include "core/forum/forum_requests.h"
 
-#include "base/errors.h"
 #include "base/ids.h"
 #include "core/api/api.h"
+#include "core/state/session_guard.h"
 
 namespace dravik {
 
@@ -11,12 +11,6 @@ namespace {
 ApiPath feedback()
 {
     return ApiPath("feedback");
-}
-
-void requireClient(const std::shared_ptr<Api> &api)
-{
-    if (!api)
-        throw StateError("尚未登录");
 }
 
 } // namespace

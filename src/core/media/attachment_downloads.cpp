@@ -7,6 +7,7 @@
 #include "core/state/app_state.h"
 
 #include "base/files.h"
+#include "core/state/session_guard.h"
 #include "platform/opener.h"
 
 #include <QFileInfo>
@@ -54,8 +55,7 @@ Task<QString> AttachmentDownloads::download(FileRecord file, std::optional<QStri
 Task<QString> AttachmentDownloads::downloadWithProgress(FileRecord file, AttachmentDownloadOptions options)
 {
     const auto session = m_state.guard();
-    if (!session.hasSession())
-        throw StateError("尚未登录");
+    session.requireSession();
     const auto api = session.apiPointer();
     const auto archive = m_archive ? m_archive() : nullptr;
     const qint64 knownVersion = options.version.value_or(file.version());

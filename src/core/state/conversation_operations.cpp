@@ -6,6 +6,7 @@
 #include "core/history/history_files.h"
 #include "core/state/app_state.h"
 #include "core/state/call_tracker.h"
+#include "core/state/session_guard.h"
 #include "core/store/local_store.h"
 
 #include <algorithm>
@@ -219,8 +220,7 @@ QString ConversationOperations::hiddenConversationTitle(const QString &conversat
 Task<> ConversationOperations::leaveConversation(QString conversationId)
 {
     const auto session = m_state.guard(SessionGuard::ApiCheck | SessionGuard::GenerationCheck);
-    if (!session.apiPointer())
-        throw StateError("尚未登录");
+    session.requireApi();
     co_await session.api().request("DELETE", ApiPath("conversations") / conversationId / "members" / m_state.userId());
     if (!session.current())
         co_return;
@@ -235,8 +235,7 @@ Task<> ConversationOperations::leaveConversation(QString conversationId)
 Task<> ConversationOperations::renameConversation(QString conversationId, QString title)
 {
     const auto session = m_state.guard(SessionGuard::ApiCheck | SessionGuard::GenerationCheck);
-    if (!session.apiPointer())
-        throw StateError("尚未登录");
+    session.requireApi();
     const ConversationRecord renamed(co_await session.api().request("PATCH", ApiPath("conversations") / conversationId,
                                                                     OrderedJson{{"title", title.trimmed()}}));
     if (!session.current() || m_state.isConversationDeleted(conversationId))
@@ -253,8 +252,7 @@ Task<> ConversationOperations::renameConversation(QString conversationId, QStrin
 Task<ConversationRecord> ConversationOperations::startSession(QString peerId, QString title)
 {
     const auto session = m_state.guard(SessionGuard::ApiCheck | SessionGuard::GenerationCheck);
-    if (!session.apiPointer())
-        throw StateError("尚未登录");
+    session.requireApi();
     OrderedJson body{{"kind", "direct"}, {"member_ids", QStringList{peerId}}, {"new_session", true}};
     if (const auto trimmed = title.trimmed(); !trimmed.isEmpty())
         body.set("title", trimmed);

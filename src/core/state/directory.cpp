@@ -5,6 +5,7 @@
 #include "core/records/session_reply.h"
 #include "core/state/app_state.h"
 #include "core/state/recent_organizations.h"
+#include "core/state/session_guard.h"
 #include "core/state/vault.h"
 #include "core/sync/event_sync.h"
 
@@ -18,8 +19,7 @@ Directory::Directory(AppState &state)
 Task<> Directory::deleteMember(QString memberId)
 {
     const auto session = m_state.guard(SessionGuard::ApiCheck | SessionGuard::GenerationCheck);
-    if (!session.apiPointer())
-        throw StateError("尚未登录");
+    session.requireApi();
     co_await session.api().request("DELETE", ApiPath("members") / memberId);
     if (!session.current())
         co_return;
@@ -69,8 +69,7 @@ Task<> Directory::manageMember(QString memberId, QString path, OrderedJson body)
 Task<> Directory::applyManaged(QString memberId, QString path, OrderedJson body)
 {
     const auto session = m_state.guard(SessionGuard::ApiCheck | SessionGuard::GenerationCheck);
-    if (!session.apiPointer())
-        throw StateError("尚未登录");
+    session.requireApi();
     const auto rights = m_state.accessRevision();
     const SessionReply reply(co_await session.api().request("PATCH", ApiPath("members") / memberId / path, body));
     if (!session.current() || rights != m_state.accessRevision() || !m_state.isOrganizationAdmin())
@@ -86,10 +85,8 @@ bool Directory::canDeleteMember(const MemberRecord &member) const
 
 Task<> Directory::updateDisplayName(QString name)
 {
-    const auto client = m_state.api();
+    const auto client = requireClient(m_state.api());
     const auto userId = m_state.userId();
-    if (!client)
-        throw StateError("尚未登录");
     const SessionReply reply(co_await client->request("PATCH", ApiPath("me"), OrderedJson{{"display_name", name}}));
     if (m_state.api() != client || m_state.userId() != userId)
         co_return;
@@ -99,10 +96,8 @@ Task<> Directory::updateDisplayName(QString name)
 
 Task<> Directory::changePassword(QString currentPassword, QString newPassword)
 {
-    const auto client = m_state.api();
+    const auto client = requireClient(m_state.api());
     const auto userId = m_state.userId();
-    if (!client)
-        throw StateError("尚未登录");
     co_await client->request("POST", ApiPath("me") / "password",
                              OrderedJson{{"current_password", currentPassword}, {"new_password", newPassword}});
     if (m_state.api() == client && m_state.userId() == userId)
@@ -111,10 +106,8 @@ Task<> Directory::changePassword(QString currentPassword, QString newPassword)
 
 Task<> Directory::updateAvatar(std::optional<QString> path)
 {
-    const auto client = m_state.api();
+    const auto client = requireClient(m_state.api());
     const auto userId = m_state.userId();
-    if (!client)
-        throw StateError("尚未登录");
     const SessionReply reply(path ? co_await client->uploadAvatar(*path)
                                   : co_await client->request("DELETE", ApiPath("me") / "avatar"));
     if (m_state.api() != client || m_state.userId() != userId)

@@ -5,6 +5,7 @@
 #include "core/api/api.h"
 #include "core/records/message_record.h"
 #include "core/state/app_state.h"
+#include "core/state/session_guard.h"
 #include "core/store/local_store.h"
 
 namespace dravik {
@@ -48,8 +49,7 @@ Task<> Outbox::sendWithClientId(QString conversationId, QString kind, OrderedJso
     // A row that names no conversation could never be sent, and would end every pass: it is refused here.
     ApiPath("conversations") / conversationId;
     const auto session = m_state.guard(SessionGuard::StoreCheck | SessionGuard::GenerationCheck);
-    if (!session.storePointer())
-        throw StateError("尚未登录");
+    requireStore(session.storePointer());
 
     const OrderedJson message{
         {"client_message_id", clientMessageId.value_or(newUuid())},
@@ -77,9 +77,7 @@ Task<> Outbox::flush()
 
 Task<> Outbox::retry(QString id)
 {
-    const auto store = m_state.store();
-    if (!store)
-        throw StateError("尚未登录");
+    const auto store = requireStore(m_state.store());
     co_await store->markError(id, std::nullopt);
     co_await flush();
 }

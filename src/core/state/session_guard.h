@@ -37,6 +37,10 @@ public:
     quint64 generation() const { return m_generation; }
     bool hasSession() const { return m_api && m_store; }
 
+    // The same tests, throwing the signed-out error when they fail, for work that cannot start without them.
+    void requireApi() const;
+    void requireSession() const;
+
 private:
     const AppState *m_state;
     int m_checks;
@@ -44,5 +48,11 @@ private:
     std::shared_ptr<LocalStore> m_store;
     quint64 m_generation;
 };
+
+// Work asked of a session that isn't there fails with one error, whatever it lacks. These hand back the pointer
+// they were given, never null, so a caller can keep it alive across its waits in one line.
+[[noreturn]] void throwSignedOut();
+std::shared_ptr<Api> requireClient(std::shared_ptr<Api> api);
+std::shared_ptr<LocalStore> requireStore(std::shared_ptr<LocalStore> store);
 
 } // namespace dravik

@@ -4,6 +4,7 @@
 #include "base/time.h"
 #include "core/api/api.h"
 #include "core/state/app_state.h"
+#include "core/state/session_guard.h"
 #include "platform/clipboard.h"
 #include "ui/common/department_field.h"
 #include "ui/kit/button.h"
@@ -248,9 +249,7 @@ Task<> AgentInvitationPage::create()
     if (!m_departmentId.isEmpty())
         body.set("department_id", m_departmentId);
     try {
-        const auto api = m_state.api();
-        if (!api)
-            throw StateError("尚未登录");
+        const auto api = requireClient(m_state.api());
         const QJsonObject reply = co_await api->request("POST", ApiPath("agent-invitations"), body);
         if (m_scope.canManage())
             m_invitation = AgentInvitationRecord(reply);

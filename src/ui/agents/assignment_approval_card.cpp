@@ -2,6 +2,7 @@
 
 #include "core/api/api.h"
 #include "core/state/app_state.h"
+#include "core/state/session_guard.h"
 #include "ui/kit/button.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/label.h"
@@ -89,8 +90,7 @@ Task<> AssignmentApprovalCard::refresh()
     const quint64 revision = ++m_readRevision;
     const auto api = m_context.api;
     try {
-        if (!api)
-            throw StateError("尚未登录");
+        requireClient(api);
         const AgentAssignmentReply reply(co_await api->get(ApiPath("agent-assignments") / m_assignmentId));
         const auto found = reply.assignment();
         if (!found || found->id() != m_assignmentId)

@@ -3,6 +3,7 @@
 #include "core/agents/authorization_fields.h"
 #include "core/api/api.h"
 #include "core/state/app_state.h"
+#include "core/state/session_guard.h"
 #include "ui/agents/authorization_dialog.h"
 #include "ui/kit/button.h"
 #include "ui/kit/label.h"
@@ -79,8 +80,7 @@ Task<> AuthorizationCard::refresh()
     const quint64 revision = ++m_readRevision;
     const auto api = m_context.api;
     try {
-        if (!api)
-            throw StateError("尚未登录");
+        requireClient(api);
         const AuthorizationRequestReply reply(
             co_await finishedRead(api->get(ApiPath("authorization-requests") / m_requestId)));
         const auto found = reply.request();

@@ -9,6 +9,7 @@
 #include "core/state/app_state.h"
 #include "core/state/conversation_operations.h"
 #include "core/state/outbox.h"
+#include "core/state/session_guard.h"
 #include "ui/admin/group_members_page.h"
 #include "ui/calls/call_page.h"
 #include "ui/chat/conversation_confirmations.h"
@@ -89,8 +90,7 @@ Task<> ChatPage::startCall(QString mode)
     };
     std::optional<CallRecord> started;
     try {
-        if (!api)
-            throw StateError("尚未登录");
+        requireClient(api);
         const OrderedJson body{{"callee_id", peer->id()},
                                {"conversation_id", conversationId},
                                {"client_call_id", newUuid()},
@@ -249,9 +249,7 @@ Task<> ChatPage::sendCard()
 
 Task<> ChatPage::setAutomationPaused(bool paused)
 {
-    const std::shared_ptr<Api> api = m_state.api();
-    if (!api)
-        throw StateError("尚未登录");
+    const std::shared_ptr<Api> api = requireClient(m_state.api());
     co_await api->request("POST", ApiPath("conversations") / m_conversation.id() / "automation",
                           OrderedJson{{"paused", paused}});
     co_await m_state.refresh();

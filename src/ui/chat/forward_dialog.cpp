@@ -3,11 +3,15 @@
 #include "core/state/app_state.h"
 #include "core/state/conversation_operations.h"
 #include "ui/kit/icon.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/notice_bar.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/tile_list.h"
 
 #include <QPainter>
 #include <QStandardItemModel>
+
+#include <algorithm>
 
 namespace dravik {
 
@@ -45,6 +49,28 @@ bool forwardTargetListed(const AppState &state, const QString &conversationId)
     const auto listed = state.conversationOperations().recentConversations();
     return std::any_of(listed.begin(), listed.end(),
                        [&](const ConversationRecord &conversation) { return conversation.id() == conversationId; });
+}
+
+Task<std::optional<ConversationRecord>> chooseForwardTarget(QWidget &screen, const AppState *state,
+                                                            QString sourceConversationId)
+{
+    const auto targets = forwardTargets(*state, sourceConversationId);
+    if (targets.isEmpty()) {
+        showError(screen, ForwardTargetSheet::kNoTargetText);
+        co_return std::nullopt;
+    }
+    Navigator *navigator = Navigator::of(&screen);
+    if (!navigator)
+        co_return std::nullopt;
+    const QVariant chosen = co_await navigator->open(new ForwardTargetSheet(*state, targets));
+    if (!chosen.isValid())
+        co_return std::nullopt;
+    const QString targetId = chosen.toString();
+    const auto target = std::find_if(targets.begin(), targets.end(),
+                                     [&](const ConversationRecord &record) { return record.id() == targetId; });
+    if (target == targets.end())
+        co_return std::nullopt;
+    co_return *target;
 }
 
 ForwardTargetSheet::ForwardTargetSheet(const AppState &state, const QList<ConversationRecord> &targets, QWidget *parent)

@@ -108,28 +108,19 @@ Task<> MergeSelection::send()
     std::sort(sorted.begin(), sorted.end(), [](const MessageRecord &a, const MessageRecord &b) {
         return a.seq() != b.seq() ? a.seq() < b.seq() : a.id() < b.id();
     });
-    const auto targets = forwardTargets(m_state, m_conversationId);
-    if (targets.isEmpty()) {
-        showError(m_screen, kNoTargetText);
+    const auto target = co_await chooseForwardTarget(m_screen, &m_state, m_conversationId);
+    if (!target || !source.current())
         co_return;
-    }
-    Navigator *navigator = Navigator::of(&m_screen);
-    if (!navigator)
-        co_return;
-    const QVariant chosen = co_await navigator->open(new ForwardTargetSheet(m_state, targets));
-    if (!chosen.isValid() || !source.current())
-        co_return;
-    const QString targetId = chosen.toString();
-    const auto target = std::find_if(targets.begin(), targets.end(),
-                                     [&](const ConversationRecord &record) { return record.id() == targetId; });
-    if (target == targets.end())
-        co_return;
+    const QString targetId = target->id();
     const QString title = m_state.conversationOperations().conversationTitle(*target);
     const MediaAccess destination(m_state, targetId);
     const auto targetUsable = [&] { return destination.current() && !m_state.isConversationHidden(targetId); };
     if (!targetUsable())
         co_return;
 
+    Navigator *navigator = Navigator::of(&m_screen);
+    if (!navigator)
+        co_return;
     const bool more = sorted.size() > kPreviewLines;
     const QVariant confirmed =
         co_await navigator->open(new MergeConfirmDialog(title, int(sorted.size()), mergePreviewLines(sorted), more));

@@ -27,7 +27,6 @@ public:
     static constexpr int kLargestSelection = 50;
     static constexpr int kPreviewLines = 4;
     static inline const QString kLimitText = "一次最多选择 50 条消息";
-    static inline const QString kNoTargetText = "没有其他可转发的会话";
     static inline const QString kForwardedText = "已转发到 ";
 
     MergeSelection(AppState &state, QWidget &screen, QString conversationId);

@@ -205,21 +205,11 @@ Task<> MessageOptions::forwardMessage(MessageRecord message)
     const MediaAccess access(m_state, m_conversationId);
     if (!access.current())
         co_return;
-    const auto targets = forwardTargets(m_state, m_conversationId);
-    if (targets.isEmpty()) {
-        showError(m_screen, kNoTargetText);
+    const auto target = co_await chooseForwardTarget(m_screen, &m_state, m_conversationId);
+    if (!target || !access.current())
         co_return;
-    }
-    Navigator *navigator = Navigator::of(&m_screen);
-    if (!navigator)
-        co_return;
-    const QVariant chosen = co_await navigator->open(new ForwardTargetSheet(m_state, targets));
-    if (!chosen.isValid() || !access.current())
-        co_return;
-    const QString targetId = chosen.toString();
-    const auto target = std::find_if(targets.begin(), targets.end(),
-                                     [&](const ConversationRecord &record) { return record.id() == targetId; });
-    if (target == targets.end() || !forwardTargetListed(m_state, targetId)) {
+    const QString targetId = target->id();
+    if (!forwardTargetListed(m_state, targetId)) {
         showError(m_screen, kTargetGoneText);
         co_return;
     }

@@ -59,7 +59,6 @@ public:
     static inline const QString kReceiptsLabel = "查看接收状态";
     static inline const QString kDeletedCachedText = "已删除本地下载文件";
     static inline const QString kDiscardedPartialText = "已清除下载进度，下次下载从 0 开始";
-    static inline const QString kNoTargetText = "没有其他可转发的会话";
     static inline const QString kTargetGoneText = "目标会话已不可用";
     static inline const QString kForwardedText = "已转发到 ";
 

@@ -7,6 +7,7 @@
 #include "core/state/conversation_operations.h"
 #include "core/state/outbox.h"
 #include "core/state/read_state.h"
+#include "core/state/session_guard.h"
 
 namespace dravik {
 
@@ -89,8 +90,7 @@ Task<> MessageWindow::loadSteps(SessionGuard session)
     co_await localRefresh();
     if (!session.current())
         co_return;
-    if (!session.apiPointer())
-        throw StateError("尚未登录");
+    session.requireApi();
     auto members = co_await session.api().list<MemberRecord>(ApiPath("conversations") / m_conversationId / "members");
     if (!session.current())
         co_return;

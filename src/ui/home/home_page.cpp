@@ -8,6 +8,7 @@
 #include "core/state/call_tracker.h"
 #include "core/state/conversation_operations.h"
 #include "core/state/directory.h"
+#include "core/state/session_guard.h"
 #include "core/sync/event_sync.h"
 #include "ui/admin/create_organization_member.h"
 #include "ui/admin/human_invitation_page.h"
@@ -514,9 +515,7 @@ Task<> HomePage::createConversation(OrderedJson body)
 {
     std::optional<ConversationRecord> created;
     try {
-        const auto api = m_state.api();
-        if (!api)
-            throw StateError("尚未登录");
+        const auto api = requireClient(m_state.api());
         created = ConversationRecord(co_await api->request("POST", ApiPath("conversations"), body));
     } catch (const std::exception &error) {
         showError(*this, error);

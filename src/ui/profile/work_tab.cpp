@@ -5,6 +5,7 @@
 #include "core/media/attachment_downloads.h"
 #include "core/records/file_record.h"
 #include "core/state/app_state.h"
+#include "core/state/session_guard.h"
 #include "platform/opener.h"
 #include "ui/common/person_avatar.h"
 #include "ui/kit/display_text.h"
@@ -215,8 +216,7 @@ Task<> WorkTab::openResultFile(QString fileId)
 {
     try {
         const auto session = m_state.guard(SessionGuard::ApiCheck | SessionGuard::GenerationCheck);
-        if (!session.apiPointer())
-            throw StateError("尚未登录");
+        session.requireApi();
         const FileRecord file(co_await session.api().get(ApiPath("files") / fileId));
         const QString path = co_await m_state.attachments().download(file);
         // A file of a session that has gone is not opened in the next one.

@@ -1,25 +1,15 @@
 #include "core/avatars/avatar_image.h"
 
 #include "base/files.h"
+#include "support/pictures.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
-#include <QImageWriter>
 
 namespace dravik::test {
 namespace {
-
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer out(&bytes);
-    out.open(QIODevice::WriteOnly);
-    QImageWriter(&out, format).write(image);
-    return bytes;
-}
 
 QByteArray photo(int width, int height, const char *format)
 {

@@ -18,13 +18,6 @@
 namespace dravik::test {
 namespace {
 
-QByteArray png(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    return encoded(image);
-}
-
 class AttachmentSendingTest : public SessionFixture {
 protected:
     AttachmentSendingTest()
@@ -92,11 +85,11 @@ TEST_F(AttachmentSendingTest, EachKindOfFileGoesOutWithItsBodyInOrder)
     const auto answer = [caption](QString) { return ready(std::optional<QString>(caption)); };
 
     EXPECT_TRUE(wait(sending.sendAttachment(file("a.txt", "hello"), access(), std::nullopt, answer)));
-    EXPECT_TRUE(wait(sending.sendAttachment(file("p.png", png(40, 30)), access(), std::nullopt, answer)));
+    EXPECT_TRUE(wait(sending.sendAttachment(file("p.png", plainPng(40, 30)), access(), std::nullopt, answer)));
     EXPECT_TRUE(wait(sending.sendAttachment(file("clip.mp4", "video"), access(), std::nullopt, {})));
     // A picture chosen through the file action still goes as an image; an empty caption is left out.
     const auto empty = [](QString) { return ready(std::optional<QString>(QString())); };
-    EXPECT_TRUE(wait(sending.sendAttachment(file("q.PNG", png(8, 8)), access(), std::nullopt, empty)));
+    EXPECT_TRUE(wait(sending.sendAttachment(file("q.PNG", plainPng(8, 8)), access(), std::nullopt, empty)));
 
     waitForPosts(4);
     EXPECT_EQ(postedKinds(), (QStringList{"file", "image", "video", "image"}));
@@ -130,7 +123,7 @@ TEST_F(AttachmentSendingTest, AFileOfExactlyTheLimitIsSentAndOneByteMoreIsRefuse
 
 TEST_F(AttachmentSendingTest, ACancelledCaptionOrALostConversationSendsAndUploadsNothing)
 {
-    const QString picture = file("p.png", png(4, 4));
+    const QString picture = file("p.png", plainPng(4, 4));
     const auto cancel = [](QString) { return ready(std::optional<QString>()); };
     EXPECT_FALSE(wait(sending.sendAttachment(picture, access(), std::nullopt, cancel)));
 
@@ -236,8 +229,8 @@ TEST_F(AttachmentSendingTest, SizesReadInKibibytesBelowOneMebibyte)
 TEST_F(AttachmentSendingTest, PastedImagesGoOutUnderTheirOwnIdsAndAFailedUploadKeepsThemAll)
 {
     PendingImageBatch batch;
-    batch.add(std::make_shared<PendingImage>("一.png", file("one.png", png(10, 20))));
-    batch.add(std::make_shared<PendingImage>("二.png", file("two.png", png(30, 40))));
+    batch.add(std::make_shared<PendingImage>("一.png", file("one.png", plainPng(10, 20))));
+    batch.add(std::make_shared<PendingImage>("二.png", file("two.png", plainPng(30, 40))));
     const QString firstId = batch.images()[0]->clientMessageId();
 
     // The second upload fails: nothing is sent, and the first keeps its upload.
@@ -266,8 +259,8 @@ TEST_F(AttachmentSendingTest, PastedImagesGoOutUnderTheirOwnIdsAndAFailedUploadK
 TEST_F(AttachmentSendingTest, PastedImagesOfAConversationThatChangedStopWithWhatHappened)
 {
     PendingImageBatch batch;
-    batch.add(std::make_shared<PendingImage>("a.png", file("a.png", png(4, 4))));
-    batch.add(std::make_shared<PendingImage>("b.png", file("b.png", png(4, 4))));
+    batch.add(std::make_shared<PendingImage>("a.png", file("a.png", plainPng(4, 4))));
+    batch.add(std::make_shared<PendingImage>("b.png", file("b.png", plainPng(4, 4))));
     server().faultRoute("POST", "/v1/files", standin::Fault::delayBy(1s));
     const auto upload = batch.sendAll(sending.pendingImageSend(access()), sending.pendingImageUpload(access()));
     waitForRequests("POST", "/files");
@@ -278,7 +271,7 @@ TEST_F(AttachmentSendingTest, PastedImagesOfAConversationThatChangedStopWithWhat
 
     server().clearFaults();
     PendingImageBatch uploaded;
-    uploaded.add(std::make_shared<PendingImage>("c.png", file("c.png", png(4, 4))));
+    uploaded.add(std::make_shared<PendingImage>("c.png", file("c.png", plainPng(4, 4))));
     const MediaAccess stale = access();
     const auto sendFn = sending.pendingImageSend(stale);
     const auto uploadFn = sending.pendingImageUpload(stale);

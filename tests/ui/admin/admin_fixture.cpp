@@ -1,11 +1,11 @@
 #include "admin_fixture.h"
 
+#include "support/navigator_window.h"
 #include "support/wait.h"
 #include "ui/kit/notice_bar.h"
 
 #include <QApplication>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace dravik::test {
 
@@ -31,10 +31,7 @@ void AdminFixture::openWindow(const QString &username, QSize size)
 {
     signIn(username);
     m_window = std::make_unique<QWidget>();
-    auto *layout = new QVBoxLayout(m_window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_navigator = new Navigator(m_window.get());
-    layout->addWidget(m_navigator);
+    m_navigator = fillWithNavigator(*m_window);
     m_window->resize(size);
     m_navigator->open(new Page);
     m_window->show();

@@ -25,6 +25,23 @@ protected:
         auto *body = page->findChild<ManagedBody *>();
         return body && !body->isManageable() && body->notice().text() == text;
     }
+
+    // A second organization alice belongs to, as a plain member.
+    QString addSecondOrganization()
+    {
+        auto &directory = domain().directory();
+        const QString other = directory.addOrganization("北辰咨询", "beichen");
+        directory.addMember({.organizationId = other, .username = "alice", .displayName = "林晓"});
+        return other;
+    }
+
+    OrganizationsPage *openOrganizations()
+    {
+        openWindow();
+        auto *page = push(new OrganizationsPage(state()));
+        waitUntil([&] { return !page->isLoading(); });
+        return page;
+    }
 };
 
 TEST_F(ManagementScreensTest, TheHubLeadsToItsScreens)
@@ -104,12 +121,8 @@ TEST_F(ManagementScreensTest, AnAgentsLeaderIsChosenFromTheContactsMenu)
 
 TEST_F(ManagementScreensTest, TheOrganizationsPageSwitchesAndLeadsAdministratorsOn)
 {
-    auto &directory = domain().directory();
-    const QString other = directory.addOrganization("北辰咨询", "beichen");
-    directory.addMember({.organizationId = other, .username = "alice", .displayName = "林晓"});
-    openWindow();
-    auto *page = push(new OrganizationsPage(state()));
-    waitUntil([&] { return !page->isLoading(); });
+    const QString other = addSecondOrganization();
+    auto *page = openOrganizations();
     ASSERT_EQ(page->organizations().size(), 2);
     EXPECT_EQ(find<Tile>("organization-" + m_organizationId)->subtitle(), "weilan · 管理员");
     EXPECT_EQ(find<Tile>("organization-" + other)->subtitle(), "beichen · 成员");
@@ -125,12 +138,8 @@ TEST_F(ManagementScreensTest, TheOrganizationsPageSwitchesAndLeadsAdministrators
 
 TEST_F(ManagementScreensTest, TheOrganizationsPageKeepsToTheClientItOpenedWith)
 {
-    auto &directory = domain().directory();
-    const QString other = directory.addOrganization("北辰咨询", "beichen");
-    directory.addMember({.organizationId = other, .username = "alice", .displayName = "林晓"});
-    openWindow();
-    auto *page = push(new OrganizationsPage(state()));
-    waitUntil([&] { return !page->isLoading(); });
+    const QString other = addSecondOrganization();
+    auto *page = openOrganizations();
     server().faultRoute("GET", "/v1/organizations", standin::Fault::delayBy(std::chrono::seconds(1)));
     auto pending = page->load();
     waitUntil([&] { return server().logged("GET", "/v1/organizations").size() == 2; });
@@ -138,6 +147,7 @@ TEST_F(ManagementScreensTest, TheOrganizationsPageKeepsToTheClientItOpenedWith)
     // A switch made elsewhere replaces the client.
     wait(state().switchOrganization(other));
     // What the old client's late answer would list now.
+    auto &directory = domain().directory();
     const QString third = directory.addOrganization("第三组织", "third");
     directory.addMember({.organizationId = third, .username = "alice", .displayName = "林晓"});
     m_clock.advance(std::chrono::seconds(1));

@@ -1,12 +1,12 @@
 #include "oversight_fixture.h"
 
+#include "support/navigator_window.h"
 #include "support/wait.h"
 #include "ui/kit/notice_bar.h"
 #include "ui/kit/page.h"
 
 #include <QApplication>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace dravik::test {
 
@@ -21,10 +21,7 @@ OversightFixture::~OversightFixture()
 void OversightFixture::showInWindow(QWidget *widget, QSize size)
 {
     m_window = std::make_unique<QWidget>();
-    auto *layout = new QVBoxLayout(m_window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_navigator = new Navigator(m_window.get());
-    layout->addWidget(m_navigator);
+    m_navigator = fillWithNavigator(*m_window);
     m_window->resize(size);
     if (auto *entry = qobject_cast<Entry *>(widget)) {
         m_navigator->open(new Page());

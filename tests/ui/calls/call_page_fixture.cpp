@@ -1,12 +1,12 @@
 #include "call_page_fixture.h"
 
 #include "base/json.h"
+#include "support/navigator_window.h"
 #include "ui/chat/chat_page.h"
 #include "ui/kit/label.h"
 #include "ui/kit/page.h"
 
 #include <QApplication>
-#include <QVBoxLayout>
 
 namespace dravik::test {
 
@@ -15,10 +15,7 @@ CallPageFixture::CallPageFixture()
     signIn();
     waitUntil([this] { return state().listsLoaded(); });
     m_window = std::make_unique<QWidget>();
-    auto *layout = new QVBoxLayout(m_window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_navigator = new Navigator(m_window.get());
-    layout->addWidget(m_navigator);
+    m_navigator = fillWithNavigator(*m_window);
     m_window->resize(420, 760);
     m_navigator->open(new Page("会话"));
     m_window->show();

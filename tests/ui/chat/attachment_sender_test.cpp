@@ -7,6 +7,7 @@
 #include "base/files.h"
 #include "core/state/conversation_operations.h"
 #include "support/input.h"
+#include "support/pictures.h"
 #include "support/screenshots.h"
 #include "ui/agents/conversation_strips.h"
 #include "ui/chat/attachment_sender.h"
@@ -22,7 +23,6 @@
 #include "ui/kit/text_field.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QMimeData>
@@ -33,17 +33,6 @@ namespace dravik::test {
 namespace {
 
 using standin::Fault;
-
-QByteArray png(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QList<QUrl> local(const QStringList &paths)
 {
@@ -152,7 +141,7 @@ protected:
 TEST_F(AttachmentSenderTest, PastedImagesGoOutBeforeTheTextAndWhatIsTypedMeanwhileStays)
 {
     openChat();
-    m_platform.clipboard->copiedImage = png(30, 20);
+    m_platform.clipboard->copiedImage = plainPng(30, 20);
     focusComposer();
     typeIntoFocus("看图");
     pressOnFocus(Qt::Key_V, Qt::ControlModifier);
@@ -182,7 +171,7 @@ TEST_F(AttachmentSenderTest, PastedImagesGoOutBeforeTheTextAndWhatIsTypedMeanwhi
 TEST_F(AttachmentSenderTest, AFailedImageUploadKeepsTheImagesAndTheTextAndAClosedChatDeletesTheCopies)
 {
     openChat();
-    m_platform.clipboard->copiedImage = png(8, 8);
+    m_platform.clipboard->copiedImage = plainPng(8, 8);
     focusComposer();
     pressOnFocus(Qt::Key_V, Qt::ControlModifier);
     waitUntil([this] { return composer().pendingImages().images().size() == 1; });
@@ -239,7 +228,7 @@ TEST_F(AttachmentSenderTest, CtrlVWithoutAnImagePastesTheTextAtTheCaretAndThePan
 TEST_F(AttachmentSenderTest, APickedPhotoOrVideoAsksForItsCaptionAndACancelledOneSendsNothing)
 {
     openChat();
-    m_platform.fileDialogs->choice = {file("照片.png", png(64, 48))};
+    m_platform.fileDialogs->choice = {file("照片.png", plainPng(64, 48))};
     click("more-button");
     click("more-image");
     waitForDialog("text-dialog");
@@ -273,7 +262,7 @@ TEST_F(AttachmentSenderTest, APickedPhotoOrVideoAsksForItsCaptionAndACancelledOn
     waitUntil([this] { return !sender().attaching(); });
 
     const qsizetype before = uploads();
-    m_platform.fileDialogs->choice = {file("b.png", png(4, 4))};
+    m_platform.fileDialogs->choice = {file("b.png", plainPng(4, 4))};
     click("more-button");
     click("more-image");
     waitForDialog("text-dialog");
@@ -444,7 +433,7 @@ TEST_F(AttachmentSenderTest, ADropIsIgnoredWhileOtherWorkRunsOrAnotherPageCovers
     EXPECT_TRUE(notice().isEmpty());
 
     // While a send runs, neither a drop nor a pick starts.
-    m_platform.clipboard->copiedImage = png(8, 8);
+    m_platform.clipboard->copiedImage = plainPng(8, 8);
     focusComposer();
     pressOnFocus(Qt::Key_V, Qt::ControlModifier);
     waitUntil([this] { return composer().pendingImages().images().size() == 1; });

@@ -1,5 +1,6 @@
 #include "chat_fixture.h"
 
+#include "support/navigator_window.h"
 #include "ui/chat/message_row.h"
 #include "ui/chat/message_text.h"
 #include "ui/kit/menu.h"
@@ -11,7 +12,6 @@
 #include <QContextMenuEvent>
 #include <QScrollBar>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace dravik::test {
 
@@ -58,10 +58,7 @@ void ChatFixture::openConversation(const QString &conversationId, const QString 
     signIn(username);
     waitUntil([this] { return state().listsLoaded(); });
     m_window = std::make_unique<QWidget>();
-    auto *layout = new QVBoxLayout(m_window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_navigator = new Navigator(m_window.get());
-    layout->addWidget(m_navigator);
+    m_navigator = fillWithNavigator(*m_window);
     m_window->resize(size);
     m_page = new ChatPage(state(), listedConversation(conversationId));
     m_navigator->open(m_page);

@@ -3,12 +3,12 @@
 // looked at.
 #include "chat_fixture.h"
 #include "support/paths.h"
+#include "support/pictures.h"
 #include "ui/chat/long_text.h"
 #include "ui/chat/media_message_preview.h"
 #include "ui/chat/message_text.h"
 #include "ui/kit/text_field.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -45,10 +45,7 @@ protected:
         gradient.setColorAt(1, QColor(0xF3, 0x9C, 0x12));
         painter.fillRect(image.rect(), gradient);
         painter.end();
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        const QByteArray bytes = encoded(image);
         m_service.files().put("picture", 1, bytes, {{"conversation_id", m_directId}});
         m_service.history().addFile("picture", 1, "preview", bytes);
         domain().conversations().post(m_directId, m_bobId, "image",

@@ -5,6 +5,7 @@
 #include "core/state/outbox.h"
 #include "platform/lifecycle.h"
 #include "platform/media/voice_player.h"
+#include "support/pictures.h"
 #include "ui/chat/composer.h"
 #include "ui/chat/history_panel.h"
 #include "ui/chat/media_message_preview.h"
@@ -18,7 +19,6 @@
 #include "ui/voice/voice_message_content.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -301,10 +301,7 @@ TEST_F(ChatPageTest, AnImageMessageShowsItsPreviewAndOpensTheViewer)
 {
     QImage image(400, 300, QImage::Format_RGB32);
     image.fill(QColor(0x2E, 0x86, 0xDE));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    const QByteArray png = encoded(image);
     m_service.files().put("p1", 2, png, {{"conversation_id", m_directId}});
     m_service.history().addFile("p1", 2, "preview", png);
     domain().conversations().post(m_directId, m_bobId, "image",

@@ -92,6 +92,21 @@ protected:
             domain().conversations().setAutomationPaused(id, m_aliceId, true);
         return id;
     }
+
+    // Opens the direct chat while the service holds its member list back, so the screen is still loading.
+    void openWhileMembersAreHeldBack()
+    {
+        server().faultRoute("GET", "/v1/conversations/{conversation}/members", Fault::delayBy(1s));
+        signIn();
+        waitUntil([this] { return state().listsLoaded(); });
+        m_window = std::make_unique<QWidget>();
+        m_navigator = new Navigator(m_window.get());
+        m_window->resize(480, 640);
+        m_page = new ChatPage(state(), directConversation());
+        m_navigator->open(m_page);
+        m_window->show();
+        settle();
+    }
 };
 
 TEST_F(ChatScreenTest, TheSubtitleCountsTheMembersWhileConnectedAndSaysSoWhenTheConnectionIsDown)
@@ -126,16 +141,7 @@ TEST_F(ChatScreenTest, AnEmptyConversationInvitesAFirstMessageUntilOneArrives)
 
 TEST_F(ChatScreenTest, TheProgressBarShowsWhileTheChatLoadsAndWhileAFileIsAttached)
 {
-    server().faultRoute("GET", "/v1/conversations/{conversation}/members", Fault::delayBy(1s));
-    signIn();
-    waitUntil([this] { return state().listsLoaded(); });
-    m_window = std::make_unique<QWidget>();
-    m_navigator = new Navigator(m_window.get());
-    m_window->resize(480, 640);
-    m_page = new ChatPage(state(), directConversation());
-    m_navigator->open(m_page);
-    m_window->show();
-    settle();
+    openWhileMembersAreHeldBack();
     auto *progress = find("chat-progress");
     EXPECT_TRUE(progress->isVisible());
     EXPECT_FALSE(find("chat-empty")->isVisible());
@@ -275,16 +281,7 @@ TEST_F(ChatScreenTest, TheCardEntrySendsAConfirmationCardOnlyWhenATitleIsGiven)
 
 TEST_F(ChatScreenTest, ACallNeedsAPeerWithRealtimeAudio)
 {
-    server().faultRoute("GET", "/v1/conversations/{conversation}/members", Fault::delayBy(1s));
-    signIn();
-    waitUntil([this] { return state().listsLoaded(); });
-    m_window = std::make_unique<QWidget>();
-    m_navigator = new Navigator(m_window.get());
-    m_window->resize(480, 640);
-    m_page = new ChatPage(state(), directConversation());
-    m_navigator->open(m_page);
-    m_window->show();
-    settle();
+    openWhileMembersAreHeldBack();
 
     // Before the members are known there is nobody to call.
     click(find("chat-video-call"));

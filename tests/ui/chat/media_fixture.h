@@ -3,18 +3,18 @@
 #pragma once
 
 #include "../../core/state/session_fixture.h"
+#include "support/navigator_window.h"
+#include "support/pictures.h"
 #include "support/screenshots.h"
 
 #include "support/paths.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/page.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace dravik::test {
 
@@ -27,10 +27,7 @@ protected:
         wait(state->initialize());
         signIn(*state);
         window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator(window.get());
-        layout->addWidget(navigator);
+        navigator = fillWithNavigator(*window);
         window->resize(kWindowSize);
         root = new Page;
         navigator->open(root);
@@ -56,11 +53,7 @@ protected:
         painter.setPen(QPen(Qt::white, 6));
         painter.drawRect(image.rect().adjusted(3, 3, -3, -3));
         painter.end();
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, format);
-        return bytes;
+        return encoded(image, format);
     }
 
     QStringList copies() const

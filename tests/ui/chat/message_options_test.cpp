@@ -195,7 +195,7 @@ TEST_F(MessageOptionsTest, ForwardingRefusesWithoutAnotherConversation)
     openChat();
     rightClick(rowWithText("消息 1"));
     choose("转发到其他会话");
-    EXPECT_EQ(notice(), MessageOptions::kNoTargetText);
+    EXPECT_EQ(notice(), ForwardTargetSheet::kNoTargetText);
     EXPECT_FALSE(top()->isOverlay());
 }
 

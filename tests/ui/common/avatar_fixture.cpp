@@ -2,10 +2,10 @@
 
 #include "base/text.h"
 #include "core/store/local_store.h"
+#include "support/pictures.h"
 #include "ui/kit/theme.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QPainter>
 #include <QWidget>
 
@@ -16,15 +16,6 @@ namespace {
 constexpr auto kPassword = "correct horse battery";
 constexpr int kPictureSide = 96;
 constexpr int kColorTolerance = 6;
-
-QByteArray pngOf(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 } // namespace
 
@@ -96,7 +87,7 @@ void AvatarFixture::seedPicture(const QString &memberId, const QColor &color)
 
 void AvatarFixture::seedPicture(const QString &memberId, const QImage &image)
 {
-    domain().directory().setAvatar(memberId, pngOf(image), "image/png");
+    domain().directory().setAvatar(memberId, encoded(image), "image/png");
 }
 
 void AvatarFixture::givePicture(const QString &memberId, const QColor &color)

@@ -1,6 +1,7 @@
 #include "ui/common/avatar_look.h"
 
-#include <QBuffer>
+#include "support/pictures.h"
+
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -75,10 +76,7 @@ TEST(AvatarLookTest, DecodesAtTheDisplayedWidthWithItsAspect)
 {
     QImage wide(300, 150, QImage::Format_RGB32);
     wide.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    wide.save(&buffer, "PNG");
+    const QByteArray bytes = encoded(wide);
 
     EXPECT_EQ(decodeAvatar(bytes, 96).size(), QSize(96, 48));
     EXPECT_EQ(decodeAvatar(bytes, 600).size(), QSize(300, 150));

@@ -2,6 +2,7 @@
 #include "../../core/history/history_fixture.h"
 
 #include "core/history/device_history.h"
+#include "support/navigator_window.h"
 #include "support/paths.h"
 #include "ui/files/device_history_dialog.h"
 #include "ui/kit/label.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QPixmap>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace dravik::test {
 namespace {
@@ -56,10 +56,7 @@ protected:
     DeviceHistoryDialog &open(std::shared_ptr<DeviceHistory> link)
     {
         m_window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(m_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_navigator = new Navigator(m_window.get());
-        layout->addWidget(m_navigator);
+        m_navigator = fillWithNavigator(*m_window);
         m_window->resize(800, 600);
         m_navigator->open(new Page);
         m_window->show();

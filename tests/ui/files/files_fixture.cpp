@@ -1,6 +1,7 @@
 #include "files_fixture.h"
 
 #include "core/store/local_store.h"
+#include "support/navigator_window.h"
 #include "ui/kit/button.h"
 #include "ui/kit/menu.h"
 #include "ui/kit/notice_bar.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace dravik::test {
 namespace {
@@ -86,10 +86,7 @@ void FilesFixture::SetUpTestSuite()
 void FilesFixture::openPage(FilesPage::Options options)
 {
     m_window = std::make_unique<QWidget>();
-    auto *layout = new QVBoxLayout(m_window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_navigator = new Navigator(m_window.get());
-    layout->addWidget(m_navigator);
+    m_navigator = fillWithNavigator(*m_window);
     m_window->resize(kWindowSize);
     m_page = new FilesPage(*m_state, std::move(options));
     m_navigator->open(m_page);

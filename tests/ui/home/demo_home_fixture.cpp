@@ -1,12 +1,12 @@
 #include "demo_home_fixture.h"
 
 #include "core/store/local_store.h"
+#include "support/navigator_window.h"
 #include "support/screenshots.h"
 #include "support/wait.h"
 #include "ui/kit/theme.h"
 
 #include <QApplication>
-#include <QVBoxLayout>
 
 namespace dravik::test {
 
@@ -49,10 +49,7 @@ void DemoHomeFixture::openHome(int width)
 {
     m_window = std::make_unique<QWidget>();
     m_window->setWindowTitle("维岚");
-    auto *layout = new QVBoxLayout(m_window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_navigator = new Navigator(m_window.get());
-    layout->addWidget(m_navigator);
+    m_navigator = fillWithNavigator(*m_window);
     m_window->resize(width, kHeight);
     m_home = new HomePage(*m_state);
     m_navigator->open(m_home);

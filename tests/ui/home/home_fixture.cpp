@@ -1,12 +1,12 @@
 #include "home_fixture.h"
 
 #include "support/input.h"
+#include "support/navigator_window.h"
 #include "support/wait.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace dravik::test {
 
@@ -37,10 +37,7 @@ void HomeFixture::openHome(int width)
 void HomeFixture::showHome(int width)
 {
     m_window = std::make_unique<QWidget>();
-    auto *layout = new QVBoxLayout(m_window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_navigator = new Navigator(m_window.get());
-    layout->addWidget(m_navigator);
+    m_navigator = fillWithNavigator(*m_window);
     m_window->resize(width, kWindowHeight);
     m_root = new Page;
     m_navigator->open(m_root);

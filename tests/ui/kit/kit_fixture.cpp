@@ -1,13 +1,13 @@
 #include "kit_fixture.h"
 
 #include "support/input.h"
+#include "support/navigator_window.h"
 #include "support/wait.h"
 #include "ui/kit/theme.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace dravik::test {
 
@@ -27,10 +27,7 @@ void KitTest::SetUpTestSuite()
 void KitTest::SetUp()
 {
     m_window = std::make_unique<QWidget>();
-    auto *layout = new QVBoxLayout(m_window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_navigator = new Navigator(m_window.get());
-    layout->addWidget(m_navigator);
+    m_navigator = fillWithNavigator(*m_window);
     m_window->resize(kWindowSize);
     m_window->show();
     m_window->activateWindow();
