@@ -12,6 +12,7 @@
 #include "engine/first_frame_mark.h"
 #include "support/desktop.h"
 #include "support/paths.h"
+#include "support/program_profile.h"
 #include "support/service/demo_agent_inputs.h"
 #include "support/service/demo_board.h"
 #include "support/service/demo_organization.h"
@@ -19,7 +20,6 @@
 #include "support/service/stand_in_service.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -129,8 +129,6 @@ ProgramBench::ProgramBench()
 {
     if (!m_profile.isValid())
         throw std::runtime_error("cannot make a profile folder");
-    for (const char *folder : {"home", "config", "data", "cache", "state"})
-        QDir(m_profile.path()).mkpath(folder);
     seed();
 }
 
@@ -173,13 +171,7 @@ int ProgramBench::run()
 
 QProcessEnvironment ProgramBench::programEnvironment(bool accessible)
 {
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", m_profile.filePath("home"));
-    environment.insert("XDG_CONFIG_HOME", m_profile.filePath("config"));
-    environment.insert("XDG_DATA_HOME", m_profile.filePath("data"));
-    environment.insert("XDG_CACHE_HOME", m_profile.filePath("cache"));
-    environment.insert("XDG_STATE_HOME", m_profile.filePath("state"));
-    environment.insert("SSL_CERT_FILE", m_service.server().caFile());
+    auto environment = test::programEnvironment(m_profile, m_service.server().caFile());
     environment.insert(engine::kFirstFrameMarkVariable, "1");
     if (accessible)
         environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");

@@ -4,11 +4,11 @@
 #include "screen_reader.h"
 #include "support/desktop.h"
 #include "support/paths.h"
+#include "support/program_profile.h"
 #include "support/service/agent_replies.h"
 #include "support/service/stand_in_service.h"
 #include "support/wait.h"
 
-#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -48,15 +48,7 @@ protected:
     // Starts the program in a home of its own and returns its window once it shows.
     QString start()
     {
-        for (const char *folder : {"home", "config", "data", "cache", "state"})
-            QDir(profile.path()).mkpath(folder);
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", profile.filePath("home"));
-        environment.insert("XDG_CONFIG_HOME", profile.filePath("config"));
-        environment.insert("XDG_DATA_HOME", profile.filePath("data"));
-        environment.insert("XDG_CACHE_HOME", profile.filePath("cache"));
-        environment.insert("XDG_STATE_HOME", profile.filePath("state"));
-        environment.insert("SSL_CERT_FILE", service.server().caFile());
+        auto environment = programEnvironment(profile, service.server().caFile());
         // Screen readers are served whether or not one has announced itself.
         environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         program.setProcessEnvironment(environment);

@@ -11,6 +11,7 @@
 #include "core/store/local_store.h"
 #include "fault_seed.h"
 #include "support/paths.h"
+#include "support/program_profile.h"
 #include "support/service/stand_in_service.h"
 #include "support/wait.h"
 
@@ -61,23 +62,11 @@ protected:
         conversationId = service.domain().conversations().addDirect(aliceId, bobId);
         // With device history on, the program keeps the previews of the pictures it syncs in its media archive.
         directory.setHistoryPolicy(organization, 1);
-        for (const char *folder : {"home", "config", "data", "cache", "state"})
-            QDir(profile.path()).mkpath(folder);
     }
 
     ~KillTest() override { kill(); }
 
-    QProcessEnvironment environment()
-    {
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", profile.filePath("home"));
-        environment.insert("XDG_CONFIG_HOME", profile.filePath("config"));
-        environment.insert("XDG_DATA_HOME", profile.filePath("data"));
-        environment.insert("XDG_CACHE_HOME", profile.filePath("cache"));
-        environment.insert("XDG_STATE_HOME", profile.filePath("state"));
-        environment.insert("SSL_CERT_FILE", service.server().caFile());
-        return environment;
-    }
+    QProcessEnvironment environment() { return programEnvironment(profile, service.server().caFile()); }
 
     // Writes alice's session into the desktop's keyring, as signing in leaves it.
     void storeSession()
