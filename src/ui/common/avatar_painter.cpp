@@ -25,7 +25,6 @@ AvatarPainter::Sources AvatarPainter::sources() const
     return {.api = m_state.api().get(),
             .userAvatar = user ? user->avatarId() : std::nullopt,
             .members = m_state.membersListRevision(),
-            .memberRevision = m_state.memberRevision(),
             .groups = m_state.groupAvatarRevision()};
 }
 

@@ -61,7 +61,6 @@ private:
         const Api *api = nullptr;
         std::optional<QString> userAvatar;
         quint64 members = 0;
-        quint64 memberRevision = 0;
         quint64 groups = 0;
 
         friend bool operator==(const Sources &, const Sources &) = default;
