@@ -133,15 +133,15 @@ int Dialog::widthForText() const
     const int textWidth = m_preferredWidth - 2 * kPadding;
     if (!m_text || textWidth <= 0)
         return m_preferredWidth;
-    const int lines = m_text->heightForWidth(textWidth);
-    if (m_text->heightForWidth(textWidth + kMostOrphanWidening) >= lines)
+    const int height = m_text->heightForWidth(textWidth);
+    if (m_text->heightForWidth(textWidth + kMostOrphanWidening) >= height)
         return m_preferredWidth;
     // The least widening that saves the line.
     int low = 0;
     int high = kMostOrphanWidening;
     while (low < high) {
         const int middle = (low + high) / 2;
-        if (m_text->heightForWidth(textWidth + middle) < lines)
+        if (m_text->heightForWidth(textWidth + middle) < height)
             high = middle;
         else
             low = middle + 1;
